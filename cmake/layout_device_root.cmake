@@ -1,0 +1,37 @@
+# Lays out the emulated reader's root: the files of data/device/ and the
+# Liberation fonts under the names the runtime looks for. Run with
+# -DSOURCE=<data/device> -DROOT=<folder>.
+foreach(dir ebrmain/fonts ebrmain/themes ebrmain/language/keyboard ebrmain/config ebrmain/bin
+            mnt/ext1/system/config mnt/ext1/system/fonts mnt/ext1/system/state
+            mnt/ext1/system/themes mnt/ext1/system/language/keyboard mnt/ext1/system/bin
+            mnt/ext1/screens mnt/ext2 etc tmp)
+  file(MAKE_DIRECTORY "${ROOT}/${dir}")
+endforeach()
+
+if(EXISTS "${SOURCE}")
+  # Only copy what is new, so the user's changes to settings in the root
+  # (global.cfg written by the runtime) survive a rebuild.
+  file(GLOB_RECURSE files RELATIVE "${SOURCE}" "${SOURCE}/*")
+  foreach(f ${files})
+    if(NOT EXISTS "${ROOT}/${f}" OR "${SOURCE}/${f}" IS_NEWER_THAN "${ROOT}/${f}")
+      get_filename_component(d "${ROOT}/${f}" DIRECTORY)
+      file(MAKE_DIRECTORY "${d}")
+      file(COPY_FILE "${SOURCE}/${f}" "${ROOT}/${f}")
+    endif()
+  endforeach()
+endif()
+
+set(LIBERATION /usr/share/fonts/truetype/liberation)
+foreach(family Sans Mono Serif)
+  foreach(pair "Regular;" "Bold;-Bold" "Italic;-Italic" "BoldItalic;-BoldItalic")
+    list(GET pair 0 style)
+    list(GET pair 1 suffix)
+    set(from "${LIBERATION}/Liberation${family}-${style}.ttf")
+    if(EXISTS "${from}")
+      file(COPY_FILE "${from}" "${ROOT}/ebrmain/fonts/Liberation${family}${suffix}.ttf" ONLY_IF_DIFFERENT)
+    endif()
+  endforeach()
+endforeach()
+if(NOT EXISTS "${ROOT}/ebrmain/fonts/LiberationSans.ttf")
+  message(WARNING "Liberation fonts not found in ${LIBERATION}: install fonts-liberation")
+endif()

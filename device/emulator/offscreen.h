@@ -1,0 +1,65 @@
+// offscreen.h: what tests see of the offscreen window system: a message
+// queue they fill, a clock they drive, and a record of presents and sleeps.
+// Nothing here sleeps for real.
+#ifndef LORVEX_OFFSCREEN_H
+#define LORVEX_OFFSCREEN_H
+
+#include "winsys.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Empties the queue and the record, sets the clock to its fixed start and
+// the image to white.
+void offscreen_reset(void);
+
+// The clock, in milliseconds since the epoch (microsecond resolution inside).
+// It moves only through pauses, sleeps and waits of the emulator and through
+// offscreen_advance_ms.
+int64_t offscreen_now_ms(void);
+void offscreen_advance_ms(int64_t ms);
+
+// Queues a message that becomes visible once the clock reaches at_ms (use
+// offscreen_now_ms() for "now"). Messages of equal time keep their order.
+void offscreen_post_at(int64_t at_ms, WinMsg msg);
+void offscreen_post(WinMsg msg);
+// Shorthands: a key (virtual-key code), the left button, a menu command.
+void offscreen_key_at(int64_t at_ms, int vk, int down);
+void offscreen_pointer_at(int64_t at_ms, int kind, int x, int y);
+void offscreen_command_at(int64_t at_ms, int command);
+int offscreen_pending(void);
+
+// A guard against runaway tests: once the clock passes at_ms the backend
+// reports a close request (0 turns the guard off).
+void offscreen_close_at(int64_t at_ms);
+
+// The window image (600 x 800 pixels of blue, green, red, unused) and the
+// record kept since the last reset.
+const uint32_t *offscreen_image(void);
+int offscreen_image_width(void);
+int offscreen_image_height(void);
+int offscreen_present_count(void);
+int offscreen_sleep_count(void);
+int64_t offscreen_slept_ms(void);
+int offscreen_menu_count(void);
+const WinMenuEntry *offscreen_last_menu(void);
+
+// Every hw_update, hw_fullupdate and hw_refine16 since the last reset, in
+// order, with the rectangle as the runtime passed it.
+typedef struct UpdateRecord {
+    int kind; // WINSYS_UPDATE_*
+    int x, y, w, h;
+    int bw;
+    int64_t at_ms;
+} UpdateRecord;
+int offscreen_update_count(void);
+UpdateRecord offscreen_update(int index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,82 @@
+// winsys.h: the small window-system interface the emulator stands on, with
+// two backends: a real GTK window and an offscreen one for tests.
+#ifndef LORVEX_WINSYS_H
+#define LORVEX_WINSYS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Messages the emulator takes from the window system, one at a time.
+enum WinMsgKind {
+    WM_NONE = 0,
+    WM_KEY_DOWN,    // code: Windows-style virtual-key code
+    WM_KEY_UP,      // code: virtual-key code
+    WM_LBUTTON_DOWN, // x, y: client position
+    WM_LBUTTON_UP,
+    WM_MOUSE_MOVE,
+    WM_RBUTTON_DOWN, // x, y: screen position (where the menu opens)
+    WM_OTHER_BUTTON, // any other button or a double click: never an event
+    WM_MENU_COMMAND, // code: command number of the picked menu entry
+    WM_CLOSE_REQUEST,
+    WM_PAINT,
+};
+
+typedef struct WinMsg {
+    int kind;
+    int code;
+    int x, y;
+} WinMsg;
+
+// One entry of the right-button menu: a submenu (label, children), a
+// command (label, command), or a separator (label null).
+typedef struct WinMenuEntry {
+    const char *label;
+    int command;                        // 0 for a submenu or separator
+    const struct WinMenuEntry *children; // ends with an entry whose label and command are 0
+    int radio;                          // 1: the children are a radio group
+    int checked_command;                // the radio entry that carries the mark
+} WinMenuEntry;
+
+// A backend is one record of function pointers. probe says whether it can
+// run here; open creates a window of w x h client pixels and gives the
+// 32-bit image (blue, green, red, unused) that present copies to it.
+typedef struct Winsys {
+    const char *name;
+    int (*probe)(void);
+    int (*open)(int w, int h, const char *title, uint32_t **image);
+    void (*present)(void);
+    // Takes at most one message without waiting; 1 when one was taken.
+    int (*next_message)(WinMsg *msg);
+    // Waits at most ms for a message to arrive; leaves it queued.
+    void (*wait_message)(int ms);
+    // Shows the menu (entries end with label and command 0) at the screen
+    // position; a pick comes back later as WM_MENU_COMMAND.
+    void (*popup_menu)(const WinMenuEntry *entries, int screen_x, int screen_y);
+    void (*sleep_ms)(int ms);
+    // Microseconds of the backend's clock (the system clock for GTK).
+    int64_t (*now_us)(void);
+    void (*pause_us)(int us);
+    int (*message_box)(const char *caption, const char *text, int type);
+    // Called by the emulator for every panel update it is asked for, so that
+    // the offscreen backend can keep a record (kind: WINSYS_UPDATE_*).
+    void (*note_update)(int kind, int x, int y, int w, int h, int bw);
+} Winsys;
+
+enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };
+
+extern const Winsys winsys_gtk;
+extern const Winsys winsys_offscreen;
+
+// Chooses the backend before the screen opens. Without a choice the
+// emulator takes GTK and ends with one clear line when there is no display.
+void winsys_select(const Winsys *ws);
+const Winsys *winsys_current(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

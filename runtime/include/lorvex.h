@@ -1,0 +1,323 @@
+// lorvex.h: the application interface of the Lorvex reader runtime.
+//
+// Programs for the reader include only this header. The runtime is a set of
+// free functions over plain records; callbacks are plain function pointers and
+// nothing here throws. Each subsystem has its own section below; a section is
+// kept in the order of its subsystem.
+#ifndef LORVEX_H
+#define LORVEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <time.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Records defined further down or by their own subsystem.
+struct Font;
+struct Config;
+struct Bitmap;
+struct HashTable;
+typedef struct Font Font;
+typedef struct Config Config;
+typedef struct Bitmap Bitmap;
+typedef struct HashTable HashTable;
+
+/* ======================================================================
+ * Event loop and event dispatch
+ * ====================================================================== */
+
+// An event handler returns non-zero when it dealt with the event; the loop
+// reads the result only to decide on the default key actions.
+typedef int (*EventHandler)(int type, int par1, int par2);
+
+enum {
+    EVT_INIT = 21,
+    EVT_EXIT = 22,
+    EVT_SHOW = 23,
+    EVT_HIDE = 24,
+    EVT_KEYPRESS = 25,
+    EVT_KEYUP = 26,
+    EVT_KEYDOWN = 27, // a name only; the runtime never produces it
+    EVT_KEYREPEAT = 28,
+    EVT_POINTERUP = 29,
+    EVT_POINTERDOWN = 30,
+    EVT_POINTERMOVE = 31,
+    EVT_ORIENTATION = 32,
+    EVT_POINTERHELD = 34,
+    EVT_POINTERPAUSE = 35,
+    EVT_PLAYERSTATE = 81,
+    EVT_PLAYERTRACK = 82,
+};
+// The names the Parts of the system use for the unnamed event codes.
+#define POINTERHELD EVT_POINTERHELD
+#define POINTERPAUSE EVT_POINTERPAUSE
+#define PLAYERSTATE EVT_PLAYERSTATE
+#define PLAYERTRACK EVT_PLAYERTRACK
+
+enum {
+    KC_POWER = 1,
+    KC_DEL = 8,
+    KC_OK = 10,
+    KC_UP = 17,
+    KC_DOWN = 18,
+    KC_LEFT = 19,
+    KC_RIGHT = 20,
+    KC_MINUS = 21,
+    KC_PLUS = 22,
+    KC_MENU = 23,
+    KC_PREV = 24,
+    KC_NEXT = 25,
+    KC_BACK = 27,
+    KC_PREV_ALT = 28,
+    KC_NEXT_ALT = 29,
+    KC_MUSIC = 30,
+};
+
+// Runs the application: opens the screen if needed, delivers "INIT" and
+// "SHOW" to the handler and loops until CloseApp; returns after the final
+// "HIDE" and "EXIT".
+void LorvexMain(EventHandler handler);
+// Queues an event for target (nothing for a null target). Parameters travel
+// as 16-bit unsigned values.
+void SendEvent(EventHandler target, int type, int par1, int par2);
+// Installs handler with "HIDE" to the previous one and "SHOW" to the new one;
+// returns the previous handler.
+EventHandler SetEventHandler(EventHandler handler);
+EventHandler GetEventHandler(void);
+// Queues "SHOW" to the current handler.
+void Repaint(void);
+// Asks the loop to end after the event being delivered.
+void CloseApp(void);
+
+/* ======================================================================
+ * Timers
+ * ====================================================================== */
+
+typedef void (*TimerFunction)(void);
+
+// One-shot timers identified by their function: starting a timer whose
+// function is already pending moves it. Hard timers may wake the device, weak
+// ones fire only while it is awake anyway.
+void SetHardTimer(const char *name, TimerFunction fn, int ms);
+void SetWeakTimer(const char *name, TimerFunction fn, int ms);
+void ClearTimer(TimerFunction fn);
+// Key repeat timing: first delay and interval in milliseconds.
+void SetKeyboardRate(int delay, int interval);
+
+/* ======================================================================
+ * Screen opening and orientation
+ * ====================================================================== */
+
+// Orientation codes: 0 portrait, 1 and 2 landscape, 3 portrait upside down.
+int OpenScreen(void);
+int ScreenWidth(void);
+int ScreenHeight(void);
+// Turns the screen and wipes the frame buffer white; the caller redraws.
+void SetOrientation(int code);
+int GetOrientation(void);
+// The global "orientation" setting minus 1: -1 follows the g-sensor.
+int GetGlobalOrientation(void);
+void SetGlobalOrientation(int n);
+int QueryGSensor(void);
+void SetGSensor(int mode);
+int ReadGSensor(int *x, int *y, int *z);
+
+/* ======================================================================
+ * Screen updates
+ * ====================================================================== */
+
+void FullUpdate(void);
+void PartialUpdate(int x, int y, int w, int h);
+void PartialUpdateBW(int x, int y, int w, int h);
+void SoftUpdate(void);
+void FineUpdate(void);
+int FineUpdateSupported(void);
+void DisableExitHourglass(void);
+
+/* ======================================================================
+ * Key mapping and key actions
+ * ====================================================================== */
+
+void GetKeyMapping(char *act0[32], char *act1[32]);
+int QueryDeviceButtons(void);
+
+/* ======================================================================
+ * Power, battery, USB and key lock
+ * ====================================================================== */
+
+void SetAutoPowerOff(int on);
+void PowerOff(void);
+int SafeMode(void);
+int GoSleep(int ms, int idle);
+
+/* ======================================================================
+ * Device information and player facade
+ * ====================================================================== */
+
+const char *GetDeviceModel(void);
+const char *GetHardwareType(void);
+int GetHardwareDepth(void);
+const char *GetSerialNumber(void);
+const char *GetWaveformFilename(void);
+const char *GetDeviceKey(void);
+// "%s.%s" of the device's "variant" (default "Q418") and "internal", in a
+// static buffer that the next call overwrites.
+const char *GetSoftwareVersion(void);
+int IsPlayingMP3(void);
+int IsCharging(void);
+int IsUSBconnected(void);
+int IsSDinserted(void);
+int IsKeyPressed(int key);
+int GetBatteryPower(void);
+int GetTemperature(void);
+void SetRTCtime(time_t t);
+int WriteStartupLogo(const Bitmap *bm);
+void OpenMainMenu(void);
+
+// Music player. States: 0 stopped, 2 playing, 3 paused; 4 and 5 are the
+// previous- and next-track commands given through the state.
+void PlayFile(const char *path);
+void LoadPlaylist(char **list);
+char **GetPlaylist(void);
+void PlayTrack(int n);
+void PreviousTrack(void);
+void NextTrack(void);
+int GetCurrentTrack(void);
+int GetTrackSize(void);
+int GetTrackPosition(void);
+void SetTrackPosition(int pos);
+void SetPlayerState(int state);
+int GetPlayerState(void);
+void SetPlayerMode(int mode);
+int GetPlayerMode(void);
+// Clamped to 0..36.
+void SetVolume(int v);
+int GetVolume(void);
+void SetEqualizer(const int *eq);
+void GetEqualizer(int *eq);
+void OpenPlayer(void);
+void TogglePlaying(void);
+
+/* ======================================================================
+ * Canvas and drawing primitives
+ * ====================================================================== */
+
+// A rectangle of pixels with its own clip rectangle (inclusive bounds). The
+// canvas does not own its pixels. depth is 8 (grey) or 24 (red, green, blue).
+typedef struct Canvas {
+    int width;
+    int height;
+    int scanline;
+    int depth;
+    int clip_left;
+    int clip_right;
+    int clip_top;
+    int clip_bottom;
+    unsigned char *pixels;
+} Canvas;
+
+// Placement record of theme rectangles and placed drawing.
+typedef struct Rect {
+    short x, y, w, h;
+    unsigned int flags;
+} Rect;
+
+// Colours are 0xRRGGBB; the grey of a colour is (r*77 + g*151 + b*28) >> 8.
+Canvas *SetCanvas(Canvas *c);
+Canvas *GetCanvas(void);
+void ClearScreen(void);
+void SetClip(int x, int y, int w, int h);
+void DrawPixel(int x, int y, int color);
+void FillArea(int x, int y, int w, int h, int color);
+void InvertArea(int x, int y, int w, int h);
+void InvertAreaBW(int x, int y, int w, int h);
+void DimArea(int x, int y, int w, int h, int color);
+void DrawLine(int x1, int y1, int x2, int y2, int color);
+void DrawRect(int x, int y, int w, int h, int color);
+void DrawSelection(int x, int y, int w, int h, int color);
+// Resource name variants: "^name" for landscape, "name:4" for 16 greys.
+// Static buffers, valid until the next call of the same function.
+char *LAND(const char *name);
+char *N4BPP(const char *name);
+
+/* ======================================================================
+ * Bitmaps, scaling and dithering
+ * ====================================================================== */
+
+// One allocation: this 8-byte header, height * scanline bytes of pixel rows
+// and, when bit 15 of depth is set, height rows of (width + 7) / 8 mask bytes
+// (1 = drawn). Released with free().
+struct Bitmap {
+    unsigned short width;
+    unsigned short height;
+    short depth;
+    unsigned short scanline;
+    unsigned char data[];
+};
+
+/* (section completed by the bitmap subsystem) */
+
+/* ======================================================================
+ * Fonts and text
+ * ====================================================================== */
+
+/* (section completed by the text subsystem) */
+
+/* ======================================================================
+ * UTF-8, hash tables, escaping, Base64 and dates
+ * ====================================================================== */
+
+/* (section completed by the utility subsystem) */
+
+/* ======================================================================
+ * On-screen keyboard
+ * ====================================================================== */
+
+/* (section completed by the keyboard subsystem) */
+
+/* ======================================================================
+ * Configuration files, themes and languages
+ * ====================================================================== */
+
+/* (section completed by the settings subsystem) */
+
+/* ======================================================================
+ * Dialogs and widgets
+ * ====================================================================== */
+
+// Message boxes: icon 1 information, 2 question, 3 warning, 4 error.
+void Message(int icon, const char *title, const char *text, int timeout);
+typedef void (*DialogHandler)(int button);
+void Dialog(int icon, const char *title, const char *text, const char *button1,
+            const char *button2, DialogHandler hproc);
+void CloseDialog(void);
+void ShowHourglass(void);
+
+/* (section completed by the widget subsystem) */
+
+/* ======================================================================
+ * File access
+ * ====================================================================== */
+
+/* (section completed by the file subsystem) */
+
+/* ======================================================================
+ * Books and media
+ * ====================================================================== */
+
+void OpenLastBooks(void);
+
+/* ======================================================================
+ * Touch panel
+ * ====================================================================== */
+
+int QueryTouchpanel(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

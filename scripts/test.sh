@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite.
+#   test.sh            normal build (warnings are errors), all tests
+#   test.sh --sanitize the same under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+dir="$top/build/test"
+opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$top/build/sanitize"
+  opts=(-DCMAKE_BUILD_TYPE=Debug -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+"$top/scripts/build.sh" "$dir" "${opts[@]}"
+jobs=$(nproc 2>/dev/null || echo 2)
+cd "$dir"
+ctest --output-on-failure -j "$jobs" --timeout 300
