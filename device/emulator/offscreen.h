@@ -15,6 +15,9 @@ extern "C" {
 // Empties the queue and the record, sets the clock to its fixed start and
 // the image to white.
 void offscreen_reset(void);
+// Puts the emulated device (battery, card, cable, position, held keys,
+// pointer, player) back to its start state.
+void emulator_reset(void);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through

@@ -64,6 +64,7 @@ bool DeviceRoot::exists(const std::string &device_path) const {
 void RuntimeTest::SetUp() {
     winsys_select(&winsys_offscreen);
     offscreen_reset();
+    emulator_reset();
     lx_reset_runtime();
     root_ = new DeviceRoot();
 }

@@ -1,0 +1,8 @@
+// lx_reset.cpp: puts every module of the runtime back to the state of a fresh
+// process, so that tests can open the screen again in the same process.
+#include "lx_internal.h"
+
+extern "C" void lx_reset_runtime(void) {
+    // Each module adds the call of its own reset function here, in the order
+    // of the layout (core first, touch last).
+}
