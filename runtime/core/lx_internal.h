@@ -158,6 +158,18 @@ void lx_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 
+/* ======================================================================
+ * Built-in images (2 bits per pixel; masked ones have bit 15 of depth set),
+ * passed as defaults of GetResource. Never freed.
+ * ====================================================================== */
+
+extern const Bitmap *const def_hourglass;  // 32 x 32, masked
+extern const Bitmap *const def_lock;       // 104 x 68, masked
+extern const Bitmap *const def_playing;    // 29 x 28, masked
+extern const Bitmap *const def_battery[7]; // 0..5 and charging, 32 x 12
+extern const Bitmap *const def_button_back, *const def_button_prev, *const def_button_next; // 64 x 56, masked
+extern const Bitmap *const def_fileicon;   // 16 x 20
+
 /* (further sections are added by the modules that own them) */
 
 #ifdef __cplusplus

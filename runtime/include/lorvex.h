@@ -258,6 +258,12 @@ struct Bitmap {
     unsigned char data[];
 };
 
+Bitmap *NewBitmap(int w, int h);
+void DrawBitmap(int x, int y, const Bitmap *bm);
+// A new 2- or 4-bit bitmap of an area of the current canvas, or null.
+Bitmap *BitmapFromScreen(int x, int y, int w, int h);
+int SaveBitmap(const char *path, const Bitmap *bm);
+
 /* (section completed by the bitmap subsystem) */
 
 /* ======================================================================
@@ -281,6 +287,13 @@ struct Bitmap {
 /* ======================================================================
  * Configuration files, themes and languages
  * ====================================================================== */
+
+// The translation of an "@" key (the text itself when it is not a key).
+const char *GetLangText(const char *key);
+// A copy of a theme image that the caller frees; for a name the theme lacks,
+// the default: a built-in Bitmap as it is, or a new white image for a size
+// text "*(W,H".
+Bitmap *GetResource(const char *name, const void *deflt);
 
 /* (section completed by the settings subsystem) */
 
