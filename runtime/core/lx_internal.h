@@ -166,7 +166,8 @@ void lx_touch_reset(void);
 extern const Bitmap *const def_hourglass;  // 32 x 32, masked
 extern const Bitmap *const def_lock;       // 104 x 68, masked
 extern const Bitmap *const def_playing;    // 29 x 28, masked
-extern const Bitmap *const def_battery[7]; // 0..5 and charging, 32 x 12
+extern const Bitmap *const def_battery_0, *const def_battery_1, *const def_battery_2,
+    *const def_battery_3, *const def_battery_4, *const def_battery_5, *const def_battery_c; // 32 x 12
 extern const Bitmap *const def_button_back, *const def_button_prev, *const def_button_next; // 64 x 56, masked
 extern const Bitmap *const def_fileicon;   // 16 x 20
 
