@@ -16,4 +16,16 @@ fi
 "$top/scripts/build.sh" "$dir" "${opts[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$dir"
-ctest --output-on-failure -j "$jobs" --timeout 300
+log=$(mktemp)
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log" || status=$?
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+# One plain closing line: "N passed, N failed".
+summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+if [ -n "$summary" ]; then
+  failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  total=$(echo "$summary" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+  echo "$((total - failed)) passed, $failed failed"
+fi
+rm -f "$log"
+exit $status
