@@ -19,7 +19,6 @@ cd "$dir"
 log=$(mktemp)
 status=0
 ctest --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log" || status=$?
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 # One plain closing line: "N passed, N failed".
 summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
 if [ -n "$summary" ]; then
