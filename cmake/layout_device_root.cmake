@@ -1,6 +1,8 @@
 # Lays out the emulated reader's root: the files of data/device/ and the
 # Liberation fonts under the names the runtime looks for. Run with
 # -DSOURCE=<data/device> -DROOT=<folder>.
+cmake_minimum_required(VERSION 3.25)
+
 foreach(dir ebrmain/fonts ebrmain/themes ebrmain/language/keyboard ebrmain/config ebrmain/bin
             mnt/ext1/system/config mnt/ext1/system/fonts mnt/ext1/system/state
             mnt/ext1/system/themes mnt/ext1/system/language/keyboard mnt/ext1/system/bin
@@ -21,17 +23,27 @@ if(EXISTS "${SOURCE}")
   endforeach()
 endif()
 
+# Debian's file style -> the suffix of the name the runtime opens
+# (LiberationSans-Regular.ttf -> LiberationSans.ttf, ...).
 set(LIBERATION /usr/share/fonts/truetype/liberation)
+set(STYLES      Regular Bold  Italic  BoldItalic)
+set(SUFFIXES    "-"     -Bold -Italic -BoldItalic)
 foreach(family Sans Mono Serif)
-  foreach(pair "Regular;" "Bold;-Bold" "Italic;-Italic" "BoldItalic;-BoldItalic")
-    list(GET pair 0 style)
-    list(GET pair 1 suffix)
+  foreach(i RANGE 3)
+    list(GET STYLES ${i} style)
+    list(GET SUFFIXES ${i} suffix)
+    if(suffix STREQUAL "-")
+      set(suffix "")
+    endif()
     set(from "${LIBERATION}/Liberation${family}-${style}.ttf")
     if(EXISTS "${from}")
       file(COPY_FILE "${from}" "${ROOT}/ebrmain/fonts/Liberation${family}${suffix}.ttf" ONLY_IF_DIFFERENT)
     endif()
   endforeach()
 endforeach()
-if(NOT EXISTS "${ROOT}/ebrmain/fonts/LiberationSans.ttf")
-  message(WARNING "Liberation fonts not found in ${LIBERATION}: install fonts-liberation")
-endif()
+foreach(required LiberationSans LiberationSans-Bold LiberationSans-Italic LiberationSans-BoldItalic
+                 LiberationMono LiberationMono-Bold LiberationMono-Italic LiberationMono-BoldItalic)
+  if(NOT EXISTS "${ROOT}/ebrmain/fonts/${required}.ttf")
+    message(WARNING "${required}.ttf missing from ${LIBERATION}: install fonts-liberation")
+  endif()
+endforeach()
