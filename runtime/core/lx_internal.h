@@ -171,6 +171,28 @@ extern const Bitmap *const def_battery_0, *const def_battery_1, *const def_batte
 extern const Bitmap *const def_button_back, *const def_button_prev, *const def_button_next; // 64 x 56, masked
 extern const Bitmap *const def_fileicon;   // 16 x 20
 
+/* ======================================================================
+ * Configuration files, device settings, themes and languages
+ * ====================================================================== */
+
+// Read-only device settings of "/etc/device.cfg" (keys case-insensitive).
+const char *cfg_read_string(const char *key, const char *deflt);
+int cfg_read_int(const char *key, int deflt);
+// A list in the current layout as it is, or a converted copy of a legacy
+// list (valid until the next call).
+const ConfigEditorItem *check_ce_version(const ConfigEditorItem *list);
+// Stores the defaults of a template (nested pages depth first) in cfg.
+void preload_config(Config *cfg, const ConfigEditorItem *list, const ConfigEditorItem *from);
+// Recomputes the theme parameters below from the current theme.
+void init_parameters(void);
+
+// Theme parameters, read directly by the widgets.
+extern Font *title_font, *window_font, *header_font, *menu_n_font, *menu_s_font;
+extern Font *butt_n_font, *butt_s_font;
+extern int window_color, header_color, menu_n_color, menu_s_color, menu_d_color;
+extern int title_height;
+extern Bitmap *button_normal, *button_selected;
+
 /* (further sections are added by the modules that own them) */
 
 #ifdef __cplusplus

@@ -295,7 +295,85 @@ const char *GetLangText(const char *key);
 // text "*(W,H".
 Bitmap *GetResource(const char *name, const void *deflt);
 
-/* (section completed by the settings subsystem) */
+// One setting of a configuration editor page; a list ends with kind 0.
+// kind: bits 0-4 the kind code (1 text, 2 choice by string, 3 choice by
+// index, 4 date and time, 5 font with faces, 6 font, 7 action, 31 nested
+// page), bit 7 hidden. The word is pointer-wide so that a list in the legacy
+// layout (ConfigEditorItemOld, whose first word is a text pointer) can be
+// told apart by its first word.
+typedef struct ConfigEditorItem {
+    intptr_t kind;
+    const Bitmap *icon;
+    const char *text;
+    const char *hint;
+    const char *name;   // the configuration key, or null
+    const char *deflt;  // the default value, or null
+    const char **variants;
+    const struct ConfigEditorItem *submenu;
+} ConfigEditorItem;
+
+// The legacy five-word item layout; passed to OpenConfig and the editor cast
+// to ConfigEditorItem *. A list ends with kind 0.
+typedef struct ConfigEditorItemOld {
+    const char *text;
+    const char *name;
+    intptr_t kind;
+    const char *deflt;
+    const char **variants;
+} ConfigEditorItemOld;
+
+// A key=value settings file held in memory.
+struct Config {
+    char *path;          // the file is rewritten here
+    HashTable *entries;  // unescaped values by key (101 buckets)
+    int changed;         // 1 after any write; never cleared
+};
+
+// Reads path (missing or unreadable: only the template's defaults). Never
+// null; templ may be null or a list in either layout.
+Config *OpenConfig(const char *path, const ConfigEditorItem *templ);
+// Rewrites the file sorted by key when anything was written: 1 on success
+// or when nothing changed, 0 on failure (the old file is then untouched).
+int SaveConfig(Config *cfg);
+// Saves as SaveConfig does and frees the record (null accepted).
+void CloseConfig(Config *cfg);
+// The value as a C integer literal (0x.. hex, 0.. octal); default when absent.
+int ReadInt(Config *cfg, const char *key, int deflt);
+// The stored value (valid until the key is written or the file closed), or
+// deflt itself when absent.
+const char *ReadString(Config *cfg, const char *key, const char *deflt);
+void WriteInt(Config *cfg, const char *key, int value);
+// A null value removes the key. Keys holding "=", a line break or leading
+// blanks could not be read back and are refused.
+void WriteString(Config *cfg, const char *key, const char *value);
+// The global configuration opened with the screen (null before).
+Config *GetGlobalConfig(void);
+
+// Replaces the translations with those of language code (fallback "en").
+void LoadLanguage(const char *code);
+// printf into 63 bytes, then translated; the untranslated result lives in a
+// buffer that the next call overwrites.
+const char *GetLangTextF(const char *fmt, ...);
+// 1 when the loaded language is written right to left.
+int IsRTL(void);
+void AddTranslation(const char *key, const char *text);
+// Sorted language codes of the user's and the device's language folders;
+// valid until the next call.
+char **EnumLanguages(void);
+
+// Makes theme name current (fallback: the device's "default", then none).
+void OpenTheme(const char *name);
+// Sorted theme names; valid until the next call.
+char **EnumThemes(void);
+int GetThemeInt(const char *key, int deflt);
+// The theme's string (owned by the theme) or deflt itself.
+const char *GetThemeString(const char *key, const char *deflt);
+// Fills r from "x,y,w,h,LETTERS" (negative values count from the right and
+// bottom edges), or with the defaults.
+void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flags);
+// Opens the font of a specification "[#]name[,size[,colour]]" from the
+// theme or deflt; the caller closes it. Null when no font opens.
+Font *GetThemeFont(const char *key, const char *deflt);
 
 /* ======================================================================
  * Dialogs and widgets
