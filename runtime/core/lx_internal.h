@@ -5,7 +5,11 @@
 
 #include "lorvex.h"
 
+#include <dirent.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -151,7 +155,6 @@ void lx_core_reset(void);     // loop, timers, updates, screen, keys, power
 void lx_graphics_reset(void); // canvas pointers, name buffers
 void lx_bitmap_reset(void);
 void lx_text_reset(void);     // fonts, faces, caches
-void lx_util_reset(void);
 void lx_files_reset(void);
 void lx_settings_reset(void); // configuration, themes, languages
 void lx_keyboard_reset(void);
@@ -192,6 +195,87 @@ extern Font *butt_n_font, *butt_s_font;
 extern int window_color, header_color, menu_n_color, menu_s_color, menu_d_color;
 extern int title_height;
 extern Bitmap *button_normal, *button_selected;
+
+/* ======================================================================
+ * Text utilities (internal)
+ * ====================================================================== */
+
+// The bucket hash of a key before the modulo: h = h * 63 + (signed) byte.
+unsigned int lx_hash_key(const char *key);
+
+/* ======================================================================
+ * File access (internal)
+ *
+ * Wrappers of the standard file and directory calls. Paths are device
+ * paths, mapped into the device root (hw_device_path) where they meet the
+ * host. Paths on the storage wait for it after a wake-up; reads and writes
+ * that fail within 2 s of a wake-up are retried; an open that fails on a
+ * read-only file system shows "@FS_need_check" and is tried once more.
+ * ====================================================================== */
+
+// 1 once 2000 ms have passed since the last wake-up (lxstate.last_wake).
+int time_elapsed(void);
+// 1 for paths on the storage: "/mnt/ext1", "/mnt/ext2" (first 9 characters)
+// or "/tmp/photo" (first 10), letter case ignored.
+int lx_storage_path(const char *path);
+// Waits in 100 ms steps until the storage of a storage path is usable.
+void safe_wait(const char *path);
+// Creates every parent directory of path (and path itself if it ends in /).
+void lx_buildpath(const char *path);
+int lx_mkdir(const char *path, mode_t mode);
+int lx_stat(const char *path, struct stat *st);
+FILE *lx_fopen(const char *path, const char *mode);
+size_t lx_fread(void *buf, size_t size, size_t count, FILE *f);
+size_t lx_fwrite(const void *data, size_t size, size_t count, FILE *f);
+int lx_fgetc(FILE *f);
+char *lx_fgets(char *buf, int size, FILE *f);
+int lx_fseek(FILE *f, long offset, int origin);
+long lx_ftell(FILE *f);
+int lx_fclose(FILE *f);
+void lx_sync(void);
+int lx_unlink(const char *path);
+int lx_rmdir(const char *path);
+int lx_truncate(const char *path, int length);
+DIR *lx_opendir(const char *path);
+struct dirent *lx_readdir(DIR *dir);
+int lx_closedir(DIR *dir);
+int lx_rename(const char *oldpath, const char *newpath);
+// Reads up to limit bytes (0: no limit) of a file to warm the storage.
+void lx_preload(const char *path, int limit);
+// Lists the names ending in ext (letter case ignored) in up to three
+// directories, without the extension, sorted and without duplicates, as a
+// null-terminated array that replaces (and frees) the one in *list.
+char **lx_enum_files(char ***list, const char *dir1, const char *dir2, const char *dir3,
+                     const char *ext);
+// qsort comparison of two char * names, letter case ignored.
+int cmp_files(const void *a, const void *b);
+// Lets tests stand in for the host's fopen (null restores it).
+typedef FILE *(*LxOpenProc)(const char *host_path, const char *mode);
+void lx_files_set_open_proc(LxOpenProc proc);
+
+/* ======================================================================
+ * On-screen keyboard (internal)
+ * ====================================================================== */
+
+// Fills the layout tables from an open keyboard file (the built-in layout
+// when it has no usable first header); the caller closes the file.
+void load_kbd_from_file(FILE *f);
+// Fills the layout tables with the built-in English layout.
+void load_default_kbd(void);
+
+/* ======================================================================
+ * Window decorations (internal)
+ * ====================================================================== */
+
+// A filled arrow in the square (x, y, size, size): kind 1 left, 2 right,
+// 3 up, 4 down; other kinds draw nothing.
+void lx_drawsymbol(int x, int y, int size, int kind, int color);
+// A window with background, outline, title bar, the translated title (or
+// none) and, for closebox 1 or 2 (2 selected), a close box.
+void lx_windowframe(int x, int y, int w, int h, int framecolor, int bgcolor, const char *title,
+                    int closebox);
+// A horizontal (w > h) or vertical scroll bar with the thumb at percent.
+void lx_scrollbar(int x, int y, int w, int h, int percent);
 
 /* (further sections are added by the modules that own them) */
 

@@ -5,5 +5,6 @@
 extern "C" void lx_reset_runtime(void) {
     // Each module adds the call of its own reset function here, in the order
     // of the layout (core first, touch last).
+    lx_files_reset();
     lx_settings_reset();
 }

@@ -276,7 +276,94 @@ int SaveBitmap(const char *path, const Bitmap *bm);
  * UTF-8, hash tables, escaping, Base64 and dates
  * ====================================================================== */
 
-/* (section completed by the utility subsystem) */
+// Decodes UTF-8 (one- to three-byte sequences) into 16-bit codes; writes at
+// most capacity - 1 codes and a terminating 0, and returns the codes written
+// without the terminator. A byte that starts no sequence (0x80..0xBF alone,
+// 0xF0..0xFF) becomes '?' (0x3F) and consumes one byte. A lead byte whose
+// continuation is cut short by the string's terminating 0 never reads past
+// that 0: it counts as one character, consumes only the lead byte, and
+// becomes '?' (0x3F), so every byte of a string yields at most one code and
+// a character walk that steps one byte past such a lead stays in step.
+int utf2ucs(const char *s, unsigned short *out, int capacity);
+// The same decoding into 32-bit codes.
+int utf2ucs4(const char *s, unsigned int *out, int capacity);
+// Encodes 0-terminated 16-bit codes as UTF-8 into at most capacity bytes
+// (terminator included); a character that does not fit whole with the
+// terminator ends the conversion. Returns the bytes written without the 0.
+int ucs2utf(const unsigned short *codes, char *out, int capacity);
+// Compares UTF-8 strings without regard to case (ASCII, Latin-1, Cyrillic),
+// looking at no more than n bytes of a: 0 equal, 1 a after b, -1 a before b.
+// A null string sorts after any other; a string sorts after its extensions.
+int utfncasecmp(const char *a, const char *b, int n);
+int utfcasecmp(const char *a, const char *b);
+// The first byte offset of haystack where needle matches without regard to
+// case, or null; an empty needle matches at the start.
+char *utfcasestr(const char *haystack, const char *needle);
+// Change the case of a UTF-8 string in place (ASCII, Latin-1, Latin
+// Extended-A, Cyrillic); the byte length never changes. Return 0.
+int utf_toupper(char *s);
+int utf_tolower(char *s);
+
+// Keyed tables with string keys (always copied) and values that the table's
+// procedure pair takes in and lets go: hash_new copies and frees strings,
+// vhash_new with null procedures stores pointers untouched.
+typedef void *(*HashAddProc)(void *value);
+typedef void (*HashDelProc)(void *value);
+// Orders two entries for hash_enumerate: negative, 0 or positive.
+typedef int (*HashCompareProc)(const char *key_a, const void *value_a, const char *key_b,
+                               const void *value_b);
+// Visits one entry; non-zero stops the enumeration.
+typedef int (*HashEnumProc)(const char *key, void *value, void *data);
+
+typedef struct HashEntry {
+    char *key;
+    void *value;
+    struct HashEntry *next;
+} HashEntry;
+
+struct HashTable {
+    int size;  // buckets, fixed at creation
+    int count; // entries
+    HashAddProc addproc;
+    HashDelProc delproc;
+    HashEntry **items; // chain heads, null for an empty bucket
+};
+
+void *def_addproc(void *value);
+void def_delproc(void *value);
+void *str_addproc(void *value);
+void str_delproc(void *value);
+HashTable *vhash_new(int size, HashAddProc addproc, HashDelProc delproc);
+HashTable *hash_new(int size);
+// Stores value under key (replacing the value stored there, unless it is the
+// very same pointer). Returns 1 when a new entry was made, else 0.
+int vhash_add(HashTable *t, const char *key, void *value);
+int hash_add(HashTable *t, const char *key, const void *value);
+void *vhash_find(HashTable *t, const char *key);
+void *hash_find(HashTable *t, const char *key);
+// Returns 1 when an entry was removed, 0 when the key was absent.
+int vhash_delete(HashTable *t, const char *key);
+int hash_delete(HashTable *t, const char *key);
+int hash_count(HashTable *t);
+void hash_clear(HashTable *t);
+void hash_destroy(HashTable *t);
+// Visits the entries in bucket order, or sorted with compare when given.
+// Not reentrant with different compare functions.
+void hash_enumerate(HashTable *t, HashCompareProc compare, HashEnumProc callback, void *data);
+
+// Backslash escapes of tab, line feed, carriage return and backslash, and
+// their inverse (also octal escapes). Both write at most capacity bytes with
+// the terminator, never split an escape pair, and return the bytes written.
+int escape(const char *src, char *out, int capacity);
+int unescape(const char *src, char *out, int capacity);
+// Decodes Base64 text into exactly n bytes (zero bytes once the text is used
+// up; characters outside the alphabet are skipped). Returns n, 0 for n <= 0.
+int base64_decode(const char *text, unsigned char *out, int n);
+// The date line in the user's language ("weekday  month day year", or with
+// genitive months "weekday  day month year"), in a static 80-byte buffer
+// that the next call overwrites.
+char *DateStr(time_t t);
+char *CurrentDateStr(void);
 
 /* ======================================================================
  * On-screen keyboard
@@ -393,7 +480,13 @@ void ShowHourglass(void);
  * File access
  * ====================================================================== */
 
-/* (section completed by the file subsystem) */
+// Called for each file and directory of a walk; a result above 1 stops it.
+typedef int (*RecurseProc)(const char *path, int isdir, void *data);
+// Walks a directory tree, calling proc for every file and directory in it:
+// directories before their contents with before set, after them otherwise;
+// the start itself only with self set. Returns the greatest result seen, at
+// least 0.
+int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self);
 
 /* ======================================================================
  * Books and media
