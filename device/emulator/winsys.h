@@ -31,7 +31,9 @@ typedef struct WinMsg {
 } WinMsg;
 
 // One entry of the right-button menu: a submenu (label, children), a
-// command (label, command), or a separator (label null).
+// command (label, command), or a separator (label null, command
+// WINMENU_SEPARATOR).
+enum { WINMENU_SEPARATOR = -1 };
 typedef struct WinMenuEntry {
     const char *label;
     int command;                        // 0 for a submenu or separator
@@ -63,6 +65,9 @@ typedef struct Winsys {
     // Called by the emulator for every panel update it is asked for, so that
     // the offscreen backend can keep a record (kind: WINSYS_UPDATE_*).
     void (*note_update)(int kind, int x, int y, int w, int h, int bw);
+    // A number that names the window to the desktop (the X window id under
+    // X11), printed at start so that scripts can find the window; 0 if none.
+    long (*window_id)(void);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

@@ -1,0 +1,44 @@
+// hw_emulator.h: what the files of the emulated reader share among
+// themselves (panel, input pump and menu, device state); not for the runtime.
+#ifndef LORVEX_HW_EMULATOR_H
+#define LORVEX_HW_EMULATOR_H
+
+#include "winsys.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The physical panel and the window's client area.
+enum { EMU_WIDTH = 600, EMU_HEIGHT = 800 };
+
+// The backend the emulator runs on; null until one was chosen or hw_init ran.
+const Winsys *emu_winsys(void);
+
+// Panel (hw_emulator_panel.cpp).
+int emu_window_open(void);
+// 0 running, 1 asked to close, 2 close passed on to the runtime.
+int emu_closing(void);
+void emu_set_closing(int state);
+// The right-button menu; the input pump sets its radio marks.
+WinMenuEntry *emu_menu(void);
+// The window procedure: what the window does with a message it was handed.
+void emu_dispatch(const WinMsg *msg);
+// The refresh emulation over a frame-buffer rectangle.
+void eink_waveform(int x, int y, int w, int h, int black, int fine);
+void emu_panel_reset(void);
+
+// Input pump (hw_emulator_input.cpp).
+// The reader key code of a key bit of the key table; 0 for anything else.
+int lx_key(int bit);
+void emu_input_reset(void);
+
+// Device state (hw_emulator_device.cpp): the menu commands that change it.
+void emu_device_command(int command);
+void emu_device_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,197 @@
+// hw_emulator_device.cpp: the emulated reader's state (battery, card, cable,
+// g-sensor), its clock, the idle wait, the player back end and fixed answers.
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "hw.h"
+#include "hw_emulator.h"
+#include "offscreen.h"
+
+// The build settings must have the form the reader's own values have.
+static_assert(sizeof(VANTREL_SERIAL_NUMBER) == 17 + 1, "VANTREL_SERIAL_NUMBER needs 17 characters");
+static_assert(sizeof(VANTREL_DEVICE_KEY) == 10 + 1, "VANTREL_DEVICE_KEY needs 10 characters");
+constexpr bool all_digits(const char *s) { return !*s || (*s >= '0' && *s <= '9' && all_digits(s + 1)); }
+static_assert(all_digits(VANTREL_DEVICE_KEY), "VANTREL_DEVICE_KEY needs decimal digits");
+
+namespace {
+
+// The longest the idle loop waits for window messages at a time: short
+// enough that weak timers still fire within a few milliseconds of their time.
+constexpr int kIdleWaitMs = 4;
+constexpr int kTrackSize = 2500000;
+constexpr int kEqualizerBytes = 128;
+
+struct Device {
+    int emu_battery = 5;   // level 0..5; charge is 20 x level percent
+    int emu_sdcard = 1;    // memory card inserted
+    int emu_charging = 0;  // USB cable plugged
+    int emu_gpos = -1;     // -1 lying flat, else an orientation 0..3
+    char **playlist = nullptr;
+    int track = 0, trackpos = 0;
+    int playerstate = 0, playermode = 0, playervolume = 0;
+};
+Device dev;
+
+void free_playlist() {
+    if (!dev.playlist)
+        return;
+    for (char **p = dev.playlist; *p; p++)
+        free(*p);
+    free(dev.playlist);
+    dev.playlist = nullptr;
+}
+
+int64_t system_us() {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+} // namespace
+
+extern "C" void emu_device_command(int command) {
+    if (command >= 200 && command <= 205)
+        dev.emu_battery = command - 200;
+    else if (command == 301 || command == 302)
+        dev.emu_sdcard = 302 - command;
+    else if (command == 401 || command == 402)
+        dev.emu_charging = 402 - command;
+    else if (command >= 500 && command <= 504)
+        dev.emu_gpos = command - 501;
+}
+
+extern "C" void emu_device_reset(void) {
+    free_playlist();
+    dev = Device{};
+}
+
+extern "C" void emulator_reset(void) {
+    emu_panel_reset();
+    emu_input_reset();
+    emu_device_reset();
+}
+
+/* ---- Clock ---- */
+
+extern "C" time_t hw_gettime(void) {
+    const Winsys *ws = emu_winsys();
+    return ws ? time_t(ws->now_us() / 1000000) : time(nullptr);
+}
+
+extern "C" int64_t hw_timeinms(void) {
+    const Winsys *ws = emu_winsys();
+    return (ws ? ws->now_us() : system_us()) / 1000;
+}
+
+extern "C" void hw_pause_us(int us) {
+    const Winsys *ws = emu_winsys();
+    if (ws)
+        ws->pause_us(us);
+    else if (us > 0)
+        usleep(useconds_t(us));
+}
+
+// The device never really sleeps here. Waiting briefly for window messages
+// instead of returning at once keeps an idle loop from spinning on its
+// 50-microsecond pause.
+extern "C" int hw_sleep(int ms, int) {
+    const Winsys *ws = emu_winsys();
+    if (ws && emu_window_open() && ms > 0)
+        ws->wait_message(ms < kIdleWaitMs ? ms : kIdleWaitMs);
+    return 0;
+}
+
+/* ---- Device state ---- */
+
+extern "C" int hw_power(void) { return dev.emu_battery * 20; }
+extern "C" int hw_ischarging(void) { return dev.emu_charging; }
+extern "C" int hw_isusbconnected(void) { return dev.emu_charging; }
+extern "C" int hw_issdinserted(void) { return dev.emu_sdcard; }
+extern "C" int hw_temperature(void) { return 25; }
+
+extern "C" int hw_read_gsensor(int *x, int *y, int *z) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+    if (z) *z = 0;
+    return dev.emu_gpos;
+}
+
+extern "C" int hw_last_gsensor(void) { return dev.emu_gpos < 0 ? 0 : dev.emu_gpos; }
+extern "C" int hw_gsensor_ready(void) { return 1; }
+extern "C" void hw_set_gsensor(int) {}
+extern "C" void hw_suspend_gsensor(void) {}
+extern "C" void hw_resume_gsensor(void) {}
+extern "C" int hw_touchpanel_ready(void) { return 1; }
+extern "C" int hw_safemode(void) { return 0; }
+extern "C" void hw_suspend_display(void) {}
+extern "C" void hw_resume_display(void) {}
+extern "C" void hw_setalarm(time_t) {}
+extern "C" void hw_say_poweroff(void) {}
+extern "C" void hw_restart(int) {}
+extern "C" void hw_registerapp(const char *) {}
+extern "C" void hw_usblink(void) {}
+extern "C" void hw_settime(time_t) {}
+extern "C" void hw_remountfs(void) {}
+extern "C" void hw_set_keylock(int) {}
+extern "C" int hw_usbready(void) { return 1; }
+extern "C" int hw_writelogo(const Bitmap *) { return 1; }
+extern "C" int hw_isbookshelf(void) { return 0; }
+extern "C" int hw_exiting(void) { return 0; }
+extern "C" const char *hw_getmodel(void) { return "Solvarinth"; }
+extern "C" const char *hw_getplatform(void) { return "Emulator"; }
+extern "C" const char *hw_waveform_filename(void) { return "svga"; }
+extern "C" const char *hw_serialnumber(void) { return VANTREL_SERIAL_NUMBER; }
+extern "C" const char *hw_password(void) { return VANTREL_DEVICE_KEY; }
+
+/* ---- Music player back end: remembers what it is told ---- */
+
+extern "C" int hw_isplaying(void) { return 0; }
+
+extern "C" void hw_mp_loadplaylist(char **list) {
+    size_t n = 0;
+    while (list && list[n])
+        n++;
+    char **copy = static_cast<char **>(calloc(n + 1, sizeof(char *)));
+    if (!copy)
+        return; // the old list stays
+    for (size_t i = 0; i < n; i++) {
+        copy[i] = strdup(list[i]);
+        if (!copy[i]) {
+            for (size_t j = 0; j < i; j++)
+                free(copy[j]);
+            free(copy);
+            return;
+        }
+    }
+    free_playlist();
+    dev.playlist = copy;
+}
+
+extern "C" char **hw_mp_getplaylist(void) { return dev.playlist; }
+
+extern "C" int hw_mp_playtrack(int n) {
+    dev.track = n;
+    dev.trackpos = 0;
+    return 0;
+}
+
+extern "C" int hw_mp_currenttrack(void) { return dev.track; }
+extern "C" int hw_mp_tracksize(void) { return kTrackSize; }
+extern "C" void hw_mp_settrackposition(int pos) { dev.trackpos = pos; }
+extern "C" int hw_mp_trackposition(void) { return dev.trackpos; }
+extern "C" void hw_mp_setstate(int state) { dev.playerstate = state; }
+extern "C" int hw_mp_getstate(void) { return dev.playerstate; }
+extern "C" void hw_mp_setmode(int mode) { dev.playermode = mode; }
+extern "C" int hw_mp_getmode(void) { return dev.playermode; }
+extern "C" void hw_mp_setvolume(int v) { dev.playervolume = v; }
+extern "C" int hw_mp_getvolume(void) { return dev.playervolume; }
+extern "C" void hw_mp_setequalizer(const int *) {}
+
+extern "C" void hw_mp_getequalizer(int *eq) {
+    if (eq)
+        memset(eq, 0, kEqualizerBytes);
+}

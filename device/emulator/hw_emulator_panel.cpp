@@ -1,0 +1,252 @@
+// hw_emulator_panel.cpp: the emulated e-ink panel: frame buffer, rotation,
+// window image, the fade-in refresh and the right-button menu's entries.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hw.h"
+#include "hw_emulator.h"
+
+namespace {
+
+// Target grey levels of a refresh: four for ordinary and full updates
+// (indexed by grey / 64), sixteen for refinement (grey / 16, entry i = 17 i).
+const unsigned char gray4[4] = {0, 85, 170, 255};
+const unsigned char gray16[16] = {0,   17,  34,  51,  68,  85,  102, 119,
+                                  136, 153, 170, 187, 204, 221, 238, 255};
+
+// At most this many grey steps per pass, and this pause between passes.
+constexpr int kFadeStep = 20;
+constexpr int kPassSleepMs = 10;
+// hw_refine16 waits this long before it re-renders.
+constexpr int kRefineDelayMs = 100;
+// The frame buffer's block: the portrait picture plus 16 spare rows.
+constexpr size_t kBlockBytes = size_t(EMU_WIDTH) * (EMU_HEIGHT + 16);
+
+// The right-button menu, as the Windows build lays it out; each command
+// number is acted on by the input pump.
+WinMenuEntry battery_entries[] = {
+    {"Level 5", 205, nullptr, 0, 0}, {"Level 4", 204, nullptr, 0, 0},
+    {"Level 3", 203, nullptr, 0, 0}, {"Level 2", 202, nullptr, 0, 0},
+    {"Level 1", 201, nullptr, 0, 0}, {"Level 0", 200, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
+WinMenuEntry sd_entries[] = {
+    {"Inserted", 301, nullptr, 0, 0},
+    {"Removed", 302, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
+WinMenuEntry usb_entries[] = {
+    {"Plugged", 401, nullptr, 0, 0},
+    {"Unplugged", 402, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
+WinMenuEntry position_entries[] = {
+    {"Horizontal", 500, nullptr, 0, 0},    {"Portrait 0", 501, nullptr, 0, 0},
+    {"Landscape 90", 502, nullptr, 0, 0},  {"Landscape 270", 503, nullptr, 0, 0},
+    {"Portrait 180", 504, nullptr, 0, 0},  {nullptr, 0, nullptr, 0, 0},
+};
+// "Position" carries no radio mark: the g-sensor has no one true state.
+WinMenuEntry menu_entries[] = {
+    {"Battery", 0, battery_entries, 1, 205},
+    {"SD Card", 0, sd_entries, 1, 301},
+    {"USB cable", 0, usb_entries, 1, 402},
+    {"Position", 0, position_entries, 0, 0},
+    {nullptr, WINMENU_SEPARATOR, nullptr, 0, 0},
+    {"Exit", 901, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
+
+struct Panel {
+    Canvas fb;            // the frame buffer the runtime draws into
+    int orientation;      // the code last given to hw_rotate
+    const Winsys *ws;     // null until hw_init
+    uint32_t *image;      // the window image: 600 x 800, blue, green, red, 0
+    int eink_closing;     // 0 running, 1 asked to close, 2 passed on
+};
+Panel panel;
+
+uint32_t grey_pixel(int v) { return uint32_t(v) | uint32_t(v) << 8 | uint32_t(v) << 16; }
+
+// Grey of a frame-buffer pixel: the byte itself at 8 bits, else a weighted
+// mix of the first three bytes.
+inline int fb_grey(const unsigned char *p, int bpp) {
+    if (bpp == 1)
+        return p[0];
+    return (3 * p[0] + 6 * p[1] + p[2]) / 10;
+}
+
+// One pass over the rectangle; 1 when some shown pixel moved.
+int waveform_pass(int x0, int y0, int x1, int y1, int black, int fine) {
+    const Canvas &fb = panel.fb;
+    const int bpp = fb.depth / 8;
+    uint32_t *img = panel.image;
+    int changed = 0;
+    for (int r = y0; r < y1; r++) {
+        // Window index of column x0 in this row and the step per column,
+        // following the orientation's pixel mapping.
+        long idx, step;
+        switch (panel.orientation) {
+        case 1: idx = long(x0) * EMU_WIDTH + (EMU_WIDTH - 1 - r); step = EMU_WIDTH; break;
+        case 2: idx = long(EMU_HEIGHT - 1 - x0) * EMU_WIDTH + r; step = -EMU_WIDTH; break;
+        case 3: idx = long(EMU_HEIGHT - 1 - r) * EMU_WIDTH + (EMU_WIDTH - 1 - x0); step = -1; break;
+        default: idx = long(r) * EMU_WIDTH + x0; step = 1; break;
+        }
+        const unsigned char *src = fb.pixels + long(r) * fb.scanline + long(x0) * bpp;
+        for (int c = x0; c < x1; c++, src += bpp, idx += step) {
+            int g = black ? 0 : fb_grey(src, bpp);
+            int target = fine ? gray16[g >> 4] : gray4[g >> 6];
+            int shown = int(img[idx] & 0xff);
+            if (target == shown)
+                continue;
+            int d = target - shown;
+            if (d > kFadeStep)
+                d = kFadeStep;
+            else if (d < -kFadeStep)
+                d = -kFadeStep;
+            img[idx] = grey_pixel(shown + d);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+// The refresh emulation: passes until nothing changes, showing the whole
+// window image and pausing 10 ms after every pass that changed something.
+void eink_waveform(int x, int y, int w, int h, int black, int fine) {
+    if (!panel.ws || !panel.image || !panel.fb.pixels || w <= 0 || h <= 0)
+        return;
+    const Canvas &fb = panel.fb;
+    const int bpp = fb.depth / 8;
+    if (bpp < 1 || (bpp == 2) || fb.scanline <= 0)
+        return;
+    // The part of the rectangle that lies on the frame buffer, on the
+    // window (after the orientation's mapping) and inside the pixel block.
+    int cols = fb.width, rows = fb.height;
+    int map_cols = (panel.orientation == 1 || panel.orientation == 2) ? EMU_HEIGHT : EMU_WIDTH;
+    int map_rows = (panel.orientation == 1 || panel.orientation == 2) ? EMU_WIDTH : EMU_HEIGHT;
+    if (cols > map_cols) cols = map_cols;
+    if (rows > map_rows) rows = map_rows;
+    if (cols > fb.scanline / bpp) cols = fb.scanline / bpp;
+    if (rows > int(kBlockBytes / size_t(fb.scanline))) rows = int(kBlockBytes / size_t(fb.scanline));
+    int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    long x1 = long(x) + w, y1 = long(y) + h;
+    if (x1 > cols) x1 = cols;
+    if (y1 > rows) y1 = rows;
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    while (waveform_pass(x0, y0, int(x1), int(y1), black, fine)) {
+        panel.ws->present();
+        panel.ws->sleep_ms(kPassSleepMs);
+    }
+}
+
+extern "C" void hw_init(void) {
+    const Winsys *ws = emu_winsys();
+    if (!ws) {
+        ws = &winsys_gtk;
+        winsys_select(ws);
+    }
+    if (!ws->probe()) {
+        const char *display = getenv("DISPLAY");
+        if (display && *display)
+            fprintf(stderr, "%s: no display: cannot open the display \"%s\" named by DISPLAY\n",
+                    program_invocation_short_name, display);
+        else
+            fprintf(stderr, "%s: no display: DISPLAY is not set; start the program on a desktop\n",
+                    program_invocation_short_name);
+        exit(1);
+    }
+    panel.eink_closing = 0;
+    panel.fb.depth = 8;
+    // The block stays for the program's life, also when tests open again.
+    if (!panel.fb.pixels)
+        panel.fb.pixels = static_cast<unsigned char *>(calloc(kBlockBytes, 1));
+    if (!panel.fb.pixels) {
+        fprintf(stderr, "%s: out of memory for the frame buffer\n", program_invocation_short_name);
+        exit(1);
+    }
+    hw_rotate(0);
+
+    uint32_t *image = nullptr;
+    if (!ws->open(EMU_WIDTH, EMU_HEIGHT, " Solvarinth", &image) || !image) {
+        fprintf(stderr, "%s: no display: cannot create the emulator window\n",
+                program_invocation_short_name);
+        exit(1);
+    }
+    panel.ws = ws;
+    panel.image = image;
+    memset(panel.image, 0xff, size_t(EMU_WIDTH) * EMU_HEIGHT * 4);
+    printf("hwnd=%li\n", ws->window_id());
+    fflush(stdout);
+}
+
+extern "C" void hw_close(void) {}
+
+extern "C" Canvas *hw_getframebuffer(void) { return &panel.fb; }
+
+extern "C" int hw_rotate(int orientation) {
+    panel.orientation = orientation;
+    if (orientation == 1 || orientation == 2) {
+        panel.fb.width = EMU_HEIGHT;
+        panel.fb.height = EMU_WIDTH;
+    } else if (orientation == 0 || orientation == 3) {
+        panel.fb.width = EMU_WIDTH;
+        panel.fb.height = EMU_HEIGHT;
+    }
+    panel.fb.scanline = panel.fb.width * (panel.fb.depth / 8);
+    return panel.fb.depth / 8;
+}
+
+extern "C" int hw_depth(void) { return 2; }
+
+extern "C" int hw_capable16(void) { return 1; }
+
+extern "C" void hw_update(int x, int y, int w, int h, int bw) {
+    if (panel.ws)
+        panel.ws->note_update(WINSYS_UPDATE_PARTIAL, x, y, w, h, bw);
+    eink_waveform(x, y, w, h, 0, 0);
+}
+
+extern "C" void hw_fullupdate(void) {
+    if (panel.ws)
+        panel.ws->note_update(WINSYS_UPDATE_FULL, 0, 0, panel.fb.width, panel.fb.height, 0);
+    eink_waveform(0, 0, panel.fb.width, panel.fb.height, 1, 0);
+    eink_waveform(0, 0, panel.fb.width, panel.fb.height, 0, 0);
+}
+
+extern "C" void hw_refine16(void) {
+    if (!panel.ws)
+        return;
+    panel.ws->note_update(WINSYS_UPDATE_REFINE16, 0, 0, panel.fb.width, panel.fb.height, 0);
+    panel.ws->sleep_ms(kRefineDelayMs);
+    eink_waveform(0, 0, panel.fb.width, panel.fb.height, 0, 1);
+}
+
+extern "C" int emu_window_open(void) { return panel.ws != nullptr; }
+extern "C" int emu_closing(void) { return panel.eink_closing; }
+extern "C" void emu_set_closing(int state) { panel.eink_closing = state; }
+extern "C" WinMenuEntry *emu_menu(void) { return menu_entries; }
+
+// The window procedure's part: a paint request shows the image again, a
+// close request is remembered for the input pump to pass on.
+extern "C" void emu_dispatch(const WinMsg *msg) {
+    if (msg->kind == WM_PAINT && panel.ws)
+        panel.ws->present();
+    else if (msg->kind == WM_CLOSE_REQUEST)
+        panel.eink_closing = 1;
+}
+
+extern "C" void emu_panel_reset(void) {
+    // The pixel block is kept: the runtime may hold its address.
+    panel.orientation = 0;
+    panel.ws = nullptr;
+    panel.image = nullptr;
+    panel.eink_closing = 0;
+    menu_entries[0].checked_command = 205;
+    menu_entries[1].checked_command = 301;
+    menu_entries[2].checked_command = 402;
+}

@@ -1,0 +1,340 @@
+// winsys_gtk.cpp: the emulator's desktop window under GTK 3: a fixed 600 x 800
+// drawing area showing the window image, desktop input queued as messages.
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "winsys.h"
+
+namespace {
+
+// GDK key values -> the Windows virtual-key codes the emulator's key table
+// speaks. The numeric pad's navigation keys (Num Lock off) count as the
+// keys they stand for, as on Windows.
+struct KeyCode {
+    guint keyval;
+    int vk;
+};
+const KeyCode kKeyCodes[] = {
+    {GDK_KEY_BackSpace, 0x08}, {GDK_KEY_Tab, 0x09},        {GDK_KEY_Return, 0x0D},
+    {GDK_KEY_KP_Enter, 0x0D},  {GDK_KEY_Escape, 0x1B},     {GDK_KEY_space, 0x20},
+    {GDK_KEY_Page_Up, 0x21},   {GDK_KEY_Page_Down, 0x22},  {GDK_KEY_End, 0x23},
+    {GDK_KEY_KP_End, 0x23},    {GDK_KEY_Home, 0x24},       {GDK_KEY_KP_Home, 0x24},
+    {GDK_KEY_Left, 0x25},      {GDK_KEY_KP_Left, 0x25},    {GDK_KEY_Up, 0x26},
+    {GDK_KEY_KP_Up, 0x26},     {GDK_KEY_Right, 0x27},      {GDK_KEY_KP_Right, 0x27},
+    {GDK_KEY_Down, 0x28},      {GDK_KEY_KP_Down, 0x28},    {GDK_KEY_Insert, 0x2D},
+    {GDK_KEY_KP_Insert, 0x2D}, {GDK_KEY_Delete, 0x2E},     {GDK_KEY_KP_Delete, 0x2E},
+    {GDK_KEY_KP_Multiply, 0x6A}, {GDK_KEY_KP_Add, 0x6B},   {GDK_KEY_KP_Subtract, 0x6D},
+    {GDK_KEY_KP_Divide, 0x6F}, {GDK_KEY_F1, 0x70},         {GDK_KEY_F2, 0x71},
+    {GDK_KEY_F3, 0x72},        {GDK_KEY_F4, 0x73},         {GDK_KEY_F5, 0x74},
+    {GDK_KEY_F6, 0x75},        {GDK_KEY_F7, 0x76},         {GDK_KEY_F8, 0x77},
+    {GDK_KEY_F9, 0x78},        {GDK_KEY_F10, 0x79},        {GDK_KEY_F11, 0x7A},
+    {GDK_KEY_F12, 0x7B},
+};
+
+// Win32 message box types (low four bits) -> their buttons and answers;
+// cancel is the answer when the box is closed, 0 where it has none.
+struct BoxButton {
+    const char *label;
+    int answer;
+};
+struct BoxType {
+    int type;
+    BoxButton buttons[3];
+    int cancel;
+};
+const BoxType kBoxTypes[] = {
+    {0, {{"OK", 1}, {nullptr, 0}, {nullptr, 0}}, 1},
+    {1, {{"OK", 1}, {"Cancel", 2}, {nullptr, 0}}, 2},
+    {2, {{"Abort", 3}, {"Retry", 4}, {"Ignore", 5}}, 0},
+    {3, {{"Yes", 6}, {"No", 7}, {"Cancel", 2}}, 2},
+    {4, {{"Yes", 6}, {"No", 7}, {nullptr, 0}}, 0},
+    {5, {{"Retry", 4}, {"Cancel", 2}, {nullptr, 0}}, 2},
+};
+
+// Messages taken per next_message at most, so input never starves the loop.
+constexpr int kPumpBatch = 32;
+
+struct Gtk {
+    int probed, usable;
+    GtkWidget *window, *area, *menu;
+    cairo_surface_t *surface;
+    uint32_t *image;
+    std::deque<WinMsg> queue;
+    GdkEvent *menu_event; // the right-button press the menu opens at
+    int building_menu;    // radio items report activations while they are set up
+};
+Gtk gtk;
+
+void push(int kind, int code, int x, int y) { gtk.queue.push_back(WinMsg{kind, code, x, y}); }
+
+void pump() {
+    for (int i = 0; i < kPumpBatch && gtk_events_pending(); i++)
+        gtk_main_iteration_do(FALSE);
+}
+
+gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer) {
+    if (gtk.surface) {
+        cairo_set_source_surface(cr, gtk.surface, 0, 0);
+        cairo_paint(cr);
+    }
+    return TRUE;
+}
+
+gboolean on_key(GtkWidget *, GdkEventKey *event, gpointer) {
+    int vk = 0;
+    guint kv = event->keyval;
+    if (kv >= GDK_KEY_a && kv <= GDK_KEY_z)
+        vk = 'A' + int(kv - GDK_KEY_a);
+    else if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z)
+        vk = 'A' + int(kv - GDK_KEY_A);
+    else if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9)
+        vk = '0' + int(kv - GDK_KEY_0);
+    else
+        for (const KeyCode &k : kKeyCodes)
+            if (k.keyval == kv) {
+                vk = k.vk;
+                break;
+            }
+    push(event->type == GDK_KEY_PRESS ? WM_KEY_DOWN : WM_KEY_UP, vk, 0, 0);
+    return TRUE;
+}
+
+gboolean on_button(GtkWidget *, GdkEventButton *event, gpointer) {
+    int x = int(event->x), y = int(event->y);
+    if (event->type == GDK_BUTTON_PRESS && event->button == 1)
+        push(WM_LBUTTON_DOWN, 0, x, y);
+    else if (event->type == GDK_BUTTON_RELEASE && event->button == 1)
+        push(WM_LBUTTON_UP, 0, x, y);
+    else if (event->type == GDK_BUTTON_PRESS && event->button == 3) {
+        if (gtk.menu_event)
+            gdk_event_free(gtk.menu_event);
+        gtk.menu_event = gdk_event_copy(reinterpret_cast<GdkEvent *>(event));
+        push(WM_RBUTTON_DOWN, 0, int(event->x_root), int(event->y_root));
+    } else if (event->type != GDK_BUTTON_RELEASE)
+        push(WM_OTHER_BUTTON, int(event->button), x, y);
+    return TRUE;
+}
+
+gboolean on_motion(GtkWidget *, GdkEventMotion *event, gpointer) {
+    push(WM_MOUSE_MOVE, 0, int(event->x), int(event->y));
+    return TRUE;
+}
+
+// The emulator decides what closing means; the window stays until then.
+gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
+    push(WM_CLOSE_REQUEST, 0, 0, 0);
+    return TRUE;
+}
+
+void on_menu_activate(GtkMenuItem *item, gpointer) {
+    if (gtk.building_menu)
+        return;
+    // A radio group also activates the entry that loses its mark.
+    if (GTK_IS_CHECK_MENU_ITEM(item) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)))
+        return;
+    push(WM_MENU_COMMAND, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "command")), 0, 0);
+}
+
+GtkWidget *build_menu(const WinMenuEntry *entries, int radio, int checked) {
+    GtkWidget *menu = gtk_menu_new();
+    GSList *group = nullptr;
+    for (const WinMenuEntry *e = entries; e->label || e->command; e++) {
+        GtkWidget *item;
+        if (!e->label) {
+            item = gtk_separator_menu_item_new();
+        } else if (e->children) {
+            item = gtk_menu_item_new_with_label(e->label);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item),
+                                      build_menu(e->children, e->radio, e->checked_command));
+        } else {
+            if (radio) {
+                item = gtk_radio_menu_item_new_with_label(group, e->label);
+                group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(item));
+                gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), e->command == checked);
+            } else {
+                item = gtk_menu_item_new_with_label(e->label);
+            }
+            g_object_set_data(G_OBJECT(item), "command", GINT_TO_POINTER(e->command));
+            g_signal_connect(item, "activate", G_CALLBACK(on_menu_activate), nullptr);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    return menu;
+}
+
+gboolean on_timeout(gpointer flag) {
+    *static_cast<int *>(flag) = 1;
+    return G_SOURCE_REMOVE;
+}
+
+// Runs GTK until ms have passed or, with for_message, a message came.
+void run_for(int ms, bool for_message) {
+    int done = 0;
+    guint id = g_timeout_add(guint(ms), on_timeout, &done);
+    while (!done && !(for_message && !gtk.queue.empty()))
+        g_main_context_iteration(nullptr, TRUE);
+    if (!done)
+        g_source_remove(id);
+}
+
+int gtk_probe(void) {
+    if (!gtk.probed) {
+        gtk.probed = 1;
+        // The window class the reader's desktop build registers.
+        gdk_set_program_class("AppWindow");
+        gtk.usable = gtk_init_check(nullptr, nullptr);
+    }
+    return gtk.usable;
+}
+
+int gtk_open(int w, int h, const char *title, uint32_t **image) {
+    if (gtk.window) {
+        *image = gtk.image;
+        return 1;
+    }
+    if (!gtk_probe())
+        return 0;
+    gtk.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(gtk.surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_stride(gtk.surface) != w * 4) {
+        // An image the window cannot show: the emulator still runs.
+        fprintf(stderr, "obj=NULL\n");
+        cairo_surface_destroy(gtk.surface);
+        gtk.surface = nullptr;
+        gtk.image = static_cast<uint32_t *>(calloc(size_t(w) * size_t(h), 4));
+    } else {
+        gtk.image = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(gtk.surface));
+    }
+    if (!gtk.image)
+        return 0;
+
+    gtk.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(gtk.window), title);
+    gtk_window_set_resizable(GTK_WINDOW(gtk.window), FALSE);
+    gtk.area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(gtk.area, w, h);
+    gtk_widget_add_events(gtk.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                        GDK_POINTER_MOTION_MASK);
+    gtk_container_add(GTK_CONTAINER(gtk.window), gtk.area);
+    g_signal_connect(gtk.area, "draw", G_CALLBACK(on_draw), nullptr);
+    g_signal_connect(gtk.area, "button-press-event", G_CALLBACK(on_button), nullptr);
+    g_signal_connect(gtk.area, "button-release-event", G_CALLBACK(on_button), nullptr);
+    g_signal_connect(gtk.area, "motion-notify-event", G_CALLBACK(on_motion), nullptr);
+    g_signal_connect(gtk.window, "key-press-event", G_CALLBACK(on_key), nullptr);
+    g_signal_connect(gtk.window, "key-release-event", G_CALLBACK(on_key), nullptr);
+    g_signal_connect(gtk.window, "delete-event", G_CALLBACK(on_delete), nullptr);
+    gtk_widget_show_all(gtk.window);
+    pump();
+    *image = gtk.image;
+    return 1;
+}
+
+void gtk_present(void) {
+    if (!gtk.area)
+        return;
+    if (gtk.surface)
+        cairo_surface_mark_dirty(gtk.surface);
+    gtk_widget_queue_draw(gtk.area);
+    pump();
+}
+
+int gtk_next_message(WinMsg *msg) {
+    if (gtk.queue.empty() && gtk.window)
+        pump();
+    if (gtk.queue.empty())
+        return 0;
+    *msg = gtk.queue.front();
+    gtk.queue.pop_front();
+    return 1;
+}
+
+void gtk_wait_message(int ms) {
+    if (!gtk.window || !gtk.queue.empty() || ms <= 0)
+        return;
+    run_for(ms, true);
+}
+
+void gtk_popup_menu(const WinMenuEntry *entries, int, int) {
+    if (!gtk.window)
+        return;
+    if (gtk.menu)
+        gtk_widget_destroy(gtk.menu);
+    gtk.building_menu = 1;
+    gtk.menu = build_menu(entries, 0, 0);
+    gtk.building_menu = 0;
+    gtk_menu_attach_to_widget(GTK_MENU(gtk.menu), gtk.window, nullptr);
+    gtk_widget_show_all(gtk.menu);
+    gtk_menu_popup_at_pointer(GTK_MENU(gtk.menu), gtk.menu_event);
+}
+
+// The window keeps repainting while the refresh pauses between passes.
+void gtk_sleep_ms(int ms) {
+    if (ms <= 0)
+        return;
+    if (gtk.window)
+        run_for(ms, false);
+    else
+        usleep(useconds_t(ms) * 1000);
+}
+
+int64_t gtk_now_us(void) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+void gtk_pause_us(int us) {
+    if (us > 0)
+        usleep(useconds_t(us));
+}
+
+int gtk_message_box(const char *caption, const char *text, int type) {
+    const BoxType *box = &kBoxTypes[0];
+    for (const BoxType &b : kBoxTypes)
+        if (b.type == (type & 0xf))
+            box = &b;
+    if (!gtk_probe())
+        return box->buttons[0].answer;
+    GtkWidget *dialog = gtk_message_dialog_new(gtk.window ? GTK_WINDOW(gtk.window) : nullptr,
+                                               GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                               GTK_BUTTONS_NONE, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), caption);
+    for (const BoxButton &b : box->buttons)
+        if (b.label)
+            gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.answer);
+    int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (answer <= 0)
+        answer = box->cancel ? box->cancel : box->buttons[0].answer;
+    return answer;
+}
+
+void gtk_note_update(int, int, int, int, int, int) {}
+
+long gtk_window_id(void) {
+#ifdef GDK_WINDOWING_X11
+    if (gtk.window) {
+        GdkWindow *w = gtk_widget_get_window(gtk.window);
+        if (w && GDK_IS_X11_WINDOW(w))
+            return long(gdk_x11_window_get_xid(w));
+    }
+#endif
+    return 0;
+}
+
+} // namespace
+
+extern "C" const Winsys winsys_gtk = {
+    "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
+    gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
+    gtk_message_box, gtk_note_update, gtk_window_id,
+};

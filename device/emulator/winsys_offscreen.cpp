@@ -1,0 +1,189 @@
+// winsys_offscreen.cpp: the window system of tests: an image in memory, a
+// message queue that tests fill, a clock they drive, a record of what was shown.
+#include "offscreen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "hw_emulator.h"
+
+namespace {
+
+// 2026-01-01 00:00:00 UTC: every test starts at the same moment.
+constexpr int64_t kStartUs = 1767225600LL * 1000000;
+
+struct Queued {
+    int64_t at_us;
+    WinMsg msg;
+};
+
+struct Offscreen {
+    uint32_t image[EMU_WIDTH * EMU_HEIGHT];
+    int64_t now_us = kStartUs;
+    std::vector<Queued> queue; // ordered by time, equal times in posting order
+    int64_t close_at_us = 0;   // 0: no guard
+    int presents = 0;
+    int sleeps = 0;
+    int64_t slept_ms = 0;
+    int menus = 0;
+    const WinMenuEntry *last_menu = nullptr;
+    std::vector<UpdateRecord> updates;
+};
+Offscreen off;
+
+void fill_white() { std::memset(off.image, 0xff, sizeof off.image); }
+
+int off_probe(void) { return 1; }
+
+int off_open(int w, int h, const char *, uint32_t **image) {
+    if (w != EMU_WIDTH || h != EMU_HEIGHT)
+        return 0;
+    *image = off.image;
+    return 1;
+}
+
+void off_present(void) { off.presents++; }
+
+int off_next_message(WinMsg *msg) {
+    if (off.close_at_us && off.now_us >= off.close_at_us) {
+        // Reported once, like the title bar's close button pressed once.
+        off.close_at_us = 0;
+        *msg = WinMsg{WM_CLOSE_REQUEST, 0, 0, 0};
+        return 1;
+    }
+    if (off.queue.empty() || off.queue.front().at_us > off.now_us)
+        return 0;
+    *msg = off.queue.front().msg;
+    off.queue.erase(off.queue.begin());
+    return 1;
+}
+
+// Moves the clock to the next message (or the close guard) when that comes
+// before the end of the wait, else to the end of the wait.
+void off_wait_message(int ms) {
+    if (ms <= 0)
+        return;
+    int64_t until = off.now_us + int64_t(ms) * 1000;
+    if (!off.queue.empty())
+        until = std::min(until, std::max(off.now_us, off.queue.front().at_us));
+    if (off.close_at_us)
+        until = std::min(until, std::max(off.now_us, off.close_at_us));
+    off.now_us = until;
+}
+
+void off_popup_menu(const WinMenuEntry *entries, int, int) {
+    off.menus++;
+    off.last_menu = entries;
+}
+
+void off_sleep_ms(int ms) {
+    off.sleeps++;
+    if (ms > 0) {
+        off.slept_ms += ms;
+        off.now_us += int64_t(ms) * 1000;
+    }
+}
+
+int64_t off_now_us(void) { return off.now_us; }
+
+void off_pause_us(int us) {
+    if (us > 0)
+        off.now_us += us;
+}
+
+// Win32 message box types (low four bits) -> the first button's answer.
+struct BoxAnswer {
+    int type;
+    int answer;
+};
+const BoxAnswer kBoxAnswers[] = {
+    {0, 1}, // OK -> OK
+    {1, 1}, // OK, Cancel -> OK
+    {2, 3}, // Abort, Retry, Ignore -> Abort
+    {3, 6}, // Yes, No, Cancel -> Yes
+    {4, 6}, // Yes, No -> Yes
+    {5, 4}, // Retry, Cancel -> Retry
+};
+
+int off_message_box(const char *, const char *, int type) {
+    for (const BoxAnswer &b : kBoxAnswers)
+        if (b.type == (type & 0xf))
+            return b.answer;
+    return 1;
+}
+
+void off_note_update(int kind, int x, int y, int w, int h, int bw) {
+    off.updates.push_back(UpdateRecord{kind, x, y, w, h, bw, off.now_us / 1000});
+}
+
+long off_window_id(void) { return 1; }
+
+} // namespace
+
+extern "C" const Winsys winsys_offscreen = {
+    "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
+    off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
+    off_message_box, off_note_update, off_window_id,
+};
+
+extern "C" void offscreen_reset(void) {
+    off.now_us = kStartUs;
+    off.queue.clear();
+    off.close_at_us = 0;
+    off.presents = 0;
+    off.sleeps = 0;
+    off.slept_ms = 0;
+    off.menus = 0;
+    off.last_menu = nullptr;
+    off.updates.clear();
+    fill_white();
+}
+
+extern "C" int64_t offscreen_now_ms(void) { return off.now_us / 1000; }
+
+extern "C" void offscreen_advance_ms(int64_t ms) {
+    if (ms > 0)
+        off.now_us += ms * 1000;
+}
+
+extern "C" void offscreen_post_at(int64_t at_ms, WinMsg msg) {
+    Queued q{at_ms * 1000, msg};
+    auto pos = std::upper_bound(off.queue.begin(), off.queue.end(), q,
+                                [](const Queued &a, const Queued &b) { return a.at_us < b.at_us; });
+    off.queue.insert(pos, q);
+}
+
+extern "C" void offscreen_post(WinMsg msg) { offscreen_post_at(offscreen_now_ms(), msg); }
+
+extern "C" void offscreen_key_at(int64_t at_ms, int vk, int down) {
+    offscreen_post_at(at_ms, WinMsg{down ? WM_KEY_DOWN : WM_KEY_UP, vk, 0, 0});
+}
+
+extern "C" void offscreen_pointer_at(int64_t at_ms, int kind, int x, int y) {
+    offscreen_post_at(at_ms, WinMsg{kind, 0, x, y});
+}
+
+extern "C" void offscreen_command_at(int64_t at_ms, int command) {
+    offscreen_post_at(at_ms, WinMsg{WM_MENU_COMMAND, command, 0, 0});
+}
+
+extern "C" int offscreen_pending(void) { return int(off.queue.size()); }
+
+extern "C" void offscreen_close_at(int64_t at_ms) { off.close_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
+
+extern "C" const uint32_t *offscreen_image(void) { return off.image; }
+extern "C" int offscreen_image_width(void) { return EMU_WIDTH; }
+extern "C" int offscreen_image_height(void) { return EMU_HEIGHT; }
+extern "C" int offscreen_present_count(void) { return off.presents; }
+extern "C" int offscreen_sleep_count(void) { return off.sleeps; }
+extern "C" int64_t offscreen_slept_ms(void) { return off.slept_ms; }
+extern "C" int offscreen_menu_count(void) { return off.menus; }
+extern "C" const WinMenuEntry *offscreen_last_menu(void) { return off.last_menu; }
+extern "C" int offscreen_update_count(void) { return int(off.updates.size()); }
+
+extern "C" UpdateRecord offscreen_update(int index) {
+    if (index < 0 || index >= int(off.updates.size()))
+        return UpdateRecord{-1, 0, 0, 0, 0, 0, 0};
+    return off.updates[size_t(index)];
+}
