@@ -139,6 +139,38 @@ void lx_poweroff_timer(void);
 void lx_actualize_panel(int flag);
 void lx_update_panel(int flag);
 
+// The loop's own timer functions: key repeat, pointer held, pointer pause.
+void lx_key_timer(void);
+void lx_tsl_timer(void);
+void lx_tsh_timer(void);
+// Reads "key.%i.0" and "key.%i.1" of cfg into act0[key] and act1[key].
+void read_ka(Config *cfg, char *act0[32], char *act1[32], int key, const char *def0,
+             const char *def1);
+// USB cable: first reaction, the dialog watch, the dialog's answer, and the
+// restore of the screen saved for the PC link once the cable is gone.
+void charge_timer(void);
+void charge_timer2(void);
+void usbdialog_cb(int button);
+void lx_usb_unplugged(void);
+
+// The loop in three steps, as LorvexMain runs it (benchmarks drive passes
+// one by one): lx_loop_begin returns 0 when the screen cannot be opened;
+// lx_loop_pass returns 0 once the loop is to end.
+int lx_loop_begin(EventHandler handler);
+int lx_loop_pass(void);
+void lx_loop_end(void);
+
+// Allocates the 64 KiB reserve that lx_malloc frees when memory runs out.
+void lx_alloc_reserve(void);
+
+// File-local state of the core's files, reset by lx_core_reset.
+void lx_timers_reset(void);
+void lx_updates_reset(void);
+void lx_screen_reset(void);
+void lx_power_reset(void);
+void lx_keys_reset(void);
+void lx_media_reset(void);
+
 /* ======================================================================
  * Touch panel
  * ====================================================================== */
@@ -195,6 +227,43 @@ extern Font *butt_n_font, *butt_s_font;
 extern int window_color, header_color, menu_n_color, menu_s_color, menu_d_color;
 extern int title_height;
 extern Bitmap *button_normal, *button_selected;
+
+// The theme file format ("SolvarinthTheme", version 1; little-endian): a
+// 32-byte header, the resource index up to headersize, zlib streams.
+typedef struct ThemeEntry {
+    uint32_t ulen, offset, clen; // unpacked length, stream offset and length
+    const char *name;            // inside the index; null for the settings
+    uint32_t next;               // offset of the following index entry
+} ThemeEntry;
+typedef struct ThemeHeader {
+    uint32_t headersize;
+    ThemeEntry settings;
+} ThemeHeader;
+// 1 when the first 32 bytes are a theme header whose size fits the file.
+int theme_header_ok(const unsigned char *head, uint64_t filesize, ThemeHeader *h);
+// Reads the index entry at pos; 0 at the end of the index or at an entry
+// that does not fit it whole (name terminator included).
+int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos, ThemeEntry *e);
+// 1 when the entry's stream lies in the file and its unpacked length is
+// one that zlib can produce from it (bounded).
+int theme_span_ok(const ThemeEntry *e, uint64_t filesize);
+// The unpacked data followed by four zero bytes (free() it), or null when
+// the stream is damaged or does not unpack to exactly ulen bytes.
+unsigned char *theme_unpack(const unsigned char *packed, uint32_t clen, uint32_t ulen);
+// Visits the settings (name null) and every resource of a theme file held
+// in memory, with the unpacked data or null; non-zero from visit stops.
+// Returns 0 when the bytes are not a theme file.
+typedef int (*ThemeVisit)(const ThemeEntry *e, const unsigned char *unpacked, void *data);
+int theme_walk(const unsigned char *file, size_t size, ThemeVisit visit, void *data);
+// Writing a theme file: the settings text, then resources by name; finish
+// frees the builder and returns the file's bytes (free() them).
+typedef struct ThemeBuilder ThemeBuilder;
+ThemeBuilder *theme_builder_new(const char *settings, size_t len);
+int theme_builder_add(ThemeBuilder *b, const char *name, const void *data, size_t len);
+unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size);
+// The bytes a Bitmap occupies (header, rows, mask), or 0 when its header
+// does not describe a drawable picture within len bytes.
+size_t theme_bitmap_size(const void *data, size_t len);
 
 /* ======================================================================
  * Text utilities (internal)

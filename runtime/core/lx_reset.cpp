@@ -5,6 +5,8 @@
 extern "C" void lx_reset_runtime(void) {
     // Each module adds the call of its own reset function here, in the order
     // of the layout (core first, touch last).
+    lx_core_reset();
+    lx_graphics_reset();
     lx_files_reset();
     lx_settings_reset();
 }

@@ -1,0 +1,178 @@
+// keymapping.cpp: key rotation for the screen orientation, the configurable
+// key actions with their defaults per keyboard type, and the power key's
+// short-press action (including the screenshot).
+#include "lx_internal.h"
+
+#include "hw.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Bits 12 to 16 of the device's hardware configuration word; this desktop
+// build has the full keyboard.
+const int KEYBOARD_TYPE = 0;
+
+// Keys present per keyboard type (bit k: key code k exists).
+int buttons_of_type(int type) {
+    switch (type) {
+    case 0: return 0x48fe0502; // 1, 8, 10, 17..23, 27, 30
+    case 1: return 0x031e0402; // 1, 10, 17..20, 24, 25
+    case 2: return 0x3b000002; // 1, 24, 25, 27, 28, 29
+    default: return 0x001e0402; // 1, 10, 17..20
+    }
+}
+
+// Default short-press and hold actions of one key.
+struct KeyDefault {
+    int key;
+    const char *press;
+    const char *hold;
+};
+
+// Type 0: the full keyboard.
+const KeyDefault DEFAULTS_TYPE0[] = {
+    {8, "@KA_nnot", "@KA_onot"},  {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"},
+    {18, "@KA_olnk", "@KA_none"}, {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"},
+    {21, "@KA_volm", "@KA_none"}, {22, "@KA_volp", "@KA_none"}, {23, "@KA_mmnu", "@KA_none"},
+    {30, "@KA_mp3o", "@KA_mp3p"}, {0, NULL, NULL},
+};
+// Type 1: devices with page keys.
+const KeyDefault DEFAULTS_TYPE1[] = {
+    {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"}, {18, "@KA_zout", "@KA_nnot"},
+    {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"}, {24, "@KA_prev", "@KA_exit"},
+    {25, "@KA_next", "@KA_none"}, {0, NULL, NULL},
+};
+// Type 2: page keys only.
+const KeyDefault DEFAULTS_TYPE2[] = {
+    {24, "@KA_prev", "@KA_pr10"}, {25, "@KA_next", "@KA_nx10"}, {28, "@KA_prev", "@KA_pr10"},
+    {29, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
+};
+// Any other type: the small keyboard.
+const KeyDefault DEFAULTS_OTHER[] = {
+    {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"}, {18, "@KA_olnk", "@KA_none"},
+    {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
+};
+
+const KeyDefault *defaults_of_type(int type) {
+    switch (type) {
+    case 0: return DEFAULTS_TYPE0;
+    case 1: return DEFAULTS_TYPE1;
+    case 2: return DEFAULTS_TYPE2;
+    default: return DEFAULTS_OTHER;
+    }
+}
+
+// Arrow and page keys per orientation: {from, to} pairs, others unchanged.
+const int ROTATION[4][6][2] = {
+    {{0, 0}},
+    {{17, 19}, {18, 20}, {19, 18}, {20, 17}, {24, 25}, {25, 24}},
+    {{17, 20}, {18, 19}, {19, 17}, {20, 18}},
+    {{17, 18}, {18, 17}, {19, 20}, {20, 19}, {24, 25}, {25, 24}},
+};
+
+void take_screenshot(void) {
+    char path[256];
+    struct stat st;
+    int n = 1;
+    for (;; n++) {
+        snprintf(path, sizeof path, "%s/screens/scr%04d.bmp", "/mnt/ext1", n);
+        if (lx_stat(path, &st) != 0)
+            break;
+    }
+    Canvas *current = SetCanvas(NULL);
+    Bitmap *bm = BitmapFromScreen(0, 0, ScreenWidth(), ScreenHeight());
+    SetCanvas(current);
+    if (bm && SaveBitmap(path, bm)) {
+        char text[1024];
+        snprintf(text, sizeof text, "%s scr%04d.bmp", GetLangText("@Scrn_saved"), n);
+        Message(1, "@Screenshot", text, 3000);
+    } else {
+        Message(1, "@Screenshot", "@Write_error", 3000);
+    }
+    free(bm);
+}
+
+} // namespace
+
+extern "C" {
+
+int transform_key(int key) {
+    int o = lxstate.orientation;
+    if (o < 1 || o > 3)
+        return key;
+    for (const auto &pair : ROTATION[o])
+        if (pair[0] != 0 && pair[0] == key)
+            return pair[1];
+    return key;
+}
+
+void read_ka(Config *cfg, char *act0[32], char *act1[32], int key, const char *def0,
+             const char *def1) {
+    if (key < 0 || key >= 32)
+        return;
+    char name[32];
+    // The arrays hand out the configuration's own texts, read-only by contract.
+    snprintf(name, sizeof name, "key.%i.0", key);
+    act0[key] = (char *)(cfg ? ReadString(cfg, name, def0) : def0);
+    snprintf(name, sizeof name, "key.%i.1", key);
+    act1[key] = (char *)(cfg ? ReadString(cfg, name, def1) : def1);
+}
+
+void lx_getkeymapping(char *act0[32], char *act1[32]) {
+    for (int i = 0; i < 32; i++)
+        act0[i] = act1[i] = NULL;
+    for (const KeyDefault *d = defaults_of_type(KEYBOARD_TYPE); d->key; d++)
+        read_ka(lxstate.global_config, act0, act1, d->key, d->press, d->hold);
+}
+
+void GetKeyMapping(char *act0[32], char *act1[32]) {
+    lx_getkeymapping(act0, act1);
+    if (IsRTL()) {
+        char *t = act0[19];
+        act0[19] = act0[20];
+        act0[20] = t;
+        t = act1[19];
+        act1[19] = act1[20];
+        act1[20] = t;
+    }
+}
+
+int QueryDeviceButtons(void) { return buttons_of_type(KEYBOARD_TYPE); }
+
+const char *lx_shortpower_action(void) {
+    const char *deflt = KEYBOARD_TYPE == 0 ? "@KA_lrus" : KEYBOARD_TYPE == 1 ? "@KA_lock" : "@KA_none";
+    return lxstate.global_config ? ReadString(lxstate.global_config, "key.power", deflt) : deflt;
+}
+
+void shortpower_action(void) {
+    switch (lxstate.shortpower) {
+    case 0:
+        OpenLastBooks();
+        break;
+    case 1:
+        lxstate.keylocked = 1;
+        hw_set_keylock(1);
+        SoftUpdate();
+        break;
+    case 2:
+        OpenMainMenu();
+        break;
+    case 3:
+        if (lxstate.handler)
+            lx_enqueue(lxstate.handler, EVT_KEYPRESS, KC_BACK, 0);
+        break;
+    case 4:
+        take_screenshot();
+        break;
+    default:
+        break;
+    }
+}
+
+void lx_keys_reset(void) {}
+
+} // extern "C"

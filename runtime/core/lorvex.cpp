@@ -1,0 +1,498 @@
+// lorvex.cpp: the event loop, the event queue and dispatch, input handling,
+// the exit and signal handlers, and the runtime's memory allocation.
+#include "lx_internal.h"
+
+#include "hw.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+LxState lxstate;
+
+namespace {
+
+// What the loop keeps between passes; it lives from lx_loop_begin to
+// lx_loop_end.
+struct LoopState {
+    int active;           // a hard timer fired or input came since the last sleep
+    int last_player_state;
+    int last_track;
+    int usb_seen;         // starts at 1, so a cable present at start starts no "CHARGE"
+    int64_t next_battery_warning;
+    int press_x, press_y; // where the pointer went down
+    int gsensor_accepted; // position last reported
+    int gsensor_candidate;
+    int gsensor_count;    // consecutive polls that read the candidate
+    int64_t gsensor_polled;
+    int64_t deadline;     // when the next sleep must end
+    int idle;
+};
+
+LoopState loop;
+
+// The names of event codes 21 to 32.
+const char *const EVTTYPES[] = {
+    "INIT",      "EXIT",      "SHOW",        "HIDE",          "KEYPRESS",    "KEYUP",
+    "KEYDOWN",   "KEYREPEAT", "POINTERUP",   "POINTERDOWN",   "POINTERMOVE", "ORIENTATION",
+};
+char evttype_buffer[16];
+
+// Never touched after startup except when memory runs out.
+void *mreserve;
+
+// Queues an event for the current handler, if there is one.
+void send_current(int type, int par1, int par2) {
+    if (lxstate.handler)
+        lx_enqueue(lxstate.handler, type, par1, par2);
+}
+
+// The runtime's reactions to keys that the application left alone.
+void default_key_actions(int type, int par1, int par2) {
+    if (type == EVT_KEYUP && par2 == 0 && !lxstate.player_open && !lxstate.lastbooks_open &&
+        !lxstate.dialog_open && !lxstate.menu_open) {
+        if (par1 == KC_MUSIC)
+            OpenPlayer();
+        else if (par1 == KC_POWER)
+            shortpower_action();
+    }
+    if (type == EVT_KEYPRESS && par1 == KC_MENU)
+        OpenMainMenu();
+    if (type == EVT_KEYREPEAT && par1 == KC_MUSIC && par2 == 1)
+        TogglePlaying();
+    if (type == EVT_KEYPRESS || type == EVT_KEYREPEAT) {
+        if (par1 == KC_MINUS)
+            SetVolume(GetVolume() - 3);
+        else if (par1 == KC_PLUS)
+            SetVolume(GetVolume() + 3);
+    }
+}
+
+// Delivers the event at the head of the queue; returns 0 when the loop must
+// end right after it.
+int deliver_one(void) {
+    QueuedEvent ev = lxstate.queue[lxstate.head];
+    int r = 0;
+    if (ev.type == EVT_INIT)
+        lxstate.init_sent = 1;
+    if (ev.type != 0 && ev.handler)
+        r = ev.handler(ev.type, ev.par1, ev.par2);
+    if (ev.type == EVT_INIT)
+        extend_wtime(1500);
+    if (r == 0)
+        default_key_actions(ev.type, ev.par1, ev.par2);
+    lxstate.head = (lxstate.head + 1) % LX_QUEUE_SLOTS;
+    return lxstate.exit_request ? 0 : 1;
+}
+
+// Picks the sleep deadline: the earliest hard timer within 30 minutes, else
+// a long nap whose length depends on recent activity.
+void choose_deadline(int64_t now) {
+    loop.idle = loop.active ? 0 : 1;
+    int64_t next = lx_next_hard_timer();
+    if (next != 0 && next <= now + 1800000) {
+        loop.deadline = next;
+        loop.idle = 0;
+    } else {
+        loop.deadline = now + (loop.active ? 600000 : 10800000);
+    }
+}
+
+void watch_player(void) {
+    int s = GetPlayerState();
+    if (s != loop.last_player_state) {
+        send_current(EVT_PLAYERSTATE, s, 0);
+        loop.last_player_state = s;
+    }
+    int t = GetCurrentTrack();
+    if (s == 2 && t != loop.last_track) {
+        send_current(EVT_PLAYERTRACK, t, 0);
+        loop.last_track = t;
+    }
+}
+
+void watch_usb(void) {
+    if (!IsUSBconnected()) {
+        if (loop.usb_seen)
+            lx_usb_unplugged();
+        loop.usb_seen = 0;
+    } else if (!loop.usb_seen) {
+        loop.usb_seen = 1;
+        SetHardTimer("CHARGE", charge_timer, 1000);
+    }
+}
+
+// A new position counts only after it was read at four polls in a row.
+void poll_gsensor(void) {
+    int r = hw_read_gsensor(NULL, NULL, NULL);
+    if (r == -1) {
+        loop.gsensor_candidate = loop.gsensor_accepted;
+        loop.gsensor_count = 0;
+    } else if (r == loop.gsensor_candidate) {
+        if (loop.gsensor_candidate != loop.gsensor_accepted) {
+            extend_wtime(200);
+            loop.gsensor_count++;
+            if (loop.gsensor_count > 2) {
+                loop.gsensor_count = 0;
+                loop.gsensor_accepted = loop.gsensor_candidate;
+                send_current(EVT_ORIENTATION, loop.gsensor_candidate, 0);
+            }
+        }
+    } else {
+        extend_wtime(1500);
+        loop.gsensor_candidate = r;
+        loop.gsensor_count = 0;
+    }
+}
+
+void watch_battery(int64_t now) {
+    if (GetBatteryPower() <= 4 && now >= loop.next_battery_warning) {
+        Message(3, "@Warning", "@Battery_low", 2000);
+        loop.next_battery_warning = now + 600000;
+    }
+}
+
+void handle_key(int type, int raw) {
+    lxstate.lastkey = raw;
+    int key = transform_key(raw);
+    if (type == EVT_KEYPRESS) {
+        lxstate.pressed = 1;
+        lxstate.repeats = 0;
+        send_current(EVT_KEYPRESS, key, 0);
+        SetHardTimer("KEY_TIMER", lx_key_timer, lxstate.repeat_delay);
+    } else {
+        if (lxstate.pressed)
+            send_current(EVT_KEYUP, key, lxstate.repeats);
+        ClearTimer(lx_key_timer);
+    }
+}
+
+// Turns a panel point into a screen point; 0 when it falls off the screen.
+int calibrate_point(int px, int py, int *sx, int *sy) {
+    const TouchCalibration &cal = lxstate.calibration;
+    if (cal.raw) {
+        *sx = px;
+        *sy = py;
+        return 1;
+    }
+    // Each quotient truncates on its own, as the calibration was computed;
+    // 64-bit products keep large coefficients from overflowing.
+    int64_t x = px, y = py;
+    int X = (int)(cal.c[0] / 10000 + x * cal.c[1] / 10000 + y * cal.c[2] / 10000);
+    int Y = (int)(cal.c[3] / 10000 + x * cal.c[4] / 10000 + y * cal.c[5] / 10000);
+    const Canvas *fb = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    int W = fb->width, H = fb->height;
+    switch (lxstate.orientation) {
+    case 1: *sx = Y; *sy = H - 1 - X; break;
+    case 2: *sx = W - 1 - Y; *sy = X; break;
+    case 3: *sx = W - 1 - X; *sy = H - 1 - Y; break;
+    default: *sx = X; *sy = Y; break;
+    }
+    return *sx >= 0 && *sx < W && *sy >= 0 && *sy < H;
+}
+
+void handle_pointer(int type, int px, int py) {
+    int x, y;
+    if (!calibrate_point(px, py, &x, &y))
+        return;
+    lxstate.pointer_x = x;
+    lxstate.pointer_y = y;
+    if (type == EVT_POINTERDOWN) {
+        loop.press_x = x;
+        loop.press_y = y;
+        lxstate.pressed = 1;
+        SetHardTimer("TSL_TIMER", lx_tsl_timer, 700);
+    }
+    if (!lxstate.pressed) {
+        ClearTimer(lx_tsl_timer);
+        ClearTimer(lx_tsh_timer);
+        return;
+    }
+    send_current(type, x, y);
+    if (type == EVT_POINTERMOVE) {
+        if (abs(x - loop.press_x) > 3 || abs(y - loop.press_y) > 3)
+            ClearTimer(lx_tsl_timer);
+        SetHardTimer("TSH_TIMER", lx_tsh_timer, 200);
+    } else if (type == EVT_POINTERDOWN) {
+        ClearTimer(lx_tsh_timer);
+    } else {
+        ClearTimer(lx_tsh_timer);
+        ClearTimer(lx_tsl_timer);
+    }
+}
+
+void handle_input(int type, int par1, int par2) {
+    loop.active = 1;
+    lx_rise_keylock_timer();
+    lx_rise_poweroff_timer();
+    extend_wtime(1500);
+    if (lxstate.keylocked) {
+        if (type == EVT_KEYPRESS && par1 == KC_POWER) {
+            hw_set_keylock(0);
+            lxstate.keylocked = 0;
+            lxstate.pressed = 0;
+            FullUpdate();
+        }
+        return;
+    }
+    switch (type) {
+    case EVT_KEYPRESS:
+    case EVT_KEYUP:
+        handle_key(type, par1);
+        break;
+    case EVT_POINTERUP:
+    case EVT_POINTERDOWN:
+    case EVT_POINTERMOVE:
+        handle_pointer(type, par1, par2);
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes one input event from the device layer if a handler can receive it.
+int poll_input(void) {
+    if (!lxstate.handler)
+        return 0;
+    int type = 0, par1 = 0, par2 = 0;
+    if (!hw_nextevent(&type, &par1, &par2))
+        return 0;
+    handle_input(type, par1, par2);
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+void lx_enqueue(EventHandler target, int type, int par1, int par2) {
+    if (!lxstate.queue)
+        return;
+    int next = (lxstate.tail + 1) % LX_QUEUE_SLOTS;
+    if (next == lxstate.head)
+        return; // full: 63 events wait already
+    QueuedEvent &slot = lxstate.queue[lxstate.tail];
+    slot.handler = target;
+    slot.type = (uint16_t)type;
+    slot.par1 = (uint16_t)par1;
+    slot.par2 = (uint16_t)par2;
+    lxstate.tail = next;
+}
+
+void SendEvent(EventHandler target, int type, int par1, int par2) {
+    if (target)
+        lx_enqueue(target, type, par1, par2);
+}
+
+EventHandler lx_seteventhandler(EventHandler handler) {
+    EventHandler previous = lxstate.handler;
+    lxstate.pressed = 0;
+    ClearTimer(lx_key_timer);
+    SetKeyboardRate(1000, 500);
+    lxstate.handler = handler;
+    return previous;
+}
+
+EventHandler lx_restoreeventhandler(EventHandler handler, int delay, int interval) {
+    EventHandler previous = lx_seteventhandler(handler);
+    if (delay >= 100 && interval >= 100)
+        SetKeyboardRate(delay, interval);
+    else
+        SetKeyboardRate(1000, 500);
+    return previous;
+}
+
+EventHandler SetEventHandler(EventHandler handler) {
+    EventHandler previous = lxstate.handler;
+    lxstate.pressed = 0;
+    ClearTimer(lx_key_timer);
+    SetKeyboardRate(1000, 500);
+    if (previous)
+        lx_enqueue(previous, EVT_HIDE, 0, 0);
+    lxstate.handler = handler;
+    if (handler)
+        lx_enqueue(handler, EVT_SHOW, 0, 0);
+    return previous;
+}
+
+EventHandler GetEventHandler(void) { return lxstate.handler; }
+
+void Repaint(void) { send_current(EVT_SHOW, 0, 0); }
+
+void CloseApp(void) { lxstate.exit_request = 1; }
+
+const char *lx_evttype(int code) {
+    if (code >= EVT_INIT && code <= EVT_ORIENTATION)
+        return EVTTYPES[code - EVT_INIT];
+    snprintf(evttype_buffer, sizeof evttype_buffer, "%04x", (unsigned)code);
+    return evttype_buffer;
+}
+
+// Frees the reserve so that the message can still be drawn, tells the user
+// and ends the process (the exit handler runs through atexit).
+static void out_of_memory(void) {
+    free(mreserve);
+    mreserve = NULL;
+    Message(4, "@Error", "@No_memory", 2000);
+    exit(1);
+}
+
+void *lx_malloc(size_t size) {
+    void *p = malloc(size ? size : 1);
+    if (!p)
+        out_of_memory();
+    return p;
+}
+
+void *lx_realloc(void *p, size_t size) {
+    void *q = realloc(p, size ? size : 1);
+    if (!q)
+        out_of_memory();
+    return q;
+}
+
+char *lx_strdup(const char *s) {
+    if (!s)
+        s = "";
+    size_t n = strlen(s) + 1;
+    char *copy = (char *)lx_malloc(n);
+    memcpy(copy, s, n);
+    return copy;
+}
+
+void lx_free(void *p) { free(p); }
+
+void lx_alloc_reserve(void) {
+    if (!mreserve)
+        mreserve = lx_malloc(65536);
+}
+
+void lx_exit_handler(void) {
+    // A child made by fork inherits the atexit registration; only the process
+    // that opened the screen cleans up.
+    if (getpid() != lxstate.pid)
+        return;
+    lxstate.may_sleep = 0;
+    if (lxstate.init_sent) {
+        lxstate.init_sent = 0;
+        if (!lxstate.no_exit_hourglass)
+            ShowHourglass();
+        if (lxstate.main_handler)
+            lxstate.main_handler(EVT_EXIT, 0, 0);
+    }
+    lx_unlink("/tmp/.current");
+}
+
+void lx_signal_handler(int sig) {
+    (void)sig;
+    lxstate.exit_request = 1;
+    lx_exit_handler();
+    _exit(127);
+}
+
+int lx_loop_begin(EventHandler handler) {
+    if (!lxstate.opened && !OpenScreen()) {
+        if (write(2, "OpenScreen() error", 18) < 0) {
+            // nothing more can be said
+        }
+        return 0;
+    }
+    lxstate.wake_until = 0;
+    extend_wtime(1500);
+    lxstate.handler = lxstate.main_handler = handler;
+    lxstate.pressed = 0;
+    lx_enqueue(handler, EVT_INIT, 0, 0);
+    lx_enqueue(handler, EVT_SHOW, 0, 0);
+    lxstate.last_wake = 0;
+    SetKeyboardRate(1000, 500);
+    lx_rise_keylock_timer();
+    lx_rise_poweroff_timer();
+
+    memset(&loop, 0, sizeof loop);
+    int g = hw_read_gsensor(NULL, NULL, NULL);
+    loop.gsensor_accepted = loop.gsensor_candidate = g;
+    loop.gsensor_polled = hw_timeinms();
+    loop.active = 1;
+    loop.usb_seen = 1;
+    return 1;
+}
+
+int lx_loop_pass(void) {
+    if (lxstate.exit_request)
+        return 0;
+    if (lxstate.head != lxstate.tail && !deliver_one())
+        return 0;
+
+    if (lx_fire_timers())
+        loop.active = 1;
+    int64_t now = hw_timeinms();
+    choose_deadline(now);
+
+    watch_player();
+    watch_usb();
+    now = hw_timeinms();
+    if (lxstate.gsensor_mode == 1 && !lxstate.keylocked && now - loop.gsensor_polled >= 250) {
+        poll_gsensor();
+        loop.gsensor_polled = now;
+    }
+    lx_actualize_panel(1);
+    now = hw_timeinms();
+    watch_battery(now);
+
+    if (poll_input())
+        return 1;
+    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep) {
+        hw_pause_us(50);
+        return 1;
+    }
+    if (GoSleep((int)(loop.deadline - now), loop.idle)) {
+        lxstate.last_wake = hw_timeinms();
+        extend_wtime(1500);
+    } else {
+        hw_pause_us(50);
+    }
+    loop.active = 0;
+    poll_input();
+    return 1;
+}
+
+void lx_loop_end(void) {
+    lxstate.head = lxstate.tail; // events still queued are dropped
+    if (lxstate.handler)
+        lxstate.handler(EVT_HIDE, 0, 0);
+    lx_exit_handler();
+}
+
+void LorvexMain(EventHandler handler) {
+    if (!lx_loop_begin(handler))
+        return;
+    while (lx_loop_pass()) {
+    }
+    lx_loop_end();
+}
+
+void lx_core_reset(void) {
+    lx_timers_reset();
+    lx_updates_reset();
+    lx_screen_reset();
+    lx_power_reset();
+    lx_keys_reset();
+    lx_media_reset();
+    free(mreserve);
+    mreserve = NULL;
+    free(lxstate.queue);
+    // The fields other modules own survive here and are reset by them.
+    Canvas *screen = lxstate.screen, *canvas = lxstate.canvas;
+    Font *font = lxstate.font;
+    TouchCalibration calibration = lxstate.calibration;
+    memset(&lxstate, 0, sizeof lxstate);
+    lxstate.screen = screen;
+    lxstate.canvas = canvas;
+    lxstate.font = font;
+    lxstate.calibration = calibration;
+    memset(&loop, 0, sizeof loop);
+}
+
+} // extern "C"

@@ -1,0 +1,100 @@
+// media.cpp: device information and the music player, forwarded to the
+// device layer with the few rules of the runtime's own (volume range,
+// single-file playing, play/pause toggling, the software version text).
+#include "lx_internal.h"
+
+#include "hw.h"
+
+#include <stdio.h>
+
+namespace {
+
+struct MediaState {
+    char version[32]; // GetSoftwareVersion's result
+};
+
+MediaState media;
+
+} // namespace
+
+extern "C" {
+
+const char *GetDeviceModel(void) { return hw_getmodel(); }
+const char *GetHardwareType(void) { return hw_getplatform(); }
+int GetHardwareDepth(void) { return hw_depth(); }
+const char *GetSerialNumber(void) { return hw_serialnumber(); }
+const char *GetWaveformFilename(void) { return hw_waveform_filename(); }
+const char *GetDeviceKey(void) { return hw_password(); }
+int IsPlayingMP3(void) { return hw_isplaying(); }
+int IsCharging(void) { return hw_ischarging(); }
+int IsUSBconnected(void) { return hw_isusbconnected(); }
+int IsSDinserted(void) { return hw_issdinserted(); }
+int IsKeyPressed(int key) { return hw_keystate(key); }
+int GetBatteryPower(void) { return hw_power(); }
+int GetTemperature(void) { return hw_temperature(); }
+void SetRTCtime(time_t t) { hw_settime(t); }
+int WriteStartupLogo(const Bitmap *bm) { return hw_writelogo(bm); }
+void OpenMainMenu(void) { hw_restart(1); }
+
+const char *GetSoftwareVersion(void) {
+    snprintf(media.version, sizeof media.version, "%s.%s", cfg_read_string("variant", "Q418"),
+             "internal");
+    return media.version;
+}
+
+void PlayFile(const char *path) {
+    SetPlayerState(0);
+    SetPlayerMode(0);
+    char *list[2] = {(char *)path, NULL};
+    LoadPlaylist(list);
+    PlayTrack(0);
+}
+
+void LoadPlaylist(char **list) { hw_mp_loadplaylist(list); }
+char **GetPlaylist(void) { return hw_mp_getplaylist(); }
+void PlayTrack(int n) { hw_mp_playtrack(n); }
+void PreviousTrack(void) { SetPlayerState(4); }
+void NextTrack(void) { SetPlayerState(5); }
+int GetCurrentTrack(void) { return hw_mp_currenttrack(); }
+int GetTrackSize(void) { return hw_mp_tracksize(); }
+int GetTrackPosition(void) { return hw_mp_trackposition(); }
+void SetTrackPosition(int pos) { hw_mp_settrackposition(pos); }
+void SetPlayerState(int state) { hw_mp_setstate(state); }
+int GetPlayerState(void) { return hw_mp_getstate(); }
+void SetPlayerMode(int mode) { hw_mp_setmode(mode); }
+int GetPlayerMode(void) { return hw_mp_getmode(); }
+
+void SetVolume(int v) {
+    if (v < 0)
+        v = 0;
+    if (v > 36)
+        v = 36;
+    hw_mp_setvolume(v);
+}
+
+int GetVolume(void) { return hw_mp_getvolume(); }
+void SetEqualizer(const int *eq) { hw_mp_setequalizer(eq); }
+void GetEqualizer(int *eq) { hw_mp_getequalizer(eq); }
+
+void TogglePlaying(void) {
+    switch (hw_mp_getstate()) {
+    case 0:
+        fputs("start playing 0\n", stderr);
+        PlayTrack(0);
+        break;
+    case 2:
+        fputs("pause\n", stderr);
+        SetPlayerState(3);
+        break;
+    case 3:
+        fputs("play\n", stderr);
+        SetPlayerState(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void lx_media_reset(void) { media = MediaState(); }
+
+} // extern "C"

@@ -1,0 +1,254 @@
+// graphics.cpp: the current canvas and the drawing primitives (pixels,
+// filled, inverted and dimmed areas, lines, rectangles, the selection frame)
+// and the landscape and 16-grey resource name variants.
+#include "lx_internal.h"
+
+#include "hw.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+struct GraphicsState {
+    char land[64];  // LAND's result
+    char n4bpp[64]; // N4BPP's result
+};
+
+GraphicsState gfx;
+
+// A clipped rectangle in canvas pixels, inclusive bounds.
+struct Span {
+    int x0, y0, x1, y1;
+};
+
+int grey_of(int color) {
+    int r = (color >> 16) & 0xff, g = (color >> 8) & 0xff, b = color & 0xff;
+    return (r * 77 + g * 151 + b * 28) >> 8;
+}
+
+// The clip rectangle, also kept inside the canvas's memory: it is stored as
+// the caller gave it, and the primitives must never write outside the canvas.
+bool clip_bounds(const Canvas *c, Span *s) {
+    if (!c || !c->pixels || (c->depth != 8 && c->depth != 24))
+        return false;
+    s->x0 = c->clip_left > 0 ? c->clip_left : 0;
+    s->y0 = c->clip_top > 0 ? c->clip_top : 0;
+    s->x1 = c->clip_right < c->width - 1 ? c->clip_right : c->width - 1;
+    s->y1 = c->clip_bottom < c->height - 1 ? c->clip_bottom : c->height - 1;
+    return s->x0 <= s->x1 && s->y0 <= s->y1;
+}
+
+// Intersects (x, y, w, h) with the clip rectangle; false when nothing is left.
+bool clip_area(const Canvas *c, int x, int y, int w, int h, Span *s) {
+    if (w <= 0 || h <= 0 || !clip_bounds(c, s))
+        return false;
+    int64_t x1 = (int64_t)x + w - 1, y1 = (int64_t)y + h - 1;
+    if (x > s->x0)
+        s->x0 = x;
+    if (y > s->y0)
+        s->y0 = y;
+    if (x1 < s->x1)
+        s->x1 = (int)x1;
+    if (y1 < s->y1)
+        s->y1 = (int)y1;
+    return s->x0 <= s->x1 && s->y0 <= s->y1;
+}
+
+unsigned char *pixel_at(const Canvas *c, int x, int y) {
+    return c->pixels + (size_t)y * c->scanline + (size_t)x * (c->depth / 8);
+}
+
+} // namespace
+
+extern "C" {
+
+Canvas *SetCanvas(Canvas *c) {
+    lxstate.canvas = c ? c : lxstate.screen;
+    return lxstate.canvas;
+}
+
+Canvas *GetCanvas(void) { return lxstate.canvas; }
+
+void ClearScreen(void) {
+    Canvas *c = lxstate.canvas;
+    if (c && c->pixels)
+        memset(c->pixels, 0xff, (size_t)c->scanline * (size_t)c->height);
+}
+
+void SetClip(int x, int y, int w, int h) {
+    Canvas *c = lxstate.canvas;
+    if (!c)
+        return;
+    if (w < 0) {
+        c->clip_left = x + w + 1;
+        c->clip_right = x;
+    } else {
+        c->clip_left = x;
+        c->clip_right = x + w - 1;
+    }
+    if (h < 0) {
+        c->clip_top = y + h + 1;
+        c->clip_bottom = y;
+    } else {
+        c->clip_top = y;
+        c->clip_bottom = y + h - 1;
+    }
+}
+
+void DrawPixel(int x, int y, int color) {
+    const Canvas *c = lxstate.canvas;
+    Span s;
+    if (!clip_bounds(c, &s) || x < s.x0 || x > s.x1 || y < s.y0 || y > s.y1)
+        return;
+    unsigned char *p = pixel_at(c, x, y);
+    if (c->depth == 8) {
+        *p = (unsigned char)grey_of(color);
+    } else {
+        p[0] = (unsigned char)(color >> 16);
+        p[1] = (unsigned char)(color >> 8);
+        p[2] = (unsigned char)color;
+    }
+}
+
+void FillArea(int x, int y, int w, int h, int color) {
+    const Canvas *c = lxstate.canvas;
+    Span s;
+    if (!clip_area(c, x, y, w, h, &s))
+        return;
+    size_t n = (size_t)(s.x1 - s.x0 + 1);
+    if (c->depth == 8) {
+        unsigned char grey = (unsigned char)grey_of(color);
+        for (int row = s.y0; row <= s.y1; row++)
+            memset(pixel_at(c, s.x0, row), grey, n);
+        return;
+    }
+    unsigned char r = (unsigned char)(color >> 16), g = (unsigned char)(color >> 8),
+                  b = (unsigned char)color;
+    for (int row = s.y0; row <= s.y1; row++) {
+        unsigned char *p = pixel_at(c, s.x0, row);
+        for (size_t i = 0; i < n; i++, p += 3) {
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+    }
+}
+
+void InvertArea(int x, int y, int w, int h) {
+    const Canvas *c = lxstate.canvas;
+    Span s;
+    if (!clip_area(c, x, y, w, h, &s))
+        return;
+    size_t n = (size_t)(s.x1 - s.x0 + 1) * (size_t)(c->depth / 8);
+    for (int row = s.y0; row <= s.y1; row++) {
+        unsigned char *p = pixel_at(c, s.x0, row);
+        for (size_t i = 0; i < n; i++)
+            p[i] = (unsigned char)(255 - p[i]);
+    }
+}
+
+void InvertAreaBW(int x, int y, int w, int h) {
+    const Canvas *c = lxstate.canvas;
+    Span s;
+    if (!clip_area(c, x, y, w, h, &s))
+        return;
+    // Only near-black and near-white swap; anti-aliased middle greys stay.
+    int bits = hw_depth();
+    if (bits < 1)
+        bits = 1;
+    if (bits > 8)
+        bits = 8;
+    int t = 1 << (8 - bits);
+    size_t n = (size_t)(s.x1 - s.x0 + 1);
+    for (int row = s.y0; row <= s.y1; row++) {
+        unsigned char *p = pixel_at(c, s.x0, row);
+        if (c->depth == 8) {
+            for (size_t i = 0; i < n; i++)
+                if (p[i] < t || p[i] >= 256 - t)
+                    p[i] = (unsigned char)(255 - p[i]);
+        } else {
+            for (size_t i = 0; i < n; i++, p += 3) {
+                int g = (p[0] * 77 + p[1] * 151 + p[2] * 28) >> 8;
+                if (g < t || g >= 256 - t)
+                    p[0] = p[1] = p[2] = (unsigned char)(255 - g);
+            }
+        }
+    }
+}
+
+void DimArea(int x, int y, int w, int h, int color) {
+    Span s;
+    if (!clip_area(lxstate.canvas, x, y, w, h, &s))
+        return;
+    // Parity of absolute coordinates, so neighbouring areas join seamlessly.
+    for (int row = s.y0; row <= s.y1; row++)
+        for (int col = s.x0 + ((s.x0 + row) & 1); col <= s.x1; col += 2)
+            DrawPixel(col, row, color);
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, int color) {
+    int64_t dx = llabs((int64_t)x2 - x1) + 1, dy = llabs((int64_t)y2 - y1) + 1;
+    int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
+    int sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+    int64_t e = 0;
+    int x = x1, y = y1;
+    if (dx > dy) {
+        do {
+            DrawPixel(x, y, color);
+            x += sx;
+            e += dy;
+            if (e >= dx) {
+                e -= dx;
+                y += sy;
+            }
+        } while (x != x2);
+    } else {
+        do {
+            DrawPixel(x, y, color);
+            y += sy;
+            e += dx;
+            if (e >= dy) {
+                e -= dy;
+                x += sx;
+            }
+        } while (y != y2);
+    }
+    DrawPixel(x2, y2, color);
+}
+
+void DrawRect(int x, int y, int w, int h, int color) {
+    DrawLine(x, y, x + w - 1, y, color);
+    DrawLine(x, y, x, y + h - 1, color);
+    DrawLine(x, y + h - 1, x + w - 1, y + h - 1, color);
+    DrawLine(x + w - 1, y, x + w - 1, y + h - 1, color);
+}
+
+void DrawSelection(int x, int y, int w, int h, int color) {
+    DrawRect(x, y + 2, w, h - 4, color);
+    DrawRect(x + 1, y + 1, w - 2, h - 2, color);
+    DrawRect(x + 2, y, w - 4, h, color);
+    DrawPixel(x + 3, y + 3, color);
+    DrawPixel(x + w - 4, y + 3, color);
+    DrawPixel(x + 3, y + h - 4, color);
+    DrawPixel(x + w - 4, y + h - 4, color);
+}
+
+char *LAND(const char *name) {
+    snprintf(gfx.land, sizeof gfx.land, "^%.62s", name ? name : "");
+    return gfx.land;
+}
+
+char *N4BPP(const char *name) {
+    snprintf(gfx.n4bpp, sizeof gfx.n4bpp, "%.61s:4", name ? name : "");
+    return gfx.n4bpp;
+}
+
+void lx_graphics_reset(void) {
+    gfx = GraphicsState();
+    lxstate.screen = NULL;
+    lxstate.canvas = NULL;
+}
+
+} // extern "C"
