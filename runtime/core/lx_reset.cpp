@@ -9,4 +9,7 @@ extern "C" void lx_reset_runtime(void) {
     lx_graphics_reset();
     lx_files_reset();
     lx_settings_reset();
+    lx_keyboard_reset();
+    lx_widgets_reset();
+    lx_touch_reset();
 }

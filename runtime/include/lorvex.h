@@ -270,7 +270,66 @@ int SaveBitmap(const char *path, const Bitmap *bm);
  * Fonts and text
  * ====================================================================== */
 
-/* (section completed by the text subsystem) */
+// One open font at one pixel size, returned by OpenFont and closed with
+// CloseFont. Fonts of one name share one face; each size has its own caches.
+struct Font {
+    char *name;                // the resolved name (after aliases), owned
+    char *family;              // the face's family name (the name for "null")
+    int size;                  // pixel size asked for
+    unsigned char antialias;   // 1: grey-level glyphs, 0: black and white
+    unsigned char bold;        // the face declares itself bold
+    unsigned char italic;      // the face declares itself italic
+    unsigned short encoding_id; // encoding of the selected character map (0: symbol map)
+    int color;                 // the font's own colour, used by SetFont(f, -1)
+    int height;                // line height in pixels
+    int line_height;           // the same; text blocks advance lines by it
+    int ascent;                // from the top of a line to its baseline
+    void *face;                // the shared face record; null for the null font
+};
+
+// Placement flags of text blocks (and of placed bitmaps).
+enum {
+    PLACE_LEFT = 0x001,
+    PLACE_CENTRE = 0x002,
+    PLACE_RIGHT = 0x004,      // wins over PLACE_CENTRE
+    PLACE_JUSTIFY = 0x008,    // wrapped lines stretched at their spaces
+    PLACE_MIDDLE = 0x020,     // the block centred vertically (wins over BOTTOM)
+    PLACE_BOTTOM = 0x040,
+    PLACE_VERTICAL = 0x080,   // lines read upwards, following each other rightwards
+    PLACE_ELLIPSIS = 0x200,   // the last line that fits ends with "..." on overflow
+    PLACE_RTL_MIRROR = 0x400, // right/left alignment swapped for right-to-left languages
+};
+
+// Opens name ("null", an alias "default", "defaultb", "defaulti",
+// "defaultbi", a font file name with or without ".ttf", "name:N" for face
+// N of a collection, or a full device path) at size pixels. Sizes outside
+// 1..512 are refused. Null on failure.
+Font *OpenFont(const char *name, int size, int antialias);
+// Null is ignored.
+void CloseFont(Font *font);
+// Makes font current with colour (0xRRGGBB, or -1 for the font's own).
+void SetFont(Font *font, int color);
+// Font names OpenFont accepts (null-terminated; valid until the next call).
+char **EnumFonts(void);
+// Copies the list; in-text codes 1..count switch to its entries.
+void RegisterFontList(Font **list, int count);
+// Advance width of a 16-bit character code in the current font.
+int CharWidth(unsigned short c);
+// Width of a UTF-8 string in the current font.
+int StringWidth(const char *s);
+// Draws s as one line with the top-left of its line box at (x, y).
+void DrawString(int x, int y, const char *s);
+// Draws s turned to read upwards from row y; the tops face column x.
+void DrawStringR(int x, int y, const char *s);
+// Built-in symbol n (1..4 arrows, 5 OK badge, 6 pause, 7 bullet, 8 up/down)
+// standing on the baseline of a line at (x, y); returns its size.
+int DrawSymbol(int x, int y, int n);
+// Lays the UTF-8 text into the box by flags and draws it; returns the first
+// character not drawn (the terminator when all fitted).
+char *DrawTextRect(int x, int y, int w, int h, const char *s, int flags);
+char *DrawTextRect2(const Rect *r, const char *s);
+// Height the text needs at width w (a whole number of line heights).
+int TextRectHeight(int w, const char *s, int flags);
 
 /* ======================================================================
  * UTF-8, hash tables, escaping, Base64 and dates
@@ -369,7 +428,28 @@ char *CurrentDateStr(void);
  * On-screen keyboard
  * ====================================================================== */
 
-/* (section completed by the keyboard subsystem) */
+// Called once when the keyboard closes by OK or Cancel, after the previous
+// handler is back: with the caller's buffer holding the accepted text, or
+// with null when the user cancelled.
+typedef void (*KeyboardHandler)(char *text);
+
+// Loads the layouts of keyboard file name (no directory, no extension) from
+// the user's and then the device's "keyboard" folder, or the built-in
+// English layout, and selects the configured "layout".
+void LoadKeyboard(const char *name);
+// Sorted names of the available keyboard files; valid until the next call.
+char **EnumKeyboards(void);
+// Opens the modal on-screen keyboard at the bottom of the screen to edit the
+// UTF-8 text in buffer (maxlen bytes with the terminating 0). The buffer
+// always holds the current text while the keyboard is open; Cancel puts the
+// text of the opening back. flags are kept for the caller.
+int OpenKeyboard(const char *title, char *buffer, int maxlen, int flags, KeyboardHandler hproc);
+// The same with the layouts of the keyboard file at path (device path);
+// the next OpenKeyboard goes back to the standard layouts. Returns 1.
+int OpenCustomKeyboard(const char *path, const char *title, char *buffer, int maxlen, int flags,
+                       KeyboardHandler hproc);
+// Closes an open keyboard without calling its callback or updating the panel.
+void CloseKeyboard(void);
 
 /* ======================================================================
  * Configuration files, themes and languages
@@ -473,6 +553,11 @@ void Dialog(int icon, const char *title, const char *text, const char *button1,
             const char *button2, DialogHandler hproc);
 void CloseDialog(void);
 void ShowHourglass(void);
+// Shows the hourglass centred on (x, y); -1 centres it on the screen in that
+// direction. The screen under it is kept until HideHourglass.
+void ShowHourglassAt(int x, int y);
+// Puts the screen under a shown hourglass back (nothing when none is shown).
+void HideHourglass(void);
 
 /* (section completed by the widget subsystem) */
 

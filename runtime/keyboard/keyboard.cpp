@@ -1,0 +1,484 @@
+// keyboard.cpp: the modal on-screen keyboard: opening and closing, its
+// commands and the event handlers of the key-navigated and the touch form.
+#include "keyboard_state.h"
+
+#include "hw.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+KbdScreen ks;
+
+namespace {
+
+const int kDoubleTapMs = 300;
+
+void close_keyboard(void) {
+    if (ks.isaves) {
+        DrawBitmap(ks.dx, ks.dy, ks.isaves);
+        free(ks.isaves);
+        ks.isaves = nullptr;
+    }
+    lx_free(ks.ctitle);
+    lx_free(ks.cbuffer);
+    lx_free(ks.savebuffer);
+    ks.ctitle = nullptr;
+    ks.cbuffer = nullptr;
+    ks.savebuffer = nullptr;
+    lxstate.msgtop = ks.save_msgtop;
+    lx_restoreeventhandler(ks.prevhandler, ks.keytm1, ks.keytm2);
+    ks.kbd_open = 0;
+}
+
+// OK and Cancel: close, give the text (or none) to the callback, and clean
+// the keyboard's place on the panel unless the callback redrew the screen.
+void finish(int accepted) {
+    KeyboardHandler proc = ks.cproc;
+    char *buffer = ks.rbuffer;
+    int x = ks.dx, y = ks.dy, w = ks.dw + 4, h = ks.dh + 4;
+    if (accepted) {
+        update_buffer();
+    } else if (buffer && ks.savebuffer) {
+        strncpy(buffer, ks.savebuffer, (size_t)ks.cmax - 1);
+        buffer[ks.cmax - 1] = 0;
+    }
+    close_keyboard();
+    lxstate.full_next = 1;
+    if (proc)
+        proc(accepted ? buffer : nullptr);
+    if (lxstate.full_next == 1)
+        PartialUpdate(x, y, w, h);
+    lxstate.full_next = 0;
+}
+
+void exec_cmd(int cmd) {
+    switch (cmd) {
+    case CMD_SHIFT:
+        ks.cshift = 1 - ks.cshift;
+        ks.area = AREA_IDLE;
+        draw_keyboard(KBD_UPDATE_NORMAL);
+        break;
+    case CMD_OK:
+        finish(1);
+        break;
+    case CMD_CANCEL:
+        finish(0);
+        break;
+    case CMD_LAYOUT: {
+        kbd.clang = (kbd.clang + 1) % (kbd.nlangs > 0 ? kbd.nlangs : 1);
+        Config *cfg = GetGlobalConfig();
+        if (cfg) {
+            WriteString(cfg, "layout", kbd.lang[kbd.clang]);
+            SaveConfig(cfg);
+        }
+        ks.area = AREA_IDLE;
+        draw_keyboard(KBD_UPDATE_NORMAL);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void select(int area, int rx, int ry) {
+    ks.area = area;
+    ks.rx = rx;
+    ks.ry = ry;
+}
+
+// From an 11-wide row down or up into the blocks, at block row ry.
+void row_to_block(int c, int ry) {
+    int area = c <= 3 ? AREA_LEFT : c <= 7 ? AREA_MIDDLE : AREA_RIGHT;
+    int col = c % 4;
+    select(area, col > 2 ? 2 : col, ry);
+}
+
+// Up from the blocks or from the idle area: the top rows when shown, else
+// the text line.
+void go_up_from_blocks(void) {
+    if (kbd.toparea) {
+        select(AREA_TOP, 5, 1);
+    } else {
+        select(AREA_TEXT, 0, 0);
+        ks.selectall = 0;
+    }
+}
+
+// Arrow keys on the text line; returns whether the whole keyboard needs a
+// redraw (the cursor moves redraw the line by themselves).
+int text_line_key(int key) {
+    switch (key) {
+    case KC_OK:
+        ks.area = AREA_IDLE;
+        return 1;
+    case KC_DOWN:
+        if (kbd.toparea)
+            select(AREA_TOP, 5, 0);
+        else
+            select(AREA_MIDDLE, 1, 1);
+        return 1;
+    case KC_LEFT:
+        ks.selectall = 0;
+        if (ks.cpos > 0)
+            ks.cpos--;
+        draw_edit_line(1);
+        return 0;
+    case KC_RIGHT:
+        if (ks.cpos < ks.clen)
+            ks.cpos++;
+        else
+            ks.selectall = !ks.selectall;
+        draw_edit_line(1);
+        return 0;
+    default:
+        return 0; // KC_UP and other keys: nothing
+    }
+}
+
+// Keys in the key areas (top rows, blocks, bottom row).
+void key_area_key(int key) {
+    int a = ks.area;
+    if (key == KC_OK) {
+        enter_char();
+        return;
+    }
+    if (a == AREA_TOP) {
+        switch (key) {
+        case KC_UP:
+            if (ks.ry == 1) {
+                ks.ry = 0;
+            } else {
+                select(AREA_TEXT, 0, 0);
+                ks.selectall = 0;
+            }
+            break;
+        case KC_DOWN:
+            if (ks.ry == 0)
+                ks.ry = 1;
+            else
+                row_to_block(ks.rx, 0);
+            break;
+        case KC_LEFT: ks.rx = ks.rx == 0 ? 10 : ks.rx - 1; break;
+        case KC_RIGHT: ks.rx = ks.rx == 10 ? 0 : ks.rx + 1; break;
+        default: break;
+        }
+    } else if (a == AREA_BOTTOM) {
+        switch (key) {
+        case KC_UP: row_to_block(ks.rx, 2); break;
+        case KC_DOWN: select(AREA_BUTTONS, CMD_OK, 0); break;
+        case KC_LEFT: ks.rx = ks.rx == 0 ? 10 : ks.rx - 1; break;
+        case KC_RIGHT: ks.rx = ks.rx == 10 ? 0 : ks.rx + 1; break;
+        default: break;
+        }
+    } else { // the three blocks
+        switch (key) {
+        case KC_UP:
+            if (ks.ry > 0)
+                ks.ry--;
+            else
+                go_up_from_blocks();
+            break;
+        case KC_DOWN:
+            if (ks.ry < 2)
+                ks.ry++;
+            else
+                select(AREA_BOTTOM, 5, 0);
+            break;
+        case KC_LEFT:
+            if (ks.rx > 0) {
+                ks.rx--;
+            } else {
+                ks.area = a == AREA_LEFT ? AREA_RIGHT : a - 1;
+                ks.rx = 2;
+            }
+            break;
+        case KC_RIGHT:
+            if (ks.rx < 2) {
+                ks.rx++;
+            } else {
+                ks.area = a == AREA_RIGHT ? AREA_LEFT : a + 1;
+                ks.rx = 0;
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+// Keys on the button bar; returns whether to redraw.
+int button_key(int key) {
+    switch (key) {
+    case KC_OK: exec_cmd(ks.rx); return 0;
+    case KC_UP: select(AREA_BOTTOM, 5, 0); return 1;
+    case KC_LEFT:
+        if (ks.rx > 0)
+            ks.rx--;
+        return 1;
+    case KC_RIGHT:
+        if (ks.rx < 3)
+            ks.rx++;
+        return 1;
+    default: return 0;
+    }
+}
+
+int on_keypress(int key) {
+    if (key == KC_BACK || key == KC_PREV) {
+        exec_cmd(CMD_CANCEL);
+        return 0;
+    }
+    if (key == KC_NEXT) {
+        exec_cmd(CMD_OK);
+        return 0;
+    }
+    if (key == KC_MENU)
+        return 1;
+    int redraw = 1;
+    switch (ks.area) {
+    case AREA_IDLE:
+        // The release decides which region the press picks.
+        ks.wholekey = 1;
+        return 0;
+    case AREA_TEXT: redraw = text_line_key(key); break;
+    case AREA_BUTTONS: redraw = button_key(key); break;
+    default: key_area_key(key); break;
+    }
+    if (redraw && ks.kbd_open)
+        draw_keyboard(KBD_UPDATE_BW);
+    return 0;
+}
+
+int on_keyup(int key, int repeats) {
+    if (key == KC_MENU)
+        return 1;
+    if (!ks.wholekey)
+        return 0;
+    ks.wholekey = 0;
+    if (repeats != 0 || ks.area != AREA_IDLE)
+        return 0;
+    switch (key) {
+    case KC_OK: select(AREA_MIDDLE, 1, 1); break;
+    case KC_UP: go_up_from_blocks(); break;
+    case KC_DOWN: select(AREA_BOTTOM, 5, 0); break;
+    case KC_LEFT: select(AREA_LEFT, 1, 1); break;
+    case KC_RIGHT: select(AREA_RIGHT, 1, 1); break;
+    default: break;
+    }
+    draw_keyboard(KBD_UPDATE_BW);
+    return 0;
+}
+
+int on_keyrepeat(int key, int count) {
+    if (key == KC_MENU)
+        return 1;
+    switch (key) {
+    case KC_OK:
+        exec_cmd(CMD_OK);
+        return 0;
+    case KC_UP:
+        kbd_clear_text();
+        update_buffer();
+        break;
+    case KC_LEFT:
+        if (ks.area == AREA_TEXT) {
+            ks.selectall = 0;
+            ks.cpos = kbd_word_left(ks.cpos);
+            draw_edit_line(1);
+            return 0;
+        }
+        kbd_backspace();
+        update_buffer();
+        break;
+    case KC_RIGHT:
+        if (ks.area == AREA_TEXT) {
+            ks.selectall = 0;
+            ks.cpos = kbd_word_right(ks.cpos);
+            draw_edit_line(1);
+            return 0;
+        }
+        ks.selectall = 0;
+        break;
+    default:
+        return 0;
+    }
+    ks.area = AREA_IDLE;
+    if (count <= 1)
+        draw_keyboard(KBD_UPDATE_BW);
+    else
+        draw_edit_line(1);
+    return 0;
+}
+
+int keyboard_handler(int type, int par1, int par2) {
+    if (!ks.kbd_open)
+        return 0;
+    switch (type) {
+    case EVT_KEYPRESS: return on_keypress(par1);
+    case EVT_KEYUP: return on_keyup(par1, par2);
+    case EVT_KEYREPEAT: return on_keyrepeat(par1, par2);
+    default: return 0;
+    }
+}
+
+// The first key of the current touch layout whose rectangle holds the point.
+int ts_find_key(int x, int y) {
+    int count = 0;
+    ts_current_keys(&count);
+    for (int i = 0; i < count; i++) {
+        int kx, ky, kw, kh;
+        ts_keyposition(i, &kx, &ky, &kw, &kh);
+        if (x >= kx && x <= kx + kw && y >= ky && y <= ky + kh)
+            return i;
+    }
+    return -1;
+}
+
+void ts_pointer_down(int x, int y) {
+    int key = ts_find_key(x, y);
+    if (y >= ks.ey && y <= ks.ey + ks.eh) {
+        int64_t now = hw_timeinms();
+        if (now - ks.t1 > kDoubleTapMs || ks.selectall) {
+            ks.tsx = x;
+            ks.selectall = 0;
+        } else {
+            ks.selectall = 1;
+        }
+        ks.t1 = now;
+        draw_edit_line(1);
+    }
+    ks.ckey = key;
+    if (key >= 0) {
+        int kx, ky, kw, kh;
+        ts_keyposition(key, &kx, &ky, &kw, &kh);
+        InvertArea(kx + 3, ky + 3, kw - 6, kh - 6);
+        PartialUpdateBW(kx, ky, kw, kh);
+    }
+}
+
+void ts_pointer_up(int x, int y) {
+    if (ks.ckey < 0)
+        return;
+    int pressed = ks.ckey;
+    ks.ckey = -1;
+    if (ts_find_key(x, y) == pressed) {
+        int count = 0;
+        const TouchKey *keys = ts_current_keys(&count);
+        switch (keys[pressed].code) {
+        case TSK_LANG: exec_cmd(CMD_LAYOUT); return;
+        case TSK_SHIFT: exec_cmd(CMD_SHIFT); return;
+        case TSK_OK: exec_cmd(CMD_OK); return;
+        case TSK_CANCEL: exec_cmd(CMD_CANCEL); return;
+        case TSK_BS: kbd_backspace(); break;
+        default: kbd_insert_char(keys[pressed].code); break;
+        }
+        update_buffer();
+    }
+    draw_keyboard(KBD_UPDATE_BW);
+}
+
+int ts_keyboard_handler(int type, int par1, int par2) {
+    if (!ks.kbd_open)
+        return 0;
+    switch (type) {
+    case EVT_POINTERDOWN: ts_pointer_down(par1, par2); break;
+    case EVT_POINTERUP: ts_pointer_up(par1, par2); break;
+    case EVT_KEYPRESS:
+        // A reader with a touch panel still has its back key: it cancels.
+        if (par1 == KC_BACK)
+            exec_cmd(CMD_CANCEL);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int flags,
+                            KeyboardHandler hproc) {
+    if (!buffer || maxlen < 1)
+        return 0;
+    if (ks.kbd_open)
+        CloseKeyboard();
+    const char *t = GetLangText(title ? title : "");
+    ks.ctitle = lx_strdup(t ? t : "");
+    ks.cproc = hproc;
+    ks.rbuffer = buffer;
+    ks.cmax = maxlen;
+    ks.cflags = flags;
+    ks.cbuffer = (uint16_t *)lx_malloc(((size_t)maxlen + 2) * sizeof(uint16_t));
+    ks.clen = ks.cpos = utf2ucs(buffer, ks.cbuffer, maxlen);
+    ks.selectall = 1;
+    if (!ks.keyboard_font)
+        ks.keyboard_font = GetThemeFont("keyboard.font", "#defaultb,24,0");
+    if (!ks.keyboard_tsfont)
+        ks.keyboard_tsfont = GetThemeFont("keyboard.font.ts", "#defaultb,24,0");
+    if (kbd.reloadkbd)
+        LoadKeyboard(kbd.klang);
+
+    ks.use_ts = QueryTouchpanel() && kbd.tsrows > 0;
+    kbd_compute_geometry();
+
+    ks.save_msgtop = lxstate.msgtop;
+    if (lxstate.msgtop > ks.dy)
+        lxstate.msgtop = ks.dy;
+
+    ks.isaves = BitmapFromScreen(ks.dx, ks.dy, ks.dw + 4, ks.dh + 4);
+    // The caller's text at opening, for Cancel; the buffer may lack its
+    // terminator within maxlen bytes.
+    ks.savebuffer = (char *)lx_malloc((size_t)maxlen);
+    memcpy(ks.savebuffer, buffer, strnlen(buffer, (size_t)maxlen - 1));
+    ks.savebuffer[strnlen(buffer, (size_t)maxlen - 1)] = 0;
+    ks.cshift = 0;
+    ks.area = AREA_IDLE;
+    ks.rx = ks.ry = 0;
+    ks.wholekey = 0;
+    ks.tsx = -1;
+    ks.t1 = 0;
+    ks.ckey = -1;
+    ks.keytm1 = lxstate.repeat_delay;
+    ks.keytm2 = lxstate.repeat_interval;
+    ks.prevhandler = lx_seteventhandler(ks.use_ts ? ts_keyboard_handler : keyboard_handler);
+    ks.kbd_open = 1;
+
+    if (lxstate.full_next) {
+        draw_keyboard(KBD_NO_UPDATE);
+        SoftUpdate();
+    } else {
+        draw_keyboard(KBD_UPDATE_NORMAL);
+    }
+    SetKeyboardRate(500, 500);
+    return 1;
+}
+
+extern "C" int OpenCustomKeyboard(const char *path, const char *title, char *buffer, int maxlen,
+                                  int flags, KeyboardHandler hproc) {
+    FILE *f = path ? lx_fopen(path, "r") : nullptr;
+    load_kbd_from_file(f); // the built-in layout when there is no file
+    if (f)
+        lx_fclose(f);
+    if (kbd.clang >= kbd.nlangs)
+        kbd.clang = 0;
+    kbd.reloadkbd = 0;
+    OpenKeyboard(title, buffer, maxlen, flags, hproc);
+    kbd.reloadkbd = 1;
+    return 1;
+}
+
+extern "C" void CloseKeyboard(void) {
+    if (ks.kbd_open)
+        close_keyboard();
+}
+
+extern "C" void lx_keyboard_reset(void) {
+    if (ks.isaves)
+        free(ks.isaves);
+    lx_free(ks.ctitle);
+    lx_free(ks.cbuffer);
+    lx_free(ks.savebuffer);
+    // The text module's reset has already let go of every font and face, so
+    // the key fonts are only forgotten here.
+    memset(&ks, 0, sizeof ks);
+    kbd_draw_reset();
+    kbd_layout_reset();
+}

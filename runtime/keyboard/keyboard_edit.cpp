@@ -1,0 +1,104 @@
+// keyboard_edit.cpp: the on-screen keyboard's line editor: inserting,
+// deleting, word moves and writing the text back to the caller's buffer.
+#include "keyboard_state.h"
+
+namespace {
+
+// Bytes of one UCS-2 character in UTF-8.
+int utf8_length(uint16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+int text_bytes(void) {
+    int n = 0;
+    for (int i = 0; i < ks.clen; i++)
+        n += utf8_length(ks.cbuffer[i]);
+    return n;
+}
+
+int is_blank(uint16_t c) { return c == ' '; }
+
+} // namespace
+
+void kbd_clear_text(void) {
+    ks.clen = ks.cpos = 0;
+    ks.cbuffer[0] = 0;
+    ks.selectall = 0;
+}
+
+void kbd_insert_char(uint16_t c) {
+    if (ks.selectall)
+        kbd_clear_text();
+    // The caller's buffer holds maxlen bytes with the terminating zero; a
+    // character whose UTF-8 form would not fit whole is refused, so the text
+    // on the screen is always the text in the buffer.
+    if (c == 0 || ks.clen >= ks.cmax - 1 || text_bytes() + utf8_length(c) > ks.cmax - 1)
+        return;
+    for (int i = ks.clen; i > ks.cpos; i--)
+        ks.cbuffer[i] = ks.cbuffer[i - 1];
+    ks.cbuffer[ks.cpos++] = c;
+    ks.cbuffer[++ks.clen] = 0;
+}
+
+void kbd_backspace(void) {
+    if (ks.selectall) {
+        kbd_clear_text();
+        return;
+    }
+    if (ks.cpos == 0)
+        return;
+    for (int i = ks.cpos - 1; i < ks.clen; i++)
+        ks.cbuffer[i] = ks.cbuffer[i + 1];
+    ks.cpos--;
+    ks.clen--;
+}
+
+void update_buffer(void) {
+    if (ks.rbuffer && ks.cmax > 0)
+        ucs2utf(ks.cbuffer, ks.rbuffer, ks.cmax);
+}
+
+// The key under the selection of the key-navigated form.
+static uint16_t selected_key(void) {
+    int pos;
+    switch (ks.area) {
+    case AREA_TOP: pos = 11 * ks.ry + ks.rx; break;
+    case AREA_LEFT: pos = 22 + 9 * ks.ry + ks.rx; break;
+    case AREA_MIDDLE: pos = 25 + 9 * ks.ry + ks.rx; break;
+    case AREA_RIGHT: pos = 28 + 9 * ks.ry + ks.rx; break;
+    case AREA_BOTTOM: pos = 49 + ks.rx; break;
+    default: return 0;
+    }
+    if (pos < 0 || pos >= KBD_USED_KEYS)
+        return 0;
+    return kbd.keydata[kbd.clang][ks.cshift][pos];
+}
+
+void enter_char(void) {
+    uint16_t key = selected_key();
+    if (key == '~')
+        kbd_backspace();
+    else if (key)
+        kbd_insert_char(key);
+    ks.area = AREA_IDLE;
+    update_buffer();
+}
+
+// Start of the word before pos (the word the cursor is in, or the one
+// before the blanks left of the cursor).
+int kbd_word_left(int pos) {
+    if (pos > ks.clen)
+        pos = ks.clen;
+    while (pos > 0 && is_blank(ks.cbuffer[pos - 1]))
+        pos--;
+    while (pos > 0 && !is_blank(ks.cbuffer[pos - 1]))
+        pos--;
+    return pos;
+}
+
+// Start of the next word: the first position at or after pos that follows a
+// blank and is no blank itself; the end of the text when there is none.
+int kbd_word_right(int pos) {
+    for (int p = pos < 1 ? 1 : pos; p < ks.clen; p++)
+        if (is_blank(ks.cbuffer[p - 1]) && !is_blank(ks.cbuffer[p]))
+            return p;
+    return ks.clen;
+}

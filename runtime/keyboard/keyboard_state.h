@@ -1,0 +1,128 @@
+// keyboard_state.h: the on-screen keyboard's module state, shared by the
+// keyboard files (layout reader, screen, drawing, editing) and nothing else.
+#ifndef LX_KEYBOARD_STATE_H
+#define LX_KEYBOARD_STATE_H
+
+#include "lx_internal.h"
+
+#include <stdint.h>
+
+enum {
+    KBD_SLOTS = 4,          // layout slots; a file fills at most three
+    KBD_FILE_LAYOUTS = 3,   // sections read from one file
+    KBD_KEYS = 64,          // room per key set; 60 are used
+    KBD_USED_KEYS = 60,
+    KBD_TS_MAX_KEYS = 84,   // keys of one touch layout
+    KBD_TS_MAX_ROWS = 7,
+    KBD_TS_MAX_ROW_KEYS = 12,
+};
+
+// Special key codes of touch layouts.
+enum { TSK_LANG = 1, TSK_SHIFT = 2, TSK_BS = 8, TSK_OK = 10, TSK_CANCEL = 27 };
+
+// One touch key: code, column and width in units, row.
+typedef struct TouchKey {
+    uint16_t code;
+    int16_t x;
+    int16_t y;
+    int16_t w;
+} TouchKey;
+
+// Both touch layouts of one layout slot, indexed by the shift state.
+typedef struct TouchLayout {
+    int count[2];
+    TouchKey keys[2][KBD_TS_MAX_KEYS];
+} TouchLayout;
+
+// The layout tables that keyboard files fill.
+typedef struct KbdLayouts {
+    char klang[16];                           // keyboard file last loaded
+    int nlangs;                               // layouts loaded, 1 to 3
+    char lang[KBD_SLOTS][3];                  // layout tags
+    uint16_t keydata[KBD_SLOTS][2][KBD_KEYS]; // [layout][shift][key]
+    int toparea;                              // some layout uses the two top rows
+    TouchLayout tskeyboard[KBD_SLOTS];
+    int tsrows;                               // most rows of any touch layout
+    int tscols;                               // widest touch row, in units
+    int clang;                                // current layout
+    int reloadkbd;                            // a custom file was shown last
+    char **kbd_list;                          // last EnumKeyboards result
+} KbdLayouts;
+
+extern KbdLayouts kbd;
+
+// Selection areas of the key-navigated form.
+enum {
+    AREA_IDLE = 0,
+    AREA_TEXT = 1,
+    AREA_TOP = 2,
+    AREA_LEFT = 3,
+    AREA_MIDDLE = 4,
+    AREA_RIGHT = 5,
+    AREA_BOTTOM = 6,
+    AREA_BUTTONS = 7,
+};
+
+// Buttons of the bar, also the command numbers of exec_cmd.
+enum { CMD_SHIFT = 0, CMD_OK = 1, CMD_CANCEL = 2, CMD_LAYOUT = 3 };
+
+// The open keyboard: editing state, geometry and what it saved.
+typedef struct KbdScreen {
+    int kbd_open;
+    char *ctitle;
+    KeyboardHandler cproc;
+    char *rbuffer;
+    char *savebuffer;
+    uint16_t *cbuffer; // cmax + 2 characters
+    int clen, cpos, cmax, cflags;
+    int selectall;
+    int cshift;
+    int area, rx, ry;
+    int wholekey;
+    int use_ts;
+    Bitmap *isaves;
+    EventHandler prevhandler;
+    int keytm1, keytm2;
+    int save_msgtop;
+    Font *keyboard_font;
+    Font *keyboard_tsfont;
+    int tsx;
+    int64_t t1;
+    int ckey;
+
+    // Geometry of the current opening.
+    int eh, lh, dx, dy, dw, dh, ch, cw;
+    int ex, ey, ew;
+    int a1cx, a2cx, a3cx, acy;
+    int barx, bary, barw;
+    int buttonx, buttonw, buttonh;
+} KbdScreen;
+
+extern KbdScreen ks;
+
+// Update modes of draw_keyboard.
+enum { KBD_NO_UPDATE = 0, KBD_UPDATE_BW = 1, KBD_UPDATE_NORMAL = 2 };
+
+// keyboard_layout.cpp
+void kbd_layout_reset(void);
+
+// keyboard_draw.cpp
+void draw_keyboard(int update);
+void draw_edit_line(int alone);
+void kbd_compute_geometry(void);
+// The rectangle of touch key i of the current touch layout.
+void ts_keyposition(int i, int *x, int *y, int *w, int *h);
+// The current touch layout's key list and count.
+const TouchKey *ts_current_keys(int *count);
+void kbd_draw_reset(void);
+
+// keyboard_edit.cpp
+void kbd_insert_char(uint16_t c);
+void kbd_backspace(void);
+void kbd_clear_text(void);
+void update_buffer(void);
+void enter_char(void);
+int kbd_word_left(int pos);
+int kbd_word_right(int pos);
+
+#endif
