@@ -1,0 +1,156 @@
+// term.h: the terminal object: its settings and log, the shell behind two
+// pipes, the buffer of output lines, and the screen that shows them.
+#ifndef VANTREL_TERM_H
+#define VANTREL_TERM_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lorvex.h"
+#include "term_lines.h"
+
+// The application's globals (vantrel.cpp).
+class Term;
+extern Term *term;
+extern char kbuffer[80];
+extern const char *const timer_name;
+extern pid_t comm_pid;
+
+int main_handler(int type, int par1, int par2);
+void timer_handler(void);
+void keyboard_entry(char *text);
+void catch_child(int sig);
+void catch_sig(int sig);
+
+// Orientation codes in the order of the rotation command: each step turns
+// the picture a quarter turn.
+extern const int orientations[4];
+
+// Size of the read buffer of one chunk of shell output.
+enum { BUFLEN = 1024 };
+
+// One poll of the shell stops after this much output or time, so that a
+// shell that never stops writing cannot hold the terminal inside one poll;
+// what is left waits in the pipe for the next poll, which follows at once.
+enum { POLL_MAX_BYTES = 8 << 20, POLL_MAX_MS = 100 };
+
+class Term {
+public:
+    // A terminal with settings but without log, shell or screen: for tests
+    // and measurements that drive the buffer and the page functions alone.
+    enum Detached { detached };
+
+    Term();
+    explicit Term(Detached);
+    ~Term();
+    Term(const Term &) = delete;
+    Term &operator=(const Term &) = delete;
+
+    // Settings and log.
+    void readConfig();
+    int toInt(const std::string &text, const char *key);
+    static void trim(std::string &s);
+    void log(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void log(const char *format, va_list args);
+    int checkInterval();
+    // The value of a setting, empty when the key is absent.
+    const std::string &setting(const char *key) const;
+    int intSetting(const char *key);
+
+    // The shell.
+    void command(const char *text);
+    void check_output(int &count);
+    // True when the last check_output stopped at its limit with output left
+    // in the pipe.
+    bool output_pending() const { return more_output; }
+
+    // The output buffer.
+    void output(unsigned char c);
+    // The same for a run of bytes, byte for byte as output() would do.
+    void output(const char *bytes, size_t n);
+    const char *prompt();
+
+    // The screen.
+    void redrawAll();
+    void redraw();
+    void redraw_forward(int start);
+    void redraw_backward(int end);
+    bool redrawLine_forward(const char *t, size_t length, int &y);
+    bool redrawLine_backward(const char *t, size_t length, int &y);
+    void updateScroll();
+
+    // Font size and rotation.
+    void increaseFont();
+    void decreaseFont();
+    void rotate();
+
+    // Process side.
+    unsigned char ok;
+    FILE *logfile;
+    int from_shell;
+    int to_shell;
+    // The pipe ends the shell uses, kept open here so that writing to a shell
+    // that has ended never raises SIGPIPE; closed with the terminal.
+    int shell_stdout;
+    int shell_stdin;
+
+    // Screen state.
+    Font *text_font;
+    Font *help_font;
+    int font_size;
+    int orient_index;
+    int first, last;
+    unsigned char tail_shown;
+    int kb_top;
+
+    // Output buffer: the unfinished line and every completed one.
+    std::string line;
+    LineStore lines;
+
+    // Settings by key.
+    std::map<std::string, std::string> config;
+
+    // Layout computed by redrawAll.
+    int area_w, area_h, area_x, area_y;
+    int scroll_x, scroll_y, scroll_w, scroll_h;
+
+private:
+    void clear();
+    void start_shell();
+    void output_line_end();
+    void log_line(const char *text, size_t n);
+    int tab_width();
+
+    // Rows of one wrapped line: the byte offset where each row begins.
+    struct Wrap {
+        long key;          // line index, or -1 for the unfinished line
+        uint64_t version;  // of the unfinished line when key is -1
+        std::vector<size_t> starts;
+    };
+    const std::vector<size_t> &wrap_rows(const char *t, size_t length, long key,
+                                         std::vector<size_t> &scratch);
+    void wrap(const char *t, size_t length, std::vector<size_t> &starts);
+    size_t row_end(const char *t, size_t length, size_t start);
+    int row_height(const char *t, size_t n);
+    void draw_row(const char *t, size_t n, int y);
+    bool draw_line(const char *t, size_t length, long key, int &y, bool forward);
+    void clear_area();
+    void finish_page();
+    void forget_wrapping();
+    void redraw_from_first();
+
+    bool more_output;
+    uint64_t line_version;   // changes with every change of the unfinished line
+    std::vector<Wrap> wraps; // the most recently wrapped long lines
+    std::vector<size_t> row_scratch;
+    std::string row_text;
+};
+
+#endif
