@@ -1,0 +1,87 @@
+// device_root_test.cpp: device paths mapped into the emulated reader's root.
+#include <string>
+
+#include "lx_test.h"
+
+namespace {
+
+class DeviceRootTest : public ::testing::Test {
+protected:
+    void SetUp() override { hw_set_device_root("/host/root/"); }
+    void TearDown() override { hw_set_device_root(nullptr); }
+    static std::string map(const char *path) {
+        char out[512];
+        return hw_device_path(path, out, sizeof out);
+    }
+};
+
+TEST_F(DeviceRootTest, DeviceTreesMapIntoTheRoot) {
+    struct Case {
+        const char *device, *host;
+    };
+    const Case cases[] = {
+        {"/mnt/ext1/system/config/global.cfg", "/host/root/mnt/ext1/system/config/global.cfg"},
+        {"/mnt/ext2/book.fb2", "/host/root/mnt/ext2/book.fb2"},
+        {"/ebrmain/fonts/LiberationSans.ttf", "/host/root/ebrmain/fonts/LiberationSans.ttf"},
+        {"/etc/device.cfg", "/host/root/etc/device.cfg"},
+        {"/tmp/.current", "/host/root/tmp/.current"},
+        {"/tmp", "/host/root/tmp"},
+        {"/mnt/ext1/", "/host/root/mnt/ext1"},
+        {"//mnt//ext1/./system", "/host/root/mnt/ext1/system"},
+        // Outside the trees, and relative paths: host paths as they stand.
+        {"/home/user/file", "/home/user/file"},
+        {"/mnt/ext3/x", "/mnt/ext3/x"},
+        {"/mnt", "/mnt"},
+        {"/etcetera/x", "/etcetera/x"},
+        {"/tmpfile", "/tmpfile"},
+        {"./vantrel.ini", "./vantrel.ini"},
+        {"vantrel.log", "vantrel.log"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(map(c.device), c.host) << c.device;
+}
+
+TEST_F(DeviceRootTest, ClimbingNeverLeavesTheRoot) {
+    struct Case {
+        const char *device, *host;
+    };
+    const Case cases[] = {
+        {"/mnt/ext1/system/../books/a.txt", "/host/root/mnt/ext1/books/a.txt"},
+        {"/mnt/ext1/../../../../etc/passwd", "/host/root/etc/passwd"},
+        {"/tmp/../home/user/.ssh/id", "/host/root/home/user/.ssh/id"},
+        {"/ebrmain/../../..", "/host/root"},
+        {"/etc/..", "/host/root"},
+        // A path that climbs into a device tree is a device path.
+        {"/home/../etc/device.cfg", "/host/root/etc/device.cfg"},
+        {"/../tmp/x", "/host/root/tmp/x"},
+        // Names that merely begin with dots are ordinary names.
+        {"/tmp/..hidden/...", "/host/root/tmp/..hidden/..."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(map(c.device), c.host) << c.device;
+}
+
+TEST_F(DeviceRootTest, ShortBufferGivesNoPathAndInPlaceWorks) {
+    char small[20];
+    EXPECT_STREQ(hw_device_path("/mnt/ext1/system/config/global.cfg", small, sizeof small), "");
+    EXPECT_STREQ(hw_device_path("/home/user/a/long/name", small, sizeof small), "");
+    char exact[sizeof "/host/root/tmp/x"];
+    EXPECT_STREQ(hw_device_path("/tmp/x", exact, sizeof exact), "/host/root/tmp/x");
+    char buf[128] = "/etc/device.cfg";
+    EXPECT_EQ(hw_device_path(buf, buf, sizeof buf), buf);
+    EXPECT_STREQ(buf, "/host/root/etc/device.cfg");
+    EXPECT_STREQ(hw_device_path(nullptr, buf, sizeof buf), "");
+}
+
+TEST_F(DeviceRootTest, RootIsChosenAndRestored) {
+    EXPECT_STREQ(hw_get_device_root(), "/host/root");
+    hw_set_device_root(nullptr);
+    EXPECT_STREQ(hw_get_device_root(), VANTREL_DEVICE_ROOT);
+    EXPECT_EQ(map("/etc/device.cfg"), std::string(VANTREL_DEVICE_ROOT) + "/etc/device.cfg");
+    // The test fixture's root is where its files are written.
+    lxtest::DeviceRoot root;
+    EXPECT_EQ(map("/mnt/ext1/a"), root.path("/mnt/ext1/a"));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// input_test.cpp: desktop keys, the pointer and the right-button menu as the
+// emulator turns them into reader events and device state.
+#include <string>
+#include <vector>
+
+#include "emulator_fixture.h"
+
+namespace {
+
+struct Event {
+    int type, par1, par2;
+    bool operator==(const Event &o) const { return type == o.type && par1 == o.par1 && par2 == o.par2; }
+};
+std::ostream &operator<<(std::ostream &os, const Event &e) {
+    return os << "{" << e.type << ", " << e.par1 << ", " << e.par2 << "}";
+}
+
+class InputTest : public EmulatorTest {
+protected:
+    // Every event the queued messages produce, one hw_nextevent per message.
+    std::vector<Event> drain() {
+        std::vector<Event> out;
+        while (offscreen_pending() > 0) {
+            int t = -1, p1 = -1, p2 = -1;
+            if (hw_nextevent(&t, &p1, &p2))
+                out.push_back({t, p1, p2});
+        }
+        return out;
+    }
+    void key(int vk, int down) { offscreen_key_at(offscreen_now_ms(), vk, down); }
+    void pointer(int kind, int x, int y) { offscreen_pointer_at(offscreen_now_ms(), kind, x, y); }
+    void command(int c) { offscreen_command_at(offscreen_now_ms(), c); }
+};
+
+TEST_F(InputTest, KeyTableGivesReaderKeys) {
+    struct Case {
+        const char *name;
+        int vk, code;
+    };
+    const Case cases[] = {
+        {"F3", 0x72, KC_BACK},    {"F4", 0x73, KC_DEL},      {"Left", 0x25, KC_LEFT},
+        {"F2", 0x71, KC_MENU},    {"F1", 0x70, KC_MUSIC},    {"Enter", 0x0D, KC_OK},
+        {"Right", 0x27, KC_RIGHT}, {"pad +", 0x6B, KC_PLUS}, {"pad -", 0x6D, KC_MINUS},
+        {"Down", 0x28, KC_DOWN},  {"Up", 0x26, KC_UP},       {"Insert", 0x2D, 0},
+        {"Home", 0x24, 0},        {"End", 0x23, 0},          {"Escape", 0x1B, KC_POWER},
+    };
+    for (const Case &c : cases) {
+        key(c.vk, 1);
+        key(c.vk, 0);
+        std::vector<Event> want = {{EVT_KEYPRESS, c.code, 0}, {EVT_KEYUP, c.code, 0}};
+        EXPECT_EQ(drain(), want) << c.name;
+    }
+}
+
+TEST_F(InputTest, HeldKeyGivesOnePressAndOneRelease) {
+    key(0x28, 1);
+    key(0x28, 1);
+    key(0x28, 1);
+    std::vector<Event> press = {{EVT_KEYPRESS, KC_DOWN, 0}};
+    EXPECT_EQ(drain(), press);
+    EXPECT_EQ(hw_keystate(KC_DOWN), 1);
+    EXPECT_EQ(hw_keystate(KC_UP), 0);
+    EXPECT_EQ(hw_useraction(), 1);
+    key(0x28, 0);
+    key(0x28, 0);
+    std::vector<Event> release = {{EVT_KEYUP, KC_DOWN, 0}};
+    EXPECT_EQ(drain(), release);
+    EXPECT_EQ(hw_keystate(KC_DOWN), 0);
+    EXPECT_EQ(hw_useraction(), 0);
+    // A key code with no desktop key is never held.
+    EXPECT_EQ(hw_keystate(KC_NEXT), 0);
+}
+
+TEST_F(InputTest, KeysOutsideTheTableGiveNothing) {
+    const int others[] = {'A', 'Z', '0', '9', 0x09 /* Tab */, 0x08 /* Backspace */, 0x20, 0x74 /* F5 */, 0};
+    for (int vk : others) {
+        key(vk, 1);
+        key(vk, 0);
+    }
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(offscreen_pending(), 0);
+}
+
+TEST_F(InputTest, PointerMovesOnlyWhileTheLeftButtonIsHeld) {
+    pointer(WM_MOUSE_MOVE, 5, 6);
+    pointer(WM_LBUTTON_DOWN, 10, 20);
+    pointer(WM_MOUSE_MOVE, 12, 25);
+    pointer(WM_OTHER_BUTTON, 12, 25);
+    pointer(WM_LBUTTON_UP, 13, 26);
+    pointer(WM_MOUSE_MOVE, 14, 27);
+    // Dragged out of the window: the position's halves as unsigned numbers.
+    pointer(WM_LBUTTON_DOWN, 599, 799);
+    pointer(WM_MOUSE_MOVE, -3, 900);
+    std::vector<Event> want = {
+        {EVT_POINTERDOWN, 10, 20}, {EVT_POINTERMOVE, 12, 25}, {EVT_POINTERUP, 13, 26},
+        {EVT_POINTERDOWN, 599, 799}, {EVT_POINTERMOVE, 65533, 900},
+    };
+    EXPECT_EQ(drain(), want);
+}
+
+TEST_F(InputTest, MenuCommandsChangeTheDeviceState) {
+    EXPECT_EQ(hw_power(), 100);
+    EXPECT_EQ(hw_read_gsensor(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(hw_last_gsensor(), 0);
+    struct Case {
+        int command, power, sd, usb, gpos, last;
+    };
+    const Case cases[] = {
+        {200, 0, 1, 0, -1, 0},  {203, 60, 1, 0, -1, 0}, {205, 100, 1, 0, -1, 0},
+        {302, 100, 0, 0, -1, 0}, {301, 100, 1, 0, -1, 0}, {401, 100, 1, 1, -1, 0},
+        {402, 100, 1, 0, -1, 0}, {502, 100, 1, 0, 1, 1},  {504, 100, 1, 0, 3, 3},
+        {500, 100, 1, 0, -1, 0}, {501, 100, 1, 0, 0, 0},  {206, 100, 1, 0, 0, 0},
+        {999, 100, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        command(c.command);
+        EXPECT_TRUE(drain().empty());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "[cmd=" + std::to_string(c.command) + "]\n");
+        EXPECT_EQ(hw_power(), c.power) << c.command;
+        EXPECT_EQ(hw_issdinserted(), c.sd) << c.command;
+        EXPECT_EQ(hw_ischarging(), c.usb) << c.command;
+        EXPECT_EQ(hw_isusbconnected(), c.usb) << c.command;
+        EXPECT_EQ(hw_read_gsensor(nullptr, nullptr, nullptr), c.gpos) << c.command;
+        EXPECT_EQ(hw_last_gsensor(), c.last) << c.command;
+    }
+    EXPECT_EQ(lxstate.exit_request, 0);
+}
+
+// The checked entry of a submenu of the last menu shown.
+int mark(int position) { return offscreen_last_menu()[position].checked_command; }
+
+TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
+    pointer(WM_RBUTTON_DOWN, 300, 400);
+    EXPECT_TRUE(drain().empty());
+    ASSERT_EQ(offscreen_menu_count(), 1);
+    const WinMenuEntry *menu = offscreen_last_menu();
+    const char *labels[] = {"Battery", "SD Card", "USB cable", "Position", nullptr, "Exit"};
+    for (int i = 0; i < 6; i++)
+        EXPECT_STREQ(menu[i].label, labels[i]) << i;
+    EXPECT_EQ(menu[4].command, WINMENU_SEPARATOR);
+    EXPECT_EQ(menu[5].command, 901);
+    EXPECT_EQ(menu[6].label, nullptr);
+    EXPECT_EQ(menu[6].command, 0);
+    EXPECT_EQ(menu[0].children[0].command, 205);
+    EXPECT_EQ(menu[0].children[5].command, 200);
+    EXPECT_STREQ(menu[3].children[4].label, "Portrait 180");
+    EXPECT_EQ(menu[3].radio, 0);
+    EXPECT_EQ(mark(0), 205);
+    EXPECT_EQ(mark(1), 301);
+    EXPECT_EQ(mark(2), 402);
+
+    testing::internal::CaptureStderr();
+    command(202);
+    command(302);
+    command(401);
+    pointer(WM_RBUTTON_DOWN, 300, 400);
+    drain();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(offscreen_menu_count(), 2);
+    EXPECT_EQ(mark(0), 202);
+    EXPECT_EQ(mark(1), 302);
+    EXPECT_EQ(mark(2), 401);
+}
+
+TEST_F(InputTest, ExitCommandAsksTheLoopToEnd) {
+    testing::internal::CaptureStderr();
+    command(901);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[cmd=901]\n");
+    EXPECT_EQ(lxstate.exit_request, 1);
+}
+
+TEST_F(InputTest, CloseRequestIsPassedOnBeforeFurtherMessages) {
+    offscreen_post(WinMsg{WM_CLOSE_REQUEST, 0, 0, 0});
+    key(0x0D, 1);
+    int t, p1, p2;
+    EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
+    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
+    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(offscreen_pending(), 1);
+    // Once closing, messages are still taken but give no events.
+    EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
+    EXPECT_EQ(offscreen_pending(), 0);
+    EXPECT_EQ(hw_keystate(KC_OK), 0);
+}
+
+TEST_F(InputTest, PaintRequestShowsTheImageAgain) {
+    offscreen_post(WinMsg{WM_PAINT, 0, 0, 0});
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(offscreen_present_count(), 1);
+}
+
+TEST_F(InputTest, NothingBeforeTheWindowExists) {
+    emulator_reset();
+    key(0x0D, 1);
+    int t, p1, p2;
+    EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
+    EXPECT_EQ(offscreen_pending(), 1);
+}
+
+} // namespace

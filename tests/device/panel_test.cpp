@@ -1,0 +1,219 @@
+// panel_test.cpp: the emulated panel: rotation, pixel mapping and the
+// fade-in refresh, seen through the offscreen window image and its record.
+#include "emulator_fixture.h"
+
+#include <vector>
+
+namespace {
+
+using PanelTest = EmulatorTest;
+
+TEST_F(PanelTest, UnchangedAreaTakesOnePassWithoutPresentOrSleep) {
+    int64_t start = offscreen_now_ms();
+    hw_update(0, 0, 600, 800, 0);
+    EXPECT_EQ(offscreen_present_count(), 0);
+    EXPECT_EQ(offscreen_sleep_count(), 0);
+    EXPECT_EQ(offscreen_now_ms(), start);
+    ASSERT_EQ(offscreen_update_count(), 1);
+    UpdateRecord u = offscreen_update(0);
+    EXPECT_EQ(u.kind, WINSYS_UPDATE_PARTIAL);
+    EXPECT_EQ(u.w, 600);
+    EXPECT_EQ(u.h, 800);
+}
+
+TEST_F(PanelTest, EmptyRectangleChangesNothing) {
+    memset(fb->pixels, 0, size_t(600) * 800);
+    const int rects[][4] = {{0, 0, 0, 10}, {0, 0, 10, 0}, {5, 5, -3, 10}, {700, 0, 10, 10}};
+    for (const auto &r : rects)
+        hw_update(r[0], r[1], r[2], r[3], 0);
+    EXPECT_EQ(offscreen_present_count(), 0);
+    EXPECT_EQ(shown(0, 0), 255);
+}
+
+TEST_F(PanelTest, WhiteToBlackFadesInThirteenPasses) {
+    for (int y = 100; y < 110; y++)
+        for (int x = 50; x < 70; x++)
+            set_fb(x, y, 0);
+    int64_t start = offscreen_now_ms();
+    hw_update(50, 100, 20, 10, 1);
+    EXPECT_EQ(offscreen_present_count(), 13);
+    EXPECT_EQ(offscreen_sleep_count(), 13);
+    EXPECT_EQ(offscreen_slept_ms(), 130);
+    EXPECT_EQ(offscreen_now_ms() - start, 130);
+    EXPECT_EQ(shown(50, 100), 0);
+    EXPECT_EQ(shown(69, 109), 0);
+    // Outside the rectangle nothing moved, even where the buffer differs.
+    set_fb(70, 100, 0);
+    EXPECT_EQ(shown(70, 100), 255);
+    EXPECT_EQ(offscreen_update(0).bw, 1);
+}
+
+TEST_F(PanelTest, StepsAreAtMostTwentyGreysPerPass) {
+    set_fb(0, 0, 0);
+    // 255 -> 170 takes five passes: 235, 215, 195, 175, 170.
+    set_fb(1, 0, 170);
+    eink_waveform(0, 0, 2, 1, 0, 0);
+    EXPECT_EQ(offscreen_present_count(), 13);
+    EXPECT_EQ(shown(0, 0), 0);
+    EXPECT_EQ(shown(1, 0), 170);
+    offscreen_reset();
+    // The black flag drives every pixel to 0 whatever the buffer holds, and
+    // the following run takes them back.
+    for (int x = 0; x < 4; x++)
+        set_fb(x, 0, 255);
+    eink_waveform(0, 0, 4, 1, 1, 0);
+    EXPECT_EQ(offscreen_present_count(), 13);
+    for (int x = 0; x < 4; x++)
+        EXPECT_EQ(shown(x, 0), 0);
+}
+
+TEST_F(PanelTest, GreyLevelsOfOrdinaryAndRefinedUpdates) {
+    struct Case {
+        int grey, four, sixteen;
+    };
+    const Case cases[] = {
+        {0, 0, 0},       {15, 0, 0},      {16, 0, 17},     {63, 0, 51},
+        {64, 85, 68},    {127, 85, 119},  {128, 170, 136}, {191, 170, 187},
+        {192, 255, 204}, {200, 255, 204}, {254, 255, 255}, {255, 255, 255},
+    };
+    int n = 0;
+    for (const Case &c : cases)
+        set_fb(n++, 7, c.grey);
+    hw_update(0, 0, 600, 800, 0);
+    n = 0;
+    for (const Case &c : cases)
+        EXPECT_EQ(shown(n++, 7), c.four) << "grey " << c.grey << " with 4 levels";
+
+    int64_t start = offscreen_now_ms();
+    int sleeps = offscreen_sleep_count();
+    hw_refine16();
+    n = 0;
+    for (const Case &c : cases)
+        EXPECT_EQ(shown(n++, 7), c.sixteen) << "grey " << c.grey << " with 16 levels";
+    // The refinement waits 100 ms before its first pass.
+    EXPECT_GE(offscreen_now_ms() - start, 100);
+    EXPECT_GT(offscreen_sleep_count(), sleeps + 1);
+    UpdateRecord u = offscreen_update(offscreen_update_count() - 1);
+    EXPECT_EQ(u.kind, WINSYS_UPDATE_REFINE16);
+}
+
+// The offscreen backend with a present that notes what two window pixels
+// show at each stage of a refresh.
+std::vector<int> stages_white, stages_grey;
+void recording_present(void) {
+    stages_white.push_back(int(offscreen_image()[0] & 0xff));
+    stages_grey.push_back(int(offscreen_image()[10 * 600 + 10] & 0xff));
+    winsys_offscreen.present();
+}
+
+TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
+    Winsys recording = winsys_offscreen;
+    recording.present = recording_present;
+    winsys_select(&recording);
+    hw_init();
+    stages_white.clear();
+    stages_grey.clear();
+    set_fb(10, 10, 100);
+    hw_fullupdate();
+    winsys_select(&winsys_offscreen);
+
+    std::vector<int> white = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
+                              20,  40,  60,  80,  100, 120, 140, 160, 180, 200, 220, 240, 255};
+    std::vector<int> grey = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
+                             20,  40,  60,  80,  85,  85,  85,  85,  85,  85,  85,  85,  85};
+    EXPECT_EQ(stages_white, white);
+    EXPECT_EQ(stages_grey, grey);
+    EXPECT_EQ(offscreen_sleep_count(), 26);
+    EXPECT_EQ(shown(599, 799), 255);
+    ASSERT_EQ(offscreen_update_count(), 1);
+    EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_FULL);
+}
+
+TEST_F(PanelTest, RotateSetsSizeAndScanline) {
+    struct Case {
+        int code, width, height;
+    };
+    const Case cases[] = {{1, 800, 600}, {0, 600, 800}, {2, 800, 600}, {3, 600, 800}, {7, 600, 800}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(hw_rotate(c.code), 1);
+        EXPECT_EQ(fb->width, c.width) << "orientation " << c.code;
+        EXPECT_EQ(fb->height, c.height) << "orientation " << c.code;
+        EXPECT_EQ(fb->scanline, c.width) << "orientation " << c.code;
+    }
+    // An unknown code keeps the size it finds.
+    hw_rotate(1);
+    hw_rotate(-1);
+    EXPECT_EQ(fb->width, 800);
+    EXPECT_EQ(hw_getframebuffer(), fb);
+}
+
+TEST_F(PanelTest, PixelMappingOfTheFourOrientations) {
+    struct Case {
+        int code;
+        int x0, y0;   // where frame-buffer pixel (0, 0) shows
+        int x1, y1;   // where frame-buffer pixel (10, 5) shows
+    };
+    const Case cases[] = {
+        {0, 0, 0, 10, 5},
+        {1, 599, 0, 594, 10},
+        {2, 0, 799, 5, 789},
+        {3, 599, 799, 589, 794},
+    };
+    for (const Case &c : cases) {
+        offscreen_reset();
+        hw_rotate(c.code);
+        memset(fb->pixels, 255, size_t(600) * 800);
+        set_fb(0, 0, 0);
+        set_fb(10, 5, 100);
+        hw_update(0, 0, fb->width, fb->height, 0);
+        EXPECT_EQ(shown(c.x0, c.y0), 0) << "orientation " << c.code;
+        EXPECT_EQ(shown(c.x1, c.y1), 85) << "orientation " << c.code;
+        // Exactly two window pixels differ from white.
+        int dark = 0;
+        for (int i = 0; i < 600 * 800; i++)
+            dark += (offscreen_image()[i] & 0xff) != 255;
+        EXPECT_EQ(dark, 2) << "orientation " << c.code;
+    }
+}
+
+TEST_F(PanelTest, LandscapeUpdateCoversTheWholeWindow) {
+    hw_rotate(2);
+    memset(fb->pixels, 0, size_t(800) * 600);
+    hw_update(0, 0, 800, 600, 0);
+    EXPECT_EQ(shown(0, 0), 0);
+    EXPECT_EQ(shown(599, 799), 0);
+    EXPECT_EQ(shown(599, 0), 0);
+    EXPECT_EQ(shown(0, 799), 0);
+}
+
+TEST_F(PanelTest, ColourFrameBufferShowsItsWeightedGrey) {
+    fb->depth = 24;
+    hw_rotate(0);
+    ASSERT_EQ(fb->scanline, 1800);
+    // (3 * 0 + 6 * 255 + 255) / 10 = 178 -> 170; (3 * 40 + 6 * 40 + 40) / 10 = 40 -> 0.
+    memset(fb->pixels, 255, size_t(1800) * 200);
+    fb->pixels[0] = 0;
+    fb->pixels[3] = fb->pixels[4] = fb->pixels[5] = 40;
+    // Rows beyond the pixel block are never read.
+    hw_update(0, 0, 600, 800, 0);
+    fb->depth = 8;
+    hw_rotate(0);
+    EXPECT_EQ(shown(0, 0), 170);
+    EXPECT_EQ(shown(1, 0), 0);
+    EXPECT_EQ(shown(2, 0), 255);
+}
+
+TEST_F(PanelTest, OpeningAgainKeepsThePixelBlock) {
+    unsigned char *pixels = fb->pixels;
+    hw_rotate(1);
+    emulator_reset();
+    hw_init();
+    EXPECT_EQ(hw_getframebuffer(), fb);
+    EXPECT_EQ(fb->pixels, pixels);
+    EXPECT_EQ(fb->width, 600);
+    EXPECT_EQ(fb->depth, 8);
+    EXPECT_EQ(hw_depth(), 2);
+    EXPECT_EQ(hw_capable16(), 1);
+}
+
+} // namespace
