@@ -49,7 +49,8 @@ bool map_path(const char *path, HostPath *out) {
     }
     out->text[0] = 0;
     hw_device_path(path, out->text, sizeof out->text);
-    if (strlen(out->text) >= sizeof out->text - 1) {
+    // The device layer gives "" for a path too long to map.
+    if ((path[0] && !out->text[0]) || strlen(out->text) >= sizeof out->text - 1) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -114,6 +115,10 @@ extern "C" void lx_buildpath(const char *path) {
     HostPath host;
     if (!map_path(path, &host))
         return;
+    // The mapping drops a trailing "/", which asks for the last folder too.
+    size_t len = strlen(path);
+    if (len > 1 && path[len - 1] == '/' && strlen(host.text) + 1 < sizeof host.text)
+        strcat(host.text, "/");
     char *copy = lx_strdup(host.text);
     for (char *p = copy + 1; *p; p++) {
         if (*p != '/')

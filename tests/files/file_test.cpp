@@ -1,0 +1,315 @@
+// file_test.cpp: the file and directory wrappers: device-root mapping,
+// storage prefixes, null arguments, retries after a wake-up, read-only
+// recovery, parent directories and preloading.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lx_test.h"
+
+namespace {
+
+class FileTest : public lxtest::RuntimeTest {
+protected:
+    void TearDown() override {
+        lx_files_set_open_proc(nullptr);
+        lxtest::RuntimeTest::TearDown();
+    }
+};
+
+TEST(StoragePath, PrefixesIgnoreCase) {
+    struct Case {
+        const char *path;
+        int storage;
+    } cases[] = {
+        {"/mnt/ext1/book.txt", 1},
+        {"/MNT/EXT1/book.txt", 1},
+        {"/mnt/ext10/x", 1}, // only the first 9 characters count
+        {"/mnt/ext2", 1},
+        {"/tmp/photo/a.jpg", 1},
+        {"/tmp/PHOTOS", 1},
+        {"/tmp/phot", 0},
+        {"/mnt/ext3/x", 0},
+        {"./vantrel.ini", 0},
+        {"/ebrmain/fonts/x.ttf", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lx_storage_path(c.path), c.storage) << (c.path ? c.path : "(null)");
+}
+
+TEST_F(FileTest, TimeElapsedTwoSecondsAfterWakeUp) {
+    lxstate.last_wake = hw_timeinms();
+    EXPECT_EQ(time_elapsed(), 0);
+    offscreen_advance_ms(1999);
+    EXPECT_EQ(time_elapsed(), 0);
+    offscreen_advance_ms(1);
+    EXPECT_EQ(time_elapsed(), 1);
+}
+
+TEST_F(FileTest, StorageWaitReturnsAtOnceInTheDesktopBuild) {
+    // The desktop storage reports itself ready, so even right after a
+    // wake-up no path waits.
+    lxstate.last_wake = hw_timeinms();
+    int64_t before = hw_timeinms();
+    safe_wait("/mnt/ext1/book.txt");
+    safe_wait("./vantrel.ini");
+    EXPECT_EQ(hw_timeinms(), before);
+}
+
+TEST_F(FileTest, DevicePathsLiveInTheDeviceRoot) {
+    FILE *f = lx_fopen("/mnt/ext1/notes.txt", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(lx_fwrite("hello world", 1, 11, f), 11u);
+    EXPECT_EQ(lx_fclose(f), 0);
+    EXPECT_EQ(root().read("/mnt/ext1/notes.txt"), "hello world");
+
+    struct stat st;
+    ASSERT_EQ(lx_stat("/mnt/ext1/notes.txt", &st), 0);
+    EXPECT_EQ(st.st_size, 11);
+    ASSERT_EQ(lx_truncate("/mnt/ext1/notes.txt", 5), 0);
+    EXPECT_EQ(root().read("/mnt/ext1/notes.txt"), "hello");
+    EXPECT_EQ(lx_truncate("/mnt/ext1/notes.txt", -1), -1); // sign kept: invalid length
+
+    ASSERT_EQ(lx_mkdir("/mnt/ext2/books", 0755), 0);
+    ASSERT_EQ(lx_rename("/mnt/ext1/notes.txt", "/mnt/ext2/books/notes.txt"), 0);
+    EXPECT_FALSE(root().exists("/mnt/ext1/notes.txt"));
+    EXPECT_EQ(root().read("/mnt/ext2/books/notes.txt"), "hello");
+
+    DIR *d = lx_opendir("/mnt/ext2/books");
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> names;
+    while (struct dirent *e = lx_readdir(d))
+        names.push_back(e->d_name);
+    EXPECT_EQ(lx_closedir(d), 0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "notes.txt"), names.end());
+
+    EXPECT_EQ(lx_rmdir("/mnt/ext2/books"), -1); // not empty
+    EXPECT_EQ(lx_unlink("/mnt/ext2/books/notes.txt"), 0);
+    EXPECT_EQ(lx_rmdir("/mnt/ext2/books"), 0);
+    EXPECT_FALSE(root().exists("/mnt/ext2/books"));
+
+    errno = 0;
+    EXPECT_EQ(lx_fopen("/mnt/ext1/missing.txt", "r"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FileTest, RelativePathsAreHostPaths) {
+    std::string name = "lx_file_test_" + std::to_string(getpid()) + ".txt";
+    FILE *f = lx_fopen(("./" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    lx_fclose(f);
+    EXPECT_EQ(access(name.c_str(), F_OK), 0);
+    EXPECT_FALSE(root().exists("/" + name));
+    EXPECT_EQ(lx_unlink(name.c_str()), 0);
+}
+
+TEST_F(FileTest, NullArgumentsReturnAtOnce) {
+    char buf[16];
+    FILE *f = lx_fopen("/mnt/ext1/n.txt", "w+");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(lx_fread(buf, 1, 4, nullptr), 0u);
+    EXPECT_EQ(lx_fread(nullptr, 1, 4, f), 0u);
+    EXPECT_EQ(lx_fwrite(buf, 1, 4, nullptr), 0u);
+    EXPECT_EQ(lx_fwrite(nullptr, 1, 4, f), 0u);
+    EXPECT_EQ(lx_fgetc(nullptr), -1);
+    EXPECT_EQ(lx_fgets(buf, sizeof buf, nullptr), nullptr);
+    EXPECT_EQ(lx_fgets(nullptr, sizeof buf, f), nullptr);
+    EXPECT_EQ(lx_fseek(nullptr, 0, SEEK_SET), -1);
+    EXPECT_EQ(lx_ftell(nullptr), -1);
+    EXPECT_EQ(lx_fclose(nullptr), EOF);
+    EXPECT_EQ(lx_readdir(nullptr), nullptr);
+    EXPECT_EQ(lx_closedir(nullptr), -1);
+    EXPECT_EQ(lx_fopen(nullptr, "r"), nullptr);
+    EXPECT_EQ(lx_fopen("/mnt/ext1/n.txt", nullptr), nullptr);
+    EXPECT_EQ(lx_stat(nullptr, nullptr), -1);
+    EXPECT_EQ(lx_unlink(nullptr), -1);
+    EXPECT_EQ(lx_opendir(nullptr), nullptr);
+    EXPECT_EQ(lx_rename("/mnt/ext1/n.txt", nullptr), -1);
+    lx_buildpath(nullptr);
+    lx_preload(nullptr, 0);
+    lx_fclose(f);
+}
+
+TEST_F(FileTest, ReadingAtTheEndReturnsAtOnce) {
+    root().write("/mnt/ext1/short.txt", "ab\n");
+    FILE *f = lx_fopen("/mnt/ext1/short.txt", "r");
+    ASSERT_NE(f, nullptr);
+    lxstate.last_wake = hw_timeinms(); // within the settling time of a wake-up
+    int64_t before = hw_timeinms();
+    char buf[8];
+    EXPECT_EQ(lx_fgets(buf, sizeof buf, f), buf);
+    EXPECT_STREQ(buf, "ab\n");
+    EXPECT_EQ(lx_fread(buf, 1, sizeof buf, f), 0u);
+    EXPECT_EQ(lx_fgetc(f), -1);
+    EXPECT_EQ(lx_fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_EQ(hw_timeinms(), before);
+    ASSERT_EQ(lx_fseek(f, 1, SEEK_SET), 0);
+    EXPECT_EQ(lx_ftell(f), 1);
+    EXPECT_EQ(lx_fgetc(f), 'b');
+    lx_fclose(f);
+}
+
+// A stream whose reads fail with an I/O error a given number of times and
+// then deliver bytes, standing in for storage that is still waking up.
+struct FlakyStream {
+    int failures_left;
+    size_t remaining; // bytes left in the "file"
+    size_t delivered;
+};
+FlakyStream flaky;
+
+ssize_t flaky_read(void *, char *buf, size_t size) {
+    if (flaky.failures_left > 0) {
+        flaky.failures_left--;
+        errno = EIO;
+        return -1;
+    }
+    size_t n = size < flaky.remaining ? size : flaky.remaining;
+    memset(buf, 'x', n);
+    flaky.remaining -= n;
+    flaky.delivered += n;
+    return ssize_t(n);
+}
+
+FILE *open_flaky(const char *, const char *mode) {
+    cookie_io_functions_t io = {flaky_read, nullptr, nullptr, nullptr};
+    FILE *f = fopencookie(nullptr, mode, io);
+    if (f)
+        setvbuf(f, nullptr, _IONBF, 0); // nothing is read ahead of the caller
+    return f;
+}
+
+void use_flaky(int failures, size_t size) {
+    flaky = FlakyStream{failures, size, 0};
+    lx_files_set_open_proc(open_flaky);
+}
+
+TEST_F(FileTest, ErrorsAreRetriedOnlySoonAfterAWakeUp) {
+    use_flaky(3, 100);
+    FILE *f = lx_fopen("/mnt/ext1/flaky.bin", "r");
+    ASSERT_NE(f, nullptr);
+    lxstate.last_wake = hw_timeinms();
+    int64_t before = hw_timeinms();
+    char buf[10];
+    EXPECT_EQ(lx_fread(buf, 1, sizeof buf, f), sizeof buf);
+    EXPECT_EQ(flaky.failures_left, 0);
+    EXPECT_EQ(hw_timeinms() - before, 300); // three pauses of 100 ms
+
+    // Past the settling time a failure comes back at once.
+    offscreen_advance_ms(2000);
+    flaky.failures_left = 1;
+    before = hw_timeinms();
+    EXPECT_EQ(lx_fgetc(f), -1);
+    EXPECT_EQ(hw_timeinms(), before);
+    EXPECT_EQ(lx_fgetc(f), 'x'); // the indicators are cleared before each call
+    lx_fclose(f);
+}
+
+TEST_F(FileTest, RetriesStopWhenTheSettlingTimeEnds) {
+    use_flaky(1000, 100); // storage that never recovers
+    FILE *f = lx_fopen("/mnt/ext1/dead.bin", "r");
+    ASSERT_NE(f, nullptr);
+    lxstate.last_wake = hw_timeinms();
+    int64_t before = hw_timeinms();
+    char buf[8];
+    EXPECT_EQ(lx_fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_EQ(hw_timeinms() - before, 2000);
+    lx_fclose(f);
+}
+
+TEST_F(FileTest, PreloadReadsUpToTheLimit) {
+    use_flaky(0, 5000);
+    lx_preload("/mnt/ext1/book.fb2", 1000);
+    EXPECT_EQ(flaky.delivered, 1000u);
+
+    use_flaky(0, 1200);
+    lx_preload("/mnt/ext1/book.fb2", 0); // no limit: until the file ends
+    EXPECT_EQ(flaky.delivered, 1200u);
+
+    use_flaky(0, 300);
+    lx_preload("/mnt/ext1/book.fb2", 1000); // a file shorter than the limit
+    EXPECT_EQ(flaky.delivered, 300u);
+}
+
+// Opens that fail as on a read-only file system.
+struct ReadOnly {
+    int opens;
+};
+ReadOnly readonly;
+
+FILE *open_readonly(const char *, const char *) {
+    readonly.opens++;
+    errno = EROFS;
+    return nullptr;
+}
+
+class ReadOnlyTest : public lxtest::ScreenTest {
+protected:
+    void SetUp() override {
+        lxtest::ScreenTest::SetUp();
+        readonly = ReadOnly{0};
+        lx_files_set_open_proc(open_readonly);
+    }
+    void TearDown() override {
+        lx_files_set_open_proc(nullptr);
+        lxtest::ScreenTest::TearDown();
+    }
+
+    // Opens a file and tells whether the "@FS_need_check" message came up:
+    // a message either waits out its time-out on the device clock or, in
+    // its plainest form, writes its texts to the error stream.
+    bool open_shows_message(int64_t *elapsed) {
+        testing::internal::CaptureStderr();
+        int64_t before = hw_timeinms();
+        errno = 0;
+        EXPECT_EQ(lx_fopen("/mnt/ext1/book.txt", "w"), nullptr);
+        EXPECT_EQ(errno, EROFS);
+        *elapsed = hw_timeinms() - before;
+        std::string err = testing::internal::GetCapturedStderr();
+        return *elapsed > 1000 || err.find("FS_need_check") != std::string::npos;
+    }
+};
+
+TEST_F(ReadOnlyTest, MessageAtMostOnceIn15Seconds) {
+    int64_t elapsed;
+    EXPECT_TRUE(open_shows_message(&elapsed));
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_EQ(readonly.opens, 2); // the first try and one after the remount
+
+    offscreen_advance_ms(5000);
+    EXPECT_FALSE(open_shows_message(&elapsed));
+    EXPECT_EQ(elapsed, 1000); // still remounts, pauses and tries again
+    EXPECT_EQ(readonly.opens, 4);
+
+    offscreen_advance_ms(15000);
+    EXPECT_TRUE(open_shows_message(&elapsed));
+    EXPECT_EQ(readonly.opens, 6);
+}
+
+TEST_F(FileTest, OtherOpenFailuresAreNotRetried) {
+    int64_t before = hw_timeinms();
+    EXPECT_EQ(lx_fopen("/mnt/ext1/no/such/file", "r"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(hw_timeinms(), before);
+}
+
+TEST_F(FileTest, BuildPathCreatesTheParents) {
+    lx_buildpath("/mnt/ext1/a/b/file.txt");
+    EXPECT_TRUE(root().exists("/mnt/ext1/a/b"));
+    EXPECT_FALSE(root().exists("/mnt/ext1/a/b/file.txt"));
+    lx_buildpath("/mnt/ext1/c/d/");
+    EXPECT_TRUE(root().exists("/mnt/ext1/c/d"));
+    lx_buildpath("/mnt/ext1/a/b/again.txt"); // existing folders are fine
+    EXPECT_TRUE(root().exists("/mnt/ext1/a/b"));
+    // A device tree's own parents are made inside the root, not on the host.
+    lx_buildpath("/ebrmain/new/x.txt");
+    EXPECT_TRUE(root().exists("/ebrmain/new"));
+}
+
+} // namespace
