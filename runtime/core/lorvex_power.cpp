@@ -102,7 +102,8 @@ void usbdialog_cb(int button) {
         power.uxicon = GetResource("usb_exchange", NULL);
     if (power.uxicon)
         DrawBitmap((W - power.uxicon->width) / 2, (H - power.uxicon->height) / 2, power.uxicon);
-    // TEXT: SetFont(window_font, 0); DrawTextRect(0, H - 200, W, 190, GetLangText("@USB_link"), 66);
+    SetFont(window_font, 0);
+    DrawTextRect(0, H - 200, W, 190, GetLangText("@USB_link"), 66);
     FullUpdate();
     lxstate.no_exit_hourglass = 1;
     hw_usblink();
