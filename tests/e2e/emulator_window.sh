@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# emulator_window.sh: the demonstration program in a real GTK window under
+# Xvfb: the window is found by its title and size, keys typed with xdotool
+# arrive as reader keys, the left button as the pointer, a screenshot shows
+# the four grey levels drawn, and the right-button menu's "Exit" ends it.
+# Usage: emulator_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
+set -u
+build=${1:?usage: emulator_window.sh <build folder>}
+build=$(cd "$build" && pwd)
+demo="$build/lorvex_demo"
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x "$demo" ] || { echo "FAIL: $demo was not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid= demo_pid=
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- demo output:"; cat "$work/out" 2>/dev/null; echo "--- demo errors:"; cat "$work/err" 2>/dev/null; exit 1; }
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export GDK_BACKEND=x11
+
+(cd "$work" && exec "$demo" >"$work/out" 2>"$work/err") &
+demo_pid=$!
+
+# The window: title " Solvarinth", client area 600 x 800.
+win=
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^ Solvarinth$' 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled ' Solvarinth'"
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "600x800" ] || fail "window is $geometry, not 600x800"
+
+# Wait for the first full update to have faded in: the demo's bands.
+pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -n1; }
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$win" "$work/shot.png" 2>/dev/null || continue
+  [ "$(pixel 300 450)" = "000000" ] && [ "$(pixel 300 750)" = "FFFFFF" ] && break
+done
+
+# Keys, typed into the focused window: Up, Enter, pad + and -, Insert,
+# F4 is left out (it turns the screen); a letter gives nothing.
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+sleep 0.3
+xdotool key --delay 150 Down Return KP_Add KP_Subtract Insert a Escape
+expected="KEYPRESS 18
+KEYUP 18 0
+KEYPRESS 10
+KEYUP 10 0
+KEYPRESS 22
+KEYUP 22 0
+KEYPRESS 21
+KEYUP 21 0
+KEYPRESS 0
+KEYUP 0 0
+KEYPRESS 1
+KEYUP 1 0"
+for _ in $(seq 50); do
+  got=$(grep '^KEY' "$work/out" | grep -v '^KEYREPEAT')
+  [ "$got" = "$expected" ] && break
+  sleep 0.1
+done
+[ "$got" = "$expected" ] || fail "keys arrived as:
+$got
+expected:
+$expected"
+
+# The screenshot: the four grey levels of the bands, in the lower half.
+sleep 1
+import -window "$win" "$work/shot.png" || fail "no screenshot"
+for probe in "300 450 000000" "300 550 555555" "300 650 AAAAAA" "300 750 FFFFFF" "500 100 FFFFFF"; do
+  set -- $probe
+  got=$(pixel "$1" "$2")
+  [ "$got" = "$3" ] || fail "pixel ($1, $2) is #$got, not #$3"
+done
+# Enter inverted the square at the centre of the upper half; the marker
+# moved one step down with Down: (20, 40) is black, (20, 20) white again.
+[ "$(pixel 300 200)" = "000000" ] || fail "Enter did not invert the centre square"
+[ "$(pixel 30 50)" = "000000" ] || fail "the marker is not where Down put it"
+[ "$(pixel 30 25)" = "FFFFFF" ] || fail "the marker's old place was not cleared"
+colours=$(convert "$work/shot.png" -depth 8 -format %c histogram:info:- | grep -c 'srgb\|gray\|#')
+[ "$colours" -eq 4 ] || fail "the window shows $colours colours, not the four grey levels"
+
+# The left button is the touch pointer, in window pixels.
+xdotool mousemove --window "$win" 100 300 click 1
+for _ in $(seq 30); do grep -q '^POINTERUP ' "$work/out" && break; sleep 0.1; done
+grep -q '^POINTERDOWN 100 300$' "$work/out" || fail "the left button gave no POINTERDOWN at (100, 300)"
+grep -q '^POINTERUP 100 300$' "$work/out" || fail "the left button gave no POINTERUP at (100, 300)"
+
+# The right-button menu: opened at the pointer; Up picks its last entry,
+# "Exit", which ends the program.
+xdotool mousemove --window "$win" 300 300 click 3
+sleep 0.5
+xdotool key Up Return
+for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$demo_pid" 2>/dev/null; then fail "the menu's Exit did not end the program"; fi
+wait "$demo_pid"; status=$?
+demo_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+grep -q '^\[cmd=901\]$' "$work/err" || fail "no [cmd=901] on standard error"
+grep -q '^EXIT$' "$work/out" || fail "the program got no EXIT"
+echo "PASS: window, keys, pointer, screenshot and menu"
