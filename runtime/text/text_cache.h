@@ -1,0 +1,87 @@
+// text_cache.h: the text module's private records: shared faces, per-size
+// caches of widths, kerning and glyph images, and the current-font state.
+#ifndef TEXT_CACHE_H
+#define TEXT_CACHE_H
+
+#include "lx_internal.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <stdint.h>
+
+// Width pages hold 16-bit advances so that large sizes measure correctly;
+// this value marks a width not yet known.
+enum { WIDTH_UNKNOWN = 0xFFFF, WIDTH_PAGES = 256, KERN_BUCKETS = 257, KERN_GROWTH = 16 };
+
+// A cached glyph image: bearings and size, then width * height coverage
+// values of 2 bits each (first pixel in the top bits of the first byte),
+// rows without padding. The fields are 16 bits wide so that no size the
+// font layer accepts can overflow them.
+struct GlyphImage {
+    int16_t left;    // columns from the pen to the image's left edge
+    int16_t top;     // rows from the baseline up to the image's top row
+    uint16_t width;
+    uint16_t height;
+    // (width * height + 3) / 4 bytes of coverage follow.
+};
+
+inline const uint8_t *glyph_data(const GlyphImage *g) {
+    return reinterpret_cast<const uint8_t *>(g + 1);
+}
+
+struct KernEntry {
+    uint16_t left;
+    uint16_t right;
+    int16_t kern;
+};
+
+// A growable block of kerning pairs of one bucket.
+struct KernBucket {
+    uint16_t capacity;
+    uint16_t count;
+    KernEntry *entries;
+};
+
+// Caches of one pixel size of a face.
+struct SizeCache {
+    int size;  // -1 once released
+    int users; // open Fonts of this face and size
+    uint16_t *widths[WIDTH_PAGES];
+    KernBucket *kerning[KERN_BUCKETS];
+    GlyphImage **aa_glyphs;   // one slot per glyph index, grey-level renders
+    GlyphImage **mono_glyphs; // black-and-white renders
+};
+
+// One open FreeType face, shared by every Font of its resolved name.
+struct FaceRecord {
+    int users;
+    FT_Face handle;
+    int glyph_count;
+    int cache_count;
+    SizeCache **caches; // grown by one at a time; each cache stays where it is
+    char *key;          // the resolved name it is stored under
+};
+
+// The current font and what measuring and drawing read from it.
+struct TextCurrent {
+    int color;
+    int antialias;
+    FaceRecord *face;
+    SizeCache *cache;
+    GlyphImage **glyphs; // the cache's table of the current flavour
+};
+
+// The state the font file keeps for the glyph and layout files.
+TextCurrent *text_current(void);
+// The empty image failed glyphs share (never freed).
+extern GlyphImage text_empty_glyph;
+// The size cache of size in face, appended when missing.
+SizeCache *text_find_sizecache(FaceRecord *face, int size, int create);
+// Frees everything a size cache holds (not the cache record itself).
+void text_free_sizecache(SizeCache *cache, int glyph_count);
+// File-local state of the glyph and symbol files, reset with the module.
+void lx_text_glyph_reset(void);
+void lx_text_symbol_reset(void);
+
+#endif
