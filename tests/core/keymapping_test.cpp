@@ -1,0 +1,133 @@
+// keymapping_test.cpp: key rotation, the key-action table with its defaults,
+// the device's buttons and the power key's actions (screenshot included).
+#include "lx_test.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class KeyMappingTest : public lxtest::RuntimeTest {
+protected:
+    void open_with(const std::string &cfg) {
+        root().write("/mnt/ext1/system/config/global.cfg", cfg);
+        ASSERT_EQ(OpenScreen(), 1);
+    }
+};
+
+TEST_F(KeyMappingTest, KeysRotateWithTheOrientation) {
+    ASSERT_EQ(OpenScreen(), 1);
+    const int keys[] = {KC_UP, KC_DOWN, KC_LEFT, KC_RIGHT, KC_PREV, KC_NEXT, KC_OK, KC_POWER};
+    // Per orientation, what each key of the row above becomes.
+    const int expected[4][8] = {
+        {17, 18, 19, 20, 24, 25, 10, 1},
+        {19, 20, 18, 17, 25, 24, 10, 1},
+        {20, 19, 17, 18, 24, 25, 10, 1},
+        {18, 17, 20, 19, 25, 24, 10, 1},
+    };
+    for (int o = 0; o < 4; o++) {
+        SetOrientation(o);
+        for (int k = 0; k < 8; k++)
+            EXPECT_EQ(transform_key(keys[k]), expected[o][k]) << "orientation " << o << " key " << keys[k];
+    }
+}
+
+TEST_F(KeyMappingTest, DefaultActionsOfTheFullKeyboard) {
+    ASSERT_EQ(OpenScreen(), 1);
+    EXPECT_EQ(QueryDeviceButtons(), 0x48fe0502);
+    char *act0[32], *act1[32];
+    lx_getkeymapping(act0, act1);
+    struct Case {
+        int key;
+        const char *press, *hold; // null: the key does not exist
+    };
+    const Case cases[] = {
+        {1, nullptr, nullptr},          {8, "@KA_nnot", "@KA_onot"},  {10, "@KA_menu", "@KA_mpdf"},
+        {17, "@KA_zmin", "@KA_none"},   {18, "@KA_olnk", "@KA_none"}, {19, "@KA_prev", "@KA_pr10"},
+        {20, "@KA_next", "@KA_nx10"},   {21, "@KA_volm", "@KA_none"}, {22, "@KA_volp", "@KA_none"},
+        {23, "@KA_mmnu", "@KA_none"},   {24, nullptr, nullptr},       {27, nullptr, nullptr},
+        {30, "@KA_mp3o", "@KA_mp3p"},   {31, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.press) {
+            EXPECT_STREQ(act0[c.key], c.press);
+            EXPECT_STREQ(act1[c.key], c.hold);
+        } else {
+            EXPECT_EQ(act0[c.key], nullptr);
+            EXPECT_EQ(act1[c.key], nullptr);
+        }
+    }
+}
+
+TEST_F(KeyMappingTest, ConfiguredActionChangesOnlyItsEntry) {
+    open_with("key.19.1=@KA_none\nkey.20.0=@KA_exit\nkey.24.0=@KA_next\n");
+    char *act0[32], *act1[32];
+    lx_getkeymapping(act0, act1);
+    EXPECT_STREQ(act0[19], "@KA_prev");
+    EXPECT_STREQ(act1[19], "@KA_none");
+    EXPECT_STREQ(act0[20], "@KA_exit");
+    EXPECT_STREQ(act1[20], "@KA_nx10");
+    EXPECT_EQ(act0[24], nullptr) << "a key the device lacks stays empty";
+    // Without a right-to-left language GetKeyMapping gives the same table.
+    char *g0[32], *g1[32];
+    GetKeyMapping(g0, g1);
+    EXPECT_STREQ(g0[19], act0[19]);
+    EXPECT_STREQ(g1[19], act1[19]);
+}
+
+TEST_F(KeyMappingTest, ReadKaReadsBothActionsOfOneKey) {
+    open_with("key.5.0=@KA_a\n");
+    char *act0[32] = {}, *act1[32] = {};
+    read_ka(GetGlobalConfig(), act0, act1, 5, "@KA_x", "@KA_y");
+    EXPECT_STREQ(act0[5], "@KA_a");
+    EXPECT_STREQ(act1[5], "@KA_y");
+    read_ka(GetGlobalConfig(), act0, act1, 40, "@KA_x", "@KA_y"); // outside the table: ignored
+}
+
+TEST_F(KeyMappingTest, PowerKeyActionText) {
+    ASSERT_EQ(OpenScreen(), 1);
+    EXPECT_STREQ(lx_shortpower_action(), "@KA_lrus");
+    lx_reset_runtime();
+    open_with("key.power=@KA_stty\n");
+    EXPECT_STREQ(lx_shortpower_action(), "@KA_stty");
+    EXPECT_EQ(lxstate.shortpower, 31);
+    shortpower_action(); // no action
+    EXPECT_EQ(lxstate.keylocked, 0);
+}
+
+TEST_F(KeyMappingTest, ExitActionQueuesTheBackKey) {
+    open_with("key.power=@KA_exit\n");
+    lxstate.handler = [](int, int, int) { return 1; };
+    shortpower_action();
+    ASSERT_NE(lxstate.head, lxstate.tail);
+    QueuedEvent ev = lxstate.queue[lxstate.head];
+    EXPECT_EQ(ev.type, EVT_KEYPRESS);
+    EXPECT_EQ(ev.par1, KC_BACK);
+    EXPECT_EQ(ev.handler, lxstate.handler);
+}
+
+TEST_F(KeyMappingTest, ScreenshotsAreNumberedFromTheFirstFreeName) {
+    open_with("key.power=@KA_scrn\n");
+    mkdir(root().path("/mnt/ext1/screens").c_str(), 0755);
+    root().write("/mnt/ext1/screens/scr0001.bmp", "taken");
+    testing::internal::CaptureStderr();
+    shortpower_action();
+    shortpower_action();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(root().read("/mnt/ext1/screens/scr0001.bmp"), "taken");
+    EXPECT_TRUE(root().exists("/mnt/ext1/screens/scr0002.bmp"));
+    EXPECT_TRUE(root().exists("/mnt/ext1/screens/scr0003.bmp"));
+    EXPECT_NE(err.find("scr0002.bmp"), std::string::npos) << err;
+    EXPECT_NE(err.find("scr0003.bmp"), std::string::npos) << err;
+}
+
+TEST_F(KeyMappingTest, ScreenshotWithoutTheFolderReportsAWriteError) {
+    open_with("key.power=@KA_scrn\n");
+    testing::internal::CaptureStderr();
+    shortpower_action();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(root().exists("/mnt/ext1/screens/scr0001.bmp"));
+    EXPECT_NE(err.find("Write_error"), std::string::npos) << err;
+}
+
+} // namespace

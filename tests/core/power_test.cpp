@@ -1,0 +1,142 @@
+// power_test.cpp: power-off and key-lock timers, sleeping, the USB cable's
+// PC link and the status panel watcher, driven by the loop and the clock.
+#include "loop_support.h"
+#include "screen_assert.h"
+
+using namespace looptest;
+
+namespace {
+
+class PowerTest : public LoopTest {
+protected:
+    // Applies an emulator menu command at once (battery, cable, position).
+    void command(int cmd) {
+        offscreen_command_at(offscreen_now_ms(), cmd);
+        int type, par1, par2;
+        hw_nextevent(&type, &par1, &par2);
+    }
+    const TimerSlot *slot(TimerFunction fn) const {
+        for (int i = 0; i < lxstate.timer_count; i++)
+            if (lxstate.timers[i].function == fn)
+                return &lxstate.timers[i];
+        return nullptr;
+    }
+    int full_updates_between(int64_t from, int64_t to) const {
+        int n = 0;
+        for (int i = 0; i < offscreen_update_count(); i++) {
+            UpdateRecord u = offscreen_update(i);
+            n += u.kind == WINSYS_UPDATE_FULL && u.at_ms >= at(from) && u.at_ms < at(to);
+        }
+        return n;
+    }
+};
+
+TEST_F(PowerTest, PowerOffWaitsWhileChargingOrDisabled) {
+    open();
+    struct Case {
+        const char *what;
+        int charging, autopoweroff;
+        bool powers_off;
+    };
+    const Case cases[] = {
+        {"idle", 0, 1, true},
+        {"charging", 1, 1, false},
+        {"automatic power-off disabled", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        command(c.charging ? 401 : 402);
+        lxstate.autopoweroff = c.autopoweroff;
+        lxstate.may_sleep = 1;
+        ClearTimer(lx_poweroff_timer);
+        testing::internal::CaptureStderr();
+        lx_poweroff_timer();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Power off time has come...") != std::string::npos, c.powers_off) << err;
+        EXPECT_EQ(lxstate.may_sleep, c.powers_off ? 0 : 1);
+        const TimerSlot *s = slot(lx_poweroff_timer);
+        ASSERT_EQ(s != nullptr, !c.powers_off);
+        if (s) {
+            EXPECT_EQ(s->due, offscreen_now_ms() + lxstate.poweroff_ms);
+        }
+    }
+}
+
+TEST_F(PowerTest, SetAutoPowerOffCancelsAndRestarts) {
+    open();
+    lx_rise_poweroff_timer();
+    SetAutoPowerOff(0);
+    EXPECT_EQ(slot(lx_poweroff_timer), nullptr);
+    offscreen_advance_ms(5000);
+    SetAutoPowerOff(1);
+    ASSERT_NE(slot(lx_poweroff_timer), nullptr);
+    EXPECT_EQ(slot(lx_poweroff_timer)->due, offscreen_now_ms() + 600000);
+    EXPECT_EQ(slot(lx_poweroff_timer)->weak, 0);
+}
+
+TEST_F(PowerTest, TheLoopPowersOffAfterTheConfiguredIdleTime) {
+    config("poweroff=1\n");
+    testing::internal::CaptureStderr();
+    run(600000 + 100);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Power off time has come..."), std::string::npos);
+    EXPECT_EQ(lxstate.may_sleep, 0);
+}
+
+TEST_F(PowerTest, KeyLockTimerIsNotRestartedWhileLocked) {
+    open();
+    lxstate.keylock_ms = 1000;
+    lx_rise_keylock_timer();
+    ASSERT_NE(slot(lx_keylock_timer), nullptr);
+    lx_keylock_timer();
+    EXPECT_EQ(lxstate.keylocked, 1);
+    ClearTimer(lx_keylock_timer);
+    lx_rise_keylock_timer();
+    EXPECT_EQ(slot(lx_keylock_timer), nullptr);
+}
+
+TEST_F(PowerTest, GoSleepAsksTheDeviceLayer) {
+    open();
+    EXPECT_EQ(GoSleep(100, 1), 0); // the desktop device never really sleeps
+    EXPECT_EQ(SafeMode(), hw_safemode());
+}
+
+TEST_F(PowerTest, CableAtStartStartsNoChargeCheck) {
+    open();
+    command(401);
+    run(3000);
+    EXPECT_EQ(full_updates_between(0, 3000), 0);
+    EXPECT_EQ(lxstate.no_exit_hourglass, 0);
+}
+
+TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
+    // usbmode 0: connect to the PC at once when the cable comes.
+    open();
+    FillArea(0, 0, 600, 800, 0xffffff);
+    FillArea(0, 0, 300, 400, 0x000000);
+    SetOrientation(1);
+    FillArea(0, 0, 800, 600, 0xffffff);
+    FillArea(0, 0, 200, 100, 0x000000);
+    offscreen_command_at(at(100), 401); // plugged
+    offscreen_command_at(at(3000), 402); // unplugged
+    run(5000);
+    // The PC link screen came about 1 s after the cable, in portrait.
+    EXPECT_EQ(full_updates_between(1000, 1200), 1);
+    EXPECT_EQ(lxstate.no_exit_hourglass, 1);
+    // Removing the cable gave back the picture and its orientation.
+    EXPECT_EQ(full_updates_between(3000, 3400), 1);
+    EXPECT_EQ(GetOrientation(), 1);
+    EXPECT_TRUE(lxtest::AreaMatches("usb-restore", 0, 0, 800, 600, [](int x, int y) {
+        return x < 200 && y < 100 ? 0 : 255;
+    }));
+}
+
+TEST_F(PowerTest, ChargeOnlyModeLeavesTheScreenAlone) {
+    config("usbmode=1\n");
+    open();
+    offscreen_command_at(at(100), 401);
+    run(3000);
+    EXPECT_EQ(full_updates_between(0, 3000), 0);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// update_test.cpp: screen update requests as the device layer receives them:
+// clipping, 4-pixel alignment, full_next, the wake period and the key-lock
+// icon that never stays in the frame buffer.
+#include "lx_test.h"
+#include "screen_assert.h"
+
+#include <sstream>
+
+namespace {
+
+class UpdateTest : public lxtest::ScreenTest {
+protected:
+    // The device layer's record since the start of the test, as text.
+    std::string updates() const {
+        std::ostringstream out;
+        for (int i = first_; i < offscreen_update_count(); i++) {
+            UpdateRecord u = offscreen_update(i);
+            if (i > first_)
+                out << " ";
+            static const char *const kinds[] = {"partial", "full", "fine"};
+            out << kinds[u.kind];
+            if (u.kind == WINSYS_UPDATE_PARTIAL)
+                out << "(" << u.x << "," << u.y << "," << u.w << "," << u.h << (u.bw ? ",bw" : "")
+                    << ")";
+        }
+        return out.str();
+    }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        first_ = offscreen_update_count();
+    }
+    void forget() { first_ = offscreen_update_count(); }
+    int first_ = 0;
+};
+
+TEST_F(UpdateTest, PartialUpdatesAreClippedAndAligned) {
+    struct Case {
+        int x, y, w, h, bw;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {-10, 5, 30, 10, 0, "partial(0,4,20,12)"},
+        {5, 5, 10, 10, 1, "partial(4,4,12,12,bw)"},
+        {0, 0, 600, 800, 0, "partial(0,0,600,800)"},
+        {590, 790, 20, 20, 0, "partial(588,788,12,12)"},
+        {-5, -5, 1000, 1000, 0, "partial(0,0,600,800)"},
+        {597, 1, 1, 1, 0, "partial(596,0,4,4)"},
+        {5, 5, 0, 10, 0, ""},
+        {5, 5, 10, -1, 0, ""},
+        {600, 0, 10, 10, 0, ""},
+        {-20, 0, 20, 10, 1, ""},
+    };
+    for (const Case &c : cases) {
+        forget();
+        if (c.bw)
+            PartialUpdateBW(c.x, c.y, c.w, c.h);
+        else
+            PartialUpdate(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(updates(), c.expected) << c.x << "," << c.y << "," << c.w << "," << c.h;
+    }
+}
+
+TEST_F(UpdateTest, EmptyAreasDoNotExtendTheWakePeriod) {
+    lxstate.wake_until = 0;
+    PartialUpdate(5, 5, 0, 10);
+    EXPECT_EQ(lxstate.wake_until, 0);
+    int64_t before = offscreen_now_ms(); // the panel's refresh moves the clock
+    PartialUpdate(5, 5, 1, 10);
+    EXPECT_EQ(lxstate.wake_until, before + 1500);
+}
+
+TEST_F(UpdateTest, WakePeriodIsNeverShortened) {
+    int64_t now = offscreen_now_ms();
+    lxstate.wake_until = now + 5000;
+    extend_wtime(1500);
+    EXPECT_EQ(lxstate.wake_until, now + 5000);
+    extend_wtime(6000);
+    EXPECT_EQ(lxstate.wake_until, now + 6000);
+}
+
+TEST_F(UpdateTest, FullNextWidensOnePartialUpdate) {
+    struct Step {
+        const char *what;
+        void (*update)(void);
+        const char *expected;
+        int full_next_after;
+    };
+    const Step steps[] = {
+        {"partial", [] { PartialUpdate(100, 100, 10, 10); }, "partial(0,0,600,800)", 0},
+        {"full", [] { FullUpdate(); }, "full", 0},
+        {"soft", [] { SoftUpdate(); }, "partial(0,0,600,800)", 0},
+        {"fine", [] { FineUpdate(); }, "fine", 1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        lxstate.full_next = 1;
+        forget();
+        s.update();
+        EXPECT_EQ(updates(), s.expected);
+        EXPECT_EQ(lxstate.full_next, s.full_next_after);
+    }
+    lxstate.full_next = 0;
+    forget();
+    PartialUpdate(100, 100, 10, 10);
+    EXPECT_EQ(updates(), "partial(100,100,12,12)");
+}
+
+TEST_F(UpdateTest, LandscapeScreenClipsToItsOwnSize) {
+    SetOrientation(1);
+    forget();
+    PartialUpdate(790, 590, 30, 30);
+    SoftUpdate();
+    EXPECT_EQ(updates(), "partial(788,588,12,12) partial(0,0,800,600)");
+}
+
+TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
+    FillArea(0, 0, 600, 800, 0x000000);
+    FillArea(400, 0, 200, 100, 0xffffff);
+    lxstate.keylocked = 1;
+    SoftUpdate();
+    // The frame buffer is as the program drew it.
+    EXPECT_TRUE(lxtest::AreaMatches("keylock-fb", 300, 0, 300, 120, [](int x, int y) {
+        return x >= 400 && y < 100 ? 255 : 0;
+    }));
+    // The panel shows the 104 x 68 icon in the top right corner over white.
+    int drawn = 0;
+    for (int y = 0; y < 68; y++)
+        for (int x = 600 - 104; x < 600; x++)
+            drawn += shown(x, y) != 255;
+    EXPECT_GT(drawn, 0);
+    for (int y = 70; y < 100; y++)
+        for (int x = 420; x < 600; x++)
+            ASSERT_EQ(shown(x, y), 255) << x << "," << y;
+
+    // Unlocked, the same update shows the frame buffer alone.
+    lxstate.keylocked = 0;
+    SoftUpdate();
+    for (int y = 0; y < 68; y++)
+        for (int x = 600 - 104; x < 600; x++)
+            ASSERT_EQ(shown(x, y), 255) << x << "," << y;
+}
+
+TEST_F(UpdateTest, FineUpdateSupportAndExitHourglass) {
+    EXPECT_EQ(FineUpdateSupported(), hw_capable16());
+    EXPECT_EQ(lxstate.no_exit_hourglass, 0);
+    DisableExitHourglass();
+    EXPECT_EQ(lxstate.no_exit_hourglass, 1);
+}
+
+} // namespace
