@@ -120,6 +120,11 @@ void FillArea(int x, int y, int w, int h, int color) {
     size_t n = (size_t)(s.x1 - s.x0 + 1);
     if (c->depth == 8) {
         unsigned char grey = (unsigned char)grey_of(color);
+        if (n == (size_t)c->scanline) {
+            // Whole packed rows: one block.
+            memset(pixel_at(c, s.x0, s.y0), grey, n * (size_t)(s.y1 - s.y0 + 1));
+            return;
+        }
         for (int row = s.y0; row <= s.y1; row++)
             memset(pixel_at(c, s.x0, row), grey, n);
         return;

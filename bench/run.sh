@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs every bench_* program of a build folder once (its figures side by side
+# with their references in the same run) and prints each figure's ratio.
+#   bench/run.sh [build-folder]     (default: build/test)
+# To add a figure, add one line to FIGURES: program, figure, reference, label.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$top/build/test}
+
+FIGURES=(
+  "bench_loop|BM_LoopPass|BM_MemsetScreen|one loop pass (empty queue, no input) / memset of the 600 x 800 screen"
+  "bench_loop|BM_FillScreen|BM_MemsetScreen|FillArea of the 600 x 800 screen / memset of the same bytes"
+)
+
+shopt -s nullglob
+programs=("$dir"/bench/bench_* "$dir"/bench_*)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "no bench_* programs in $dir (configure with -DVANTREL_BENCH=ON and build)" >&2
+  exit 1
+fi
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for prog in "${programs[@]}"; do
+  [ -x "$prog" ] || continue
+  name=$(basename "$prog")
+  echo "== $name"
+  # CSV rows go to the results (as "program,row"); everything else the
+  # program prints, its own ratio lines included, is shown as it is.
+  "$prog" --benchmark_format=csv 2>/dev/null | while IFS= read -r line; do
+    case "$line" in
+      \"BM_*) echo "$name,$line" >> "$results" ;;
+      name,iterations,*) ;;
+      hwnd=*) ;; # the emulator announces its window on every opening
+      *) echo "$line" ;;
+    esac
+  done
+done
+
+echo "== ratios"
+for entry in "${FIGURES[@]}"; do
+  IFS='|' read -r prog figure reference label <<< "$entry"
+  awk -F, -v prog="$prog" -v fig="$figure" -v ref="$reference" -v label="$label" '
+    # real_time in nanoseconds, whatever unit the benchmark reported in
+    function ns(t, unit) {
+      if (unit == "us") return t * 1e3
+      if (unit == "ms") return t * 1e6
+      if (unit == "s") return t * 1e9
+      return t
+    }
+    $1 == prog {
+      n = $2; gsub(/"/, "", n)
+      if (n == fig) f = ns($4, $6)
+      if (n == ref) r = ns($4, $6)
+    }
+    END {
+      if (f > 0 && r > 0) printf "%s: %.4f\n", label, f / r
+      else printf "%s: not measured\n", label
+    }' "$results"
+done
