@@ -1,0 +1,123 @@
+// term_buffer_test.cpp: the output buffer (tabs, carriage returns,
+// backspaces, bytes kept as they are), the echo of commands and the store
+// of completed lines.
+#include "term_fixture.h"
+
+#include <string.h>
+
+#include <vector>
+
+using termtest::TermTest;
+
+namespace {
+
+class TermBufferTest : public TermTest {};
+
+struct Case {
+    const char *name;
+    const char *tab;     // the "Tab" setting, null for the default
+    std::string input;
+    std::vector<std::string> lines;
+    std::string line;
+};
+
+TEST_F(TermBufferTest, OutputBytes) {
+    const Case cases[] = {
+        {"tab to next stop", nullptr, "ab\tc", {}, "ab      c"},
+        {"full tab after eight", nullptr, "abcdefgh\t", {}, "abcdefgh        "},
+        {"hexadecimal tab", "0x4", "a\tb\t", {}, "a   b   "},
+        {"tab below one counts as one", "0", "a\tb", {}, "a b"},
+        {"negative tab", "-3", "\tx", {}, " x"},
+        {"carriage return rewrites", nullptr, "progress 10%\rprogress 100%\n", {"progress 100%"}, ""},
+        {"CR LF ends an empty line", nullptr, "abc\r\n", {""}, ""},
+        {"backspace at start does nothing", nullptr, "a\b\b", {}, ""},
+        {"backspace removes a byte", nullptr, "abc\bd", {}, "abd"},
+        {"escape bytes kept", nullptr, "\x1b[31mred\x1b[0m\n", {"\x1b[31mred\x1b[0m"}, ""},
+        {"bytes above 127 kept", nullptr, "\xd0\xaf\xff\x01\n", {"\xd0\xaf\xff\x01"}, ""},
+        {"zero byte kept", nullptr, std::string("a\0b\n", 4), {std::string("a\0b", 3)}, ""},
+        {"several lines", nullptr, "one\ntwo\n\nthree", {"one", "two", ""}, "three"},
+    };
+    for (const Case &c : cases) {
+        if (c.tab)
+            folder().write("vantrel.ini", std::string("Tab: ") + c.tab + "\n");
+        else
+            folder().write("vantrel.ini", "");
+        Term t(Term::detached);
+        // Byte by byte and as one run must agree.
+        Term runs(Term::detached);
+        for (char ch : c.input)
+            t.output(static_cast<unsigned char>(ch));
+        runs.output(c.input.data(), c.input.size());
+        for (Term *x : {&t, &runs}) {
+            ASSERT_EQ(x->lines.size(), c.lines.size()) << c.name;
+            for (size_t i = 0; i < c.lines.size(); i++)
+                EXPECT_EQ(std::string(x->lines.c_str(i), x->lines.length(i)), c.lines[i]) << c.name;
+            EXPECT_EQ(x->line, c.line) << c.name;
+        }
+    }
+}
+
+TEST_F(TermBufferTest, BadTabIsReportedWhenATabArrives) {
+    folder().write("vantrel.ini", "Tab: 4 spaces\n");
+    Term t(Term::detached);
+    testing::internal::CaptureStderr();
+    t.output('a');
+    EXPECT_EQ(lxstate.exit_request, 0);
+    t.output('\t');
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "---ERROR: \"4 spaces\" is invalid format for \"Tab\". Should be interger.\n");
+    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(t.line, "a   "); // the value converted so far is used
+}
+
+TEST_F(TermBufferTest, CommandFollowsThePromptAndPromptFallsBack) {
+    Term t(Term::detached);
+    EXPECT_STREQ(t.prompt(), "Next command");
+    const char shell_output[] = "bash: no job control\nvt$ ";
+    t.output(shell_output, strlen(shell_output));
+    EXPECT_STREQ(t.prompt(), "vt$ ");
+    t.command("ls -l");
+    ASSERT_EQ(t.lines.size(), 2u);
+    EXPECT_STREQ(t.lines.c_str(1), "vt$ ls -l");
+    EXPECT_STREQ(t.prompt(), "Next command");
+}
+
+TEST_F(TermBufferTest, CompletedLinesGoToTheLog) {
+    Term t(Term::detached);
+    t.logfile = fopen("vantrel.log", "w");
+    ASSERT_NE(t.logfile, nullptr);
+    const std::string out("first\nsec\0ond\n\nunfinished", 25);
+    t.output(out.data(), out.size());
+    fflush(t.logfile);
+    EXPECT_EQ(folder().read("vantrel.log"), std::string("first\nsec\0ond\n\n", 15));
+}
+
+TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
+    LineStore store;
+    std::vector<std::string> expected;
+    // Short lines fill several blocks; a huge one gets a block of its own and
+    // the lines after it start a new one.
+    for (int i = 0; i < 40000; i++)
+        expected.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), 'x'));
+    expected.push_back("");
+    expected.push_back(std::string(3 << 20, 'h'));
+    expected.push_back(std::string("z\0z", 3));
+    expected.push_back("after");
+    for (const std::string &s : expected)
+        store.push_back(s.data(), s.size());
+    ASSERT_EQ(store.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(store.length(i), expected[i].size()) << i;
+        ASSERT_EQ(memcmp(store.c_str(i), expected[i].data(), expected[i].size()), 0) << i;
+        ASSERT_EQ(store.c_str(i)[expected[i].size()], 0) << i;
+    }
+    // Blocks left behind give their unused room back.
+    size_t text = 0;
+    for (const std::string &s : expected)
+        text += s.size() + 1;
+    EXPECT_LT(store.reserved_text_bytes(), text + (1u << 20));
+    store.clear();
+    EXPECT_EQ(store.size(), 0u);
+}
+
+} // namespace

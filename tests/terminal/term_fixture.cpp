@@ -1,0 +1,138 @@
+// term_fixture.cpp: the terminal tests' working folder and shell helpers.
+#include "term_fixture.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace termtest {
+
+const char *const PROMPT = "vt$ ";
+
+WorkFolder::WorkFolder() {
+    std::string templ = (fs::temp_directory_path() / "vantrel-work-XXXXXX").string();
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+    old_cwd_ = fs::current_path().string();
+    const char *home = getenv("HOME");
+    old_home_ = home ? home : "";
+    // Without line editing bash does not echo the lines it reads, so the
+    // terminal's own echo is the only copy of a command.
+    write(".bashrc", std::string("PS1='") + PROMPT + "'\nunset PROMPT_COMMAND\nset +o emacs +o vi\n");
+    fs::current_path(path_);
+    setenv("HOME", path_.c_str(), 1);
+}
+
+WorkFolder::~WorkFolder() {
+    std::error_code ec;
+    fs::current_path(old_cwd_, ec);
+    setenv("HOME", old_home_.c_str(), 1);
+    fs::remove_all(path_, ec);
+}
+
+void WorkFolder::write(const std::string &name, const std::string &content) const {
+    std::ofstream(fs::path(path_) / name, std::ios::binary) << content;
+}
+
+std::string WorkFolder::read(const std::string &name) const {
+    std::ifstream in(fs::path(path_) / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void TermTest::SetUp() {
+    folder_ = new WorkFolder();
+    lxtest::ScreenTest::SetUp();
+}
+
+void TermTest::TearDown() {
+    if (term) {
+        delete term;
+        term = nullptr;
+    }
+    for (int sig = 1; sig <= 15; sig++)
+        signal(sig, SIG_DFL);
+    signal(SIGCHLD, SIG_DFL);
+    lxtest::ScreenTest::TearDown();
+    delete folder_;
+    folder_ = nullptr;
+}
+
+bool TermTest::poll_until(Term &t, const std::function<bool()> &pred, int timeout_ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        pollfd p{t.from_shell, POLLIN, 0};
+        poll(&p, 1, 20);
+        int count = 0;
+        t.check_output(count);
+        if (count > 0)
+            t.redraw();
+    }
+    return true;
+}
+
+bool TermTest::wait_pipe(Term &t, int n, int timeout_ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int waiting = 0;
+        ioctl(t.from_shell, FIONREAD, &waiting);
+        if (waiting >= n)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        pollfd p{t.from_shell, POLLIN, 0};
+        poll(&p, 1, 10);
+        usleep(1000);
+    }
+}
+
+bool TermTest::wait_exit_request(int timeout_ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!lxstate.exit_request) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        usleep(1000);
+    }
+    return true;
+}
+
+std::string TermTest::buffer_text(const Term &t) {
+    std::string s;
+    for (size_t i = 0; i < t.lines.size(); i++) {
+        s.append(t.lines.c_str(i), t.lines.length(i));
+        s.push_back('\n');
+    }
+    return s + t.line;
+}
+
+int TermTest::ink(int x, int y, int w, int h) const {
+    int n = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (fb(i, j) < 128)
+                n++;
+    return n;
+}
+
+int TermTest::full_updates() const {
+    int n = 0;
+    for (int i = 0; i < offscreen_update_count(); i++)
+        if (offscreen_update(i).kind == WINSYS_UPDATE_FULL)
+            n++;
+    return n;
+}
+
+} // namespace termtest

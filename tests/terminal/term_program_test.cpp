@@ -1,0 +1,311 @@
+// term_program_test.cpp: the whole terminal with the real runtime and a real
+// bash: first screen, commands and their output, the reader keys, the end of
+// the shell, start-up failures, and a shell that never stops writing.
+#include "term_fixture.h"
+
+#include <string.h>
+
+#include <functional>
+#include <vector>
+
+using termtest::PROMPT;
+using termtest::TermTest;
+
+namespace {
+
+const int BORDER = 170; // grey of 0xaaaaaa
+const int VK_F3 = 0x72; // the desktop key of KC_BACK
+
+// What the log must hold once the terminal is gone: every completed line,
+// then the unfinished one.
+std::string expected_log(const Term &t) {
+    std::string s;
+    for (size_t i = 0; i < t.lines.size(); i++)
+        s += std::string(t.lines.c_str(i), t.lines.length(i)) + "\n";
+    if (!t.line.empty())
+        s += t.line + "\n";
+    return s;
+}
+
+// The real loop, with one test step run from a timer after "INIT".
+std::function<void()> loop_step;
+std::string log_at_exit;
+bool exit_seen;
+
+void run_step() {
+    std::function<void()> step = loop_step;
+    loop_step = nullptr;
+    if (step)
+        step();
+}
+
+int loop_handler(int type, int par1, int par2) {
+    if (type == EVT_EXIT && term) {
+        exit_seen = true;
+        log_at_exit = expected_log(*term);
+    }
+    int r = main_handler(type, par1, par2);
+    if (type == EVT_INIT)
+        SetHardTimer("test_step", run_step, 10);
+    return r;
+}
+
+class TermProgramTest : public TermTest {
+protected:
+    void start() {
+        main_handler(EVT_INIT, 0, 0);
+        ASSERT_NE(term, nullptr);
+    }
+    bool wait_prompt() {
+        return poll_until(*term, [] { return term->line == PROMPT; });
+    }
+    void key(int k) { main_handler(EVT_KEYPRESS, k, 0); }
+    std::string line_at(size_t i) const { return std::string(term->lines.c_str(i), term->lines.length(i)); }
+    void run_loop(std::function<void()> step) {
+        loop_step = std::move(step);
+        exit_seen = false;
+        log_at_exit.clear();
+        LorvexMain(loop_handler);
+    }
+};
+
+TEST_F(TermProgramTest, FirstScreenHasFrameHelpLineScrollBarAndPrompt) {
+    start();
+    EXPECT_EQ(term->ok, 1);
+    EXPECT_EQ(GetOrientation(), 1);
+    ASSERT_EQ(ScreenWidth(), 800);
+    EXPECT_EQ(full_updates(), 1);
+    // "SHOW" right after "INIT" draws nothing; a later one does.
+    main_handler(EVT_SHOW, 0, 0);
+    EXPECT_EQ(full_updates(), 1);
+    ASSERT_TRUE(wait_prompt());
+    EXPECT_STREQ(term->prompt(), PROMPT);
+
+    for (int y : {0, 1, 598, 599})
+        EXPECT_EQ(fb(400, y), BORDER) << y;
+    EXPECT_EQ(fb(0, 300), BORDER);
+    EXPECT_EQ(fb(799, 300), 0);                           // separator over the right frame
+    EXPECT_EQ(fb(term->scroll_x + 4, term->scroll_y), 85); // all output fits: whole track
+    EXPECT_EQ(term->area_w, 786);
+    int help_top = term->area_y + term->area_h;
+    EXPECT_GT(ink(2, help_top, 796, 598 - help_top), 200);
+    // The prompt is the bottom row of the text area.
+    SetFont(term->text_font, 0);
+    int h = TextRectHeight(StringWidth(PROMPT), PROMPT, 0);
+    EXPECT_GT(ink(term->area_x, term->area_h - h, StringWidth(PROMPT), h), 20);
+    EXPECT_EQ(ink(term->area_x + StringWidth(PROMPT) + 2, term->area_h - h, 200, h), 0);
+
+    int updates = full_updates();
+    key(KC_MENU); // a key the terminal ignores
+    main_handler(EVT_SHOW, 0, 0);
+    EXPECT_EQ(full_updates(), updates + 1);
+}
+
+TEST_F(TermProgramTest, CommandThenItsOutputAtTheNextTick) {
+    start();
+    ASSERT_TRUE(wait_prompt());
+    size_t n = term->lines.size();
+    term->command("echo hello");
+    ASSERT_EQ(term->lines.size(), n + 1);
+    EXPECT_EQ(line_at(n), std::string(PROMPT) + "echo hello");
+    EXPECT_EQ(term->line, "");
+
+    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("hello\n") + strlen(PROMPT))));
+    int updates = full_updates();
+    timer_handler();
+    ASSERT_EQ(term->lines.size(), n + 2);
+    EXPECT_EQ(line_at(n + 1), "hello");
+    EXPECT_EQ(term->line, PROMPT);
+    EXPECT_EQ(full_updates(), updates + 1);
+    EXPECT_EQ(term->last, static_cast<int>(n + 1));
+    // A tick with nothing new does not redraw.
+    timer_handler();
+    EXPECT_EQ(full_updates(), updates + 1);
+}
+
+TEST_F(TermProgramTest, ReaderKeysPageAndScroll) {
+    start();
+    ASSERT_TRUE(wait_prompt());
+    term->command("seq 1 300");
+    ASSERT_TRUE(poll_until(*term, [] {
+        return term->line == PROMPT && term->lines.size() > 300 &&
+               std::string(term->lines.c_str(term->lines.size() - 1)) == "300";
+    }));
+    const int count = static_cast<int>(term->lines.size());
+    EXPECT_EQ(term->last, count - 1);
+
+    enum Expect { LAST_IS_FIRST_MINUS_1, FIRST_IS_LAST_PLUS_1, FIRST_PLUS_1, LAST_MINUS_1 };
+    const struct {
+        int key;
+        Expect expect;
+    } steps[] = {
+        {KC_UP, LAST_IS_FIRST_MINUS_1}, {KC_UP, LAST_IS_FIRST_MINUS_1}, {KC_DOWN, FIRST_IS_LAST_PLUS_1},
+        {KC_RIGHT, FIRST_PLUS_1},       {KC_LEFT, LAST_MINUS_1},        {KC_LEFT, LAST_MINUS_1},
+    };
+    for (const auto &s : steps) {
+        int first = term->first, last = term->last, updates = full_updates();
+        key(s.key);
+        EXPECT_EQ(full_updates(), updates + 1);
+        switch (s.expect) {
+        case LAST_IS_FIRST_MINUS_1: EXPECT_EQ(term->last, first - 1); break;
+        case FIRST_IS_LAST_PLUS_1: EXPECT_EQ(term->first, last + 1); break;
+        case FIRST_PLUS_1: EXPECT_EQ(term->first, first + 1); break;
+        case LAST_MINUS_1: EXPECT_EQ(term->last, last - 1); break;
+        }
+    }
+
+    // The font keys keep the first line at the top.
+    int first = term->first;
+    key(KC_PLUS);
+    EXPECT_EQ(term->first, first);
+    EXPECT_EQ(term->font_size, 17);
+    key(KC_MINUS);
+    EXPECT_EQ(term->first, first);
+    EXPECT_EQ(term->font_size, 16);
+
+    // Up to the first page; further up does nothing.
+    while (term->first > 1)
+        key(KC_UP);
+    int updates = full_updates();
+    key(KC_UP);
+    EXPECT_EQ(full_updates(), updates);
+    // Down to the last page; further down does nothing.
+    while (term->last < count - 1)
+        key(KC_DOWN);
+    updates = full_updates();
+    key(KC_DOWN);
+    EXPECT_EQ(full_updates(), updates);
+
+    // New output moves the view to the newest lines at the next tick.
+    key(KC_UP);
+    term->command("echo back");
+    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("back\n") + strlen(PROMPT))));
+    timer_handler();
+    EXPECT_EQ(term->last, static_cast<int>(term->lines.size()) - 1);
+    EXPECT_EQ(term->tail_shown, 1);
+}
+
+TEST_F(TermProgramTest, FourRotationsBringTheScreenBack) {
+    start();
+    ASSERT_TRUE(wait_prompt());
+    term->redraw();
+    Canvas *c = hw_getframebuffer();
+    std::vector<unsigned char> before(c->pixels, c->pixels + c->scanline * c->height);
+    std::vector<int> codes;
+    for (int i = 0; i < 4; i++) {
+        key(KC_DEL);
+        codes.push_back(GetOrientation());
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0, 2, 3, 1}));
+    std::vector<unsigned char> after(c->pixels, c->pixels + c->scanline * c->height);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(TermProgramTest, KeyboardTakesTheBottomAndSendsTheCommand) {
+    start();
+    ASSERT_TRUE(wait_prompt());
+    key(KC_OK);
+    EXPECT_GT(term->kb_top, 0);
+    EXPECT_LT(term->kb_top, ScreenHeight());
+    EXPECT_EQ(term->area_h, term->kb_top - 4);
+    EXPECT_EQ(fb(400, term->kb_top - 1), BORDER);
+    CloseKeyboard();
+
+    // Leaving the keyboard without a command only redraws the screen.
+    size_t n = term->lines.size();
+    int updates = full_updates();
+    keyboard_entry(nullptr);
+    EXPECT_EQ(term->kb_top, 0);
+    EXPECT_EQ(full_updates(), updates + 1);
+    keyboard_entry(kbuffer); // empty
+    EXPECT_EQ(term->lines.size(), n);
+
+    strcpy(kbuffer, "echo typed");
+    keyboard_entry(kbuffer);
+    ASSERT_EQ(term->lines.size(), n + 1);
+    EXPECT_EQ(line_at(n), std::string(PROMPT) + "echo typed");
+    ASSERT_TRUE(poll_until(*term, [&] { return term->lines.size() > n + 1; }));
+    EXPECT_EQ(line_at(n + 1), "typed");
+}
+
+TEST_F(TermProgramTest, ExitClosesThroughTheChildSignalAndExitStillRuns) {
+    run_loop([this] {
+        ASSERT_TRUE(wait_prompt());
+        term->command("echo bye");
+        ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT && term->lines.size() > 2; }));
+        term->command("exit");
+        ASSERT_TRUE(wait_exit_request());
+    });
+    EXPECT_TRUE(exit_seen);
+    EXPECT_EQ(term, nullptr);
+    EXPECT_EQ(GetOrientation(), 0);
+    std::string log = folder().read("vantrel.log");
+    EXPECT_EQ(log, log_at_exit);
+    EXPECT_NE(log.find("\nbye\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - strlen("vt$ exit\n")), "vt$ exit\n");
+}
+
+TEST_F(TermProgramTest, ShellThatNamesNoProgram) {
+    folder().write("vantrel.ini", "Shell: /bin/sh -l\n");
+    start();
+    EXPECT_EQ(term->ok, 1);
+    EXPECT_EQ(full_updates(), 1); // the screen is drawn first
+    ASSERT_TRUE(wait_exit_request());
+    main_handler(EVT_EXIT, 0, 0);
+    EXPECT_EQ(term, nullptr);
+    EXPECT_NE(folder().read("vantrel.log").find("---ERROR: Couldn't execute /bin/sh -l\n"), std::string::npos);
+}
+
+TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
+    const struct {
+        const char *ini;
+        const char *message;
+    } cases[] = {
+        {"CheckInterval: 10ms\n", "---ERROR: \"10ms\" is invalid format for \"CheckInterval\". Should be interger.\n"},
+        {"Orientation: 5\n", "---ERROR: 5 is invalid orientation\n"},
+        {"BFontSize: 0\n", "---ERROR: Can't open font \"LiberationSans\", size: 0\n"},
+    };
+    for (const auto &c : cases) {
+        folder().write("vantrel.ini", c.ini);
+        lxstate.exit_request = 0;
+        testing::internal::CaptureStderr();
+        start();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lxstate.exit_request, 1) << c.ini;
+        main_handler(EVT_EXIT, 0, 0);
+        std::string log = folder().read("vantrel.log");
+        EXPECT_NE((log + err).find(c.message), std::string::npos) << c.ini << log << err;
+    }
+}
+
+TEST_F(TermProgramTest, ShellThatNeverStopsWritingLeavesTheKeysWorking) {
+    int64_t key_at = 0;
+    int64_t guard = offscreen_now_ms() + 600000;
+    offscreen_close_at(guard);
+    run_loop([&] {
+        ASSERT_TRUE(wait_prompt());
+        term->command("yes");
+        ASSERT_TRUE(wait_pipe(*term, 4096));
+        key_at = offscreen_now_ms() + 3000;
+        offscreen_key_at(key_at, VK_F3, 1);
+        offscreen_key_at(key_at + 100, VK_F3, 0);
+    });
+    EXPECT_TRUE(exit_seen);
+    EXPECT_LT(offscreen_now_ms(), guard); // ended by the key, not the guard
+    int ticks_before = 0, ticks_after = 0;
+    for (int i = 0; i < offscreen_update_count(); i++) {
+        UpdateRecord u = offscreen_update(i);
+        if (u.kind != WINSYS_UPDATE_FULL)
+            continue;
+        (u.at_ms < key_at ? ticks_before : ticks_after)++;
+    }
+    EXPECT_GT(ticks_before, 2); // output kept arriving tick after tick
+    EXPECT_LE(ticks_after, 2);
+    // Nothing that was read got lost: the log holds "y" lines only.
+    std::string log = folder().read("vantrel.log");
+    size_t ys = log.find("y\ny\ny\n");
+    ASSERT_NE(ys, std::string::npos);
+    EXPECT_EQ(log.find_first_not_of("y\n", ys), std::string::npos);
+}
+
+} // namespace
