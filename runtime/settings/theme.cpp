@@ -144,8 +144,7 @@ static Bitmap *theme_bitmap(const char *name) {
 }
 
 static Bitmap *size_text_bitmap(const char *text) {
-    char *rest;
-    long w = strtol(text + 2, &rest, 10);
+    long w = strtol(text + 2, nullptr, 10);
     const char *comma = strchr(text, ',');
     long h = comma ? strtol(comma + 1, nullptr, 10) : w;
     w = w < 1 ? 1 : w > 65535 ? 65535 : w;

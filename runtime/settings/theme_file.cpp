@@ -8,7 +8,7 @@
 
 enum {
     THEME_HEADER = 32,
-    MAX_UNPACKED = 256 << 20, // no setting or resource of a theme is this large
+    MAX_UNPACKED = 64 << 20, // no setting, picture or font of a theme is this large
     // zlib's stream cannot grow data more than about 1032 times; a larger
     // claimed length is a lie and would only make us allocate in vain.
     ZLIB_RATIO = 1032,
