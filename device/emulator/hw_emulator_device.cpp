@@ -21,7 +21,7 @@ namespace {
 
 // The longest the idle loop waits for window messages at a time: short
 // enough that weak timers still fire within a few milliseconds of their time.
-constexpr int kIdleWaitMs = 4;
+constexpr int kIdleWaitMs = 5;
 constexpr int kTrackSize = 2500000;
 constexpr int kEqualizerBytes = 128;
 

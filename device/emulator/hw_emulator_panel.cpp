@@ -12,8 +12,8 @@ namespace {
 
 // Target grey levels of a refresh: four for ordinary and full updates
 // (indexed by grey / 64), sixteen for refinement (grey / 16, entry i = 17 i).
-const unsigned char gray4[4] = {0, 85, 170, 255};
-const unsigned char gray16[16] = {0,   17,  34,  51,  68,  85,  102, 119,
+constexpr unsigned char gray4[4] = {0, 85, 170, 255};
+constexpr unsigned char gray16[16] = {0,   17,  34,  51,  68,  85,  102, 119,
                                   136, 153, 170, 187, 204, 221, 238, 255};
 
 // At most this many grey steps per pass, and this pause between passes.
@@ -69,45 +69,113 @@ Panel panel;
 
 uint32_t grey_pixel(int v) { return uint32_t(v) | uint32_t(v) << 8 | uint32_t(v) << 16; }
 
+// The level a grey is driven to: gray4[g >> 6] or gray16[g >> 4]. Both
+// tables repeat the grey's top bits (85 = 01010101b, 17 = 00010001b), which
+// the pass computes with shifts; mask 0 drives everything to black.
+struct Levels {
+    int top;   // the grey's bits that choose the level
+    int shift; // how far they repeat
+    int mask;  // 0xff, or 0 for the black stage
+};
+
+inline int level(int g, Levels lv) {
+    int h = g & lv.top;
+    return (h | h >> lv.shift | h >> (2 * lv.shift) | h >> (3 * lv.shift)) & lv.mask;
+}
+
+// Vector instructions make a pass several times cheaper: GCC's -O2 only
+// uses them for loops it considers very cheap, and wider ones (AVX2, chosen
+// when the processor has them) halve the cost again.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define EMU_VECTORISE                                                                          \
+    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"),                      \
+                   target_clones("avx2", "default")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define EMU_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define EMU_VECTORISE
+#endif
+
+// One run of n greys onto the consecutive window pixels from img. Returns
+// non-zero when a shown pixel moved. The loop has no branches and runs
+// forwards, so that it can use vector instructions.
+EMU_VECTORISE int pass_run(const unsigned char *grey, uint32_t *img, int n, Levels lv) {
+    int changed = 0;
+    for (int i = 0; i < n; i++) {
+        uint32_t old = img[i];
+        int shown = int(old & 0xff);
+        int d = level(grey[i], lv) - shown;
+        d = d > kFadeStep ? kFadeStep : d;
+        d = d < -kFadeStep ? -kFadeStep : d;
+        img[i] = d ? grey_pixel(shown + d) : old;
+        changed |= d;
+    }
+    return changed;
+}
+
 // Grey of a frame-buffer pixel: the byte itself at 8 bits, else a weighted
 // mix of the first three bytes.
 inline int fb_grey(const unsigned char *p, int bpp) {
-    if (bpp == 1)
-        return p[0];
-    return (3 * p[0] + 6 * p[1] + p[2]) / 10;
+    return bpp == 1 ? p[0] : (3 * p[0] + 6 * p[1] + p[2]) / 10;
 }
 
-// One pass over the rectangle; 1 when some shown pixel moved.
-int waveform_pass(int x0, int y0, int x1, int y1, int black, int fine) {
+// Frame-buffer columns gathered at a time for landscape passes: their bytes
+// lie side by side in every row the gather reads.
+constexpr int kColumnBlock = 16;
+
+// One pass over the rectangle; 1 when some shown pixel moved. Every run
+// goes forwards along a window row, its greys gathered in window order
+// where the orientation's pixel mapping reverses or turns them:
+//   0: (c, r) -> (c, r)                1: (c, r) -> (WIDTH-1-r, c)
+//   2: (c, r) -> (r, HEIGHT-1-c)       3: (c, r) -> (WIDTH-1-c, HEIGHT-1-r)
+int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
     const Canvas &fb = panel.fb;
     const int bpp = fb.depth / 8;
+    const long sl = fb.scanline;
+    const int o = panel.orientation;
     uint32_t *img = panel.image;
     int changed = 0;
+    if (o == 1 || o == 2) {
+        // Window row c holds frame-buffer column c: rows y0..y1 run right
+        // to left in orientation 1, left to right in orientation 2.
+        unsigned char lines[kColumnBlock][EMU_WIDTH];
+        const int n = y1 - y0;
+        for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
+            const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
+            for (int r = 0; r < n; r++) {
+                const unsigned char *src = fb.pixels + (y0 + r) * sl + long(c0) * bpp;
+                const int at = o == 1 ? n - 1 - r : r;
+                if (bpp == 1)
+                    for (int k = 0; k < cols; k++)
+                        lines[k][at] = src[k];
+                else
+                    for (int k = 0; k < cols; k++)
+                        lines[k][at] = (unsigned char)fb_grey(src + k * bpp, bpp);
+            }
+            for (int k = 0; k < cols; k++) {
+                const int c = c0 + k;
+                uint32_t *dst = o == 1 ? img + long(c) * EMU_WIDTH + (EMU_WIDTH - y1)
+                                       : img + long(EMU_HEIGHT - 1 - c) * EMU_WIDTH + y0;
+                changed |= pass_run(lines[k], dst, n, lv);
+            }
+        }
+        return changed;
+    }
+    // Window row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
+    // orientation 3.
+    unsigned char line[EMU_WIDTH];
+    const int n = x1 - x0;
     for (int r = y0; r < y1; r++) {
-        // Window index of column x0 in this row and the step per column,
-        // following the orientation's pixel mapping.
-        long idx, step;
-        switch (panel.orientation) {
-        case 1: idx = long(x0) * EMU_WIDTH + (EMU_WIDTH - 1 - r); step = EMU_WIDTH; break;
-        case 2: idx = long(EMU_HEIGHT - 1 - x0) * EMU_WIDTH + r; step = -EMU_WIDTH; break;
-        case 3: idx = long(EMU_HEIGHT - 1 - r) * EMU_WIDTH + (EMU_WIDTH - 1 - x0); step = -1; break;
-        default: idx = long(r) * EMU_WIDTH + x0; step = 1; break;
+        const unsigned char *src = fb.pixels + r * sl + long(x0) * bpp;
+        const unsigned char *grey = src;
+        if (o == 3 || bpp != 1) {
+            for (int k = 0; k < n; k++)
+                line[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
+            grey = line;
         }
-        const unsigned char *src = fb.pixels + long(r) * fb.scanline + long(x0) * bpp;
-        for (int c = x0; c < x1; c++, src += bpp, idx += step) {
-            int g = black ? 0 : fb_grey(src, bpp);
-            int target = fine ? gray16[g >> 4] : gray4[g >> 6];
-            int shown = int(img[idx] & 0xff);
-            if (target == shown)
-                continue;
-            int d = target - shown;
-            if (d > kFadeStep)
-                d = kFadeStep;
-            else if (d < -kFadeStep)
-                d = -kFadeStep;
-            img[idx] = grey_pixel(shown + d);
-            changed = 1;
-        }
+        uint32_t *dst = o == 3 ? img + long(EMU_HEIGHT - 1 - r) * EMU_WIDTH + (EMU_WIDTH - x1)
+                               : img + long(r) * EMU_WIDTH + x0;
+        changed |= pass_run(grey, dst, n, lv);
     }
     return changed;
 }
@@ -138,7 +206,12 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     if (y1 > rows) y1 = rows;
     if (x0 >= x1 || y0 >= y1)
         return;
-    while (waveform_pass(x0, y0, int(x1), int(y1), black, fine)) {
+    static_assert(gray4[1] == 0x55 && gray4[2] == 0xaa && gray16[1] == 0x11 && gray16[9] == 0x99,
+                  "the levels repeat the grey's top bits");
+    Levels lv = fine ? Levels{0xf0, 4, 0xff} : Levels{0xc0, 2, 0xff};
+    if (black)
+        lv.mask = 0;
+    while (waveform_pass(x0, y0, int(x1), int(y1), lv)) {
         panel.ws->present();
         panel.ws->sleep_ms(kPassSleepMs);
     }

@@ -62,6 +62,10 @@ const BoxType kBoxTypes[] = {
 
 // Messages taken per next_message at most, so input never starves the loop.
 constexpr int kPumpBatch = 32;
+// The loop asks for messages every 50 microseconds while awake; asking the
+// desktop once a millisecond is quick enough for input and saves most of
+// the system calls.
+constexpr gint64 kPumpIntervalUs = 1000;
 
 struct Gtk {
     int probed, usable;
@@ -69,6 +73,7 @@ struct Gtk {
     cairo_surface_t *surface;
     uint32_t *image;
     std::deque<WinMsg> queue;
+    gint64 last_pump_us;  // monotonic time of the last look at the desktop
     GdkEvent *menu_event; // the right-button press the menu opens at
     int building_menu;    // radio items report activations while they are set up
 };
@@ -77,6 +82,7 @@ Gtk gtk;
 void push(int kind, int code, int x, int y) { gtk.queue.push_back(WinMsg{kind, code, x, y}); }
 
 void pump() {
+    gtk.last_pump_us = g_get_monotonic_time();
     for (int i = 0; i < kPumpBatch && gtk_events_pending(); i++)
         gtk_main_iteration_do(FALSE);
 }
@@ -182,6 +188,7 @@ void run_for(int ms, bool for_message) {
     guint id = g_timeout_add(guint(ms), on_timeout, &done);
     while (!done && !(for_message && !gtk.queue.empty()))
         g_main_context_iteration(nullptr, TRUE);
+    gtk.last_pump_us = g_get_monotonic_time();
     if (!done)
         g_source_remove(id);
 }
@@ -248,7 +255,7 @@ void gtk_present(void) {
 }
 
 int gtk_next_message(WinMsg *msg) {
-    if (gtk.queue.empty() && gtk.window)
+    if (gtk.queue.empty() && gtk.window && g_get_monotonic_time() - gtk.last_pump_us >= kPumpIntervalUs)
         pump();
     if (gtk.queue.empty())
         return 0;
