@@ -1,0 +1,165 @@
+// keys_test.cpp: the key-navigated keyboard worked with reader keys through
+// the offscreen layer: selection, regions, repeats, word moves, commands,
+// and what it does to the screen, the updates and the message line.
+#include <vector>
+
+#include "keyboard_support.h"
+
+namespace kbdtest {
+namespace {
+
+struct Step {
+    int vk;
+    int hold_ms;
+};
+Step S(int vk) { return {vk, 40}; }
+// Held long enough for n repeats (first after 500 ms, then every 500 ms).
+Step H(int vk, int repeats) { return {vk, 500 * repeats + 200}; }
+
+struct Case {
+    const char *name;
+    const char *initial;
+    std::vector<Step> steps;
+    bool accept; // finish with the OK button: Down, Down, OK
+    const char *expected;
+};
+
+const Case kCases[] = {
+    // The text given at opening is selected: the first key replaces it.
+    {"FirstKeyReplacesSelection", "abc", {S(VK_ENTER), S(VK_ENTER)}, true, "g"},
+    // Backspace ("~", bottom row column 4) on the selection empties the text.
+    {"BackspaceEmptiesSelection", "abc", {S(VK_DOWN), S(VK_LEFT), S(VK_ENTER)}, true, ""},
+    // From the idle area a short press picks a region's middle key.
+    {"ShortLeftPicksLeftBlock", "", {S(VK_LEFT), S(VK_ENTER)}, true, "s"},
+    {"ShortRightPicksRightBlock", "", {S(VK_RIGHT), S(VK_ENTER)}, true, "k"},
+    {"ShortUpPicksTopRows", "", {S(VK_UP), S(VK_ENTER)}, true, "5"},
+    {"LeftBlockWrapsToRightBlock", "", {S(VK_LEFT), S(VK_LEFT), S(VK_LEFT), S(VK_ENTER)}, true, "l"},
+    {"TopRowColumnNineDownToRightBlock",
+     "",
+     {S(VK_UP), S(VK_UP), S(VK_RIGHT), S(VK_RIGHT), S(VK_RIGHT), S(VK_RIGHT), S(VK_DOWN),
+      S(VK_DOWN), S(VK_ENTER)},
+     true,
+     "i"},
+    // Up three times reaches the text line (clearing the selection), OK
+    // leaves it; a held Left then deletes one character per repeat.
+    {"RepeatsDeleteOnePerRepeat",
+     "abcdef",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_ENTER), H(VK_LEFT, 3)},
+     true,
+     "abc"},
+    // On the text line held Left and Right jump by words.
+    {"WordMovesOnTheTextLine",
+     "ab cd ef",
+     {S(VK_UP), S(VK_UP), S(VK_UP), H(VK_LEFT, 1), H(VK_LEFT, 1), H(VK_RIGHT, 1), S(VK_DOWN),
+      S(VK_ENTER)},
+     true,
+     "ab cd ;ef"},
+    // Right at the end of the text toggles the selection of all of it.
+    {"RightAtEndSelectsAll",
+     "abc",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_RIGHT), S(VK_DOWN), S(VK_ENTER)},
+     true,
+     ";"},
+    {"HeldUpEmptiesTheText", "abc", {H(VK_UP, 1)}, true, ""},
+    {"HeldOkAccepts", "abc", {H(VK_ENTER, 1)}, false, "abc"},
+    {"ShiftButtonGivesUpperCase",
+     "",
+     {S(VK_DOWN), S(VK_DOWN), S(VK_LEFT), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER)},
+     true,
+     "G"},
+    {"BackCancels", "keep", {S(VK_ENTER), S(VK_ENTER), S(VK_F3)}, false, "<null>"},
+    {"CancelButton", "keep", {S(VK_DOWN), S(VK_DOWN), S(VK_RIGHT), S(VK_ENTER)}, false, "<null>"},
+};
+
+class KeysTest : public KeyboardTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(KeysTest, TypesTheExpectedText) {
+    const Case &c = GetParam();
+    run(c.initial, [&] {
+        for (const Step &s : c.steps)
+            press(s.vk, s.hold_ms);
+        if (c.accept)
+            presses({VK_DOWN, VK_DOWN, VK_ENTER});
+    });
+    ASSERT_TRUE(result().has_value()) << "the keyboard never closed";
+    EXPECT_EQ(*result(), c.expected);
+    // Cancel puts the text of the opening back into the caller's buffer.
+    EXPECT_STREQ(session.buffer, std::string(c.expected) == "<null>" ? c.initial : c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeysTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+class KeyScreenTest : public KeyboardTest {};
+
+TEST_F(KeyScreenTest, ClosingRestoresTheScreenTheHandlerAndTheMessageLine) {
+    std::vector<unsigned char> before;
+    session.before_open = [&] {
+        draw_pattern();
+        before = frame();
+    };
+    run("x", [&] { presses({VK_ENTER, VK_ENTER, VK_DOWN, VK_DOWN, VK_ENTER}); });
+    ASSERT_EQ(*result(), "g");
+    int H = ScreenHeight();
+    EXPECT_LT(session.msgtop_while_open, H);
+    EXPECT_EQ(session.msgtop_while_open, ks.dy);
+    EXPECT_EQ(session.msgtop_at_close, H);
+    EXPECT_EQ(session.handler_at_close, lxstate.main_handler);
+    ASSERT_EQ(session.screen_at_close.size(), before.size());
+    size_t diff = 0;
+    while (diff < before.size() && before[diff] == session.screen_at_close[diff])
+        diff++;
+    EXPECT_EQ(diff, before.size()) << "first differing byte at " << diff;
+}
+
+TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
+    int opened_at = -1;
+    run("hello", [&] {
+        opened_at = offscreen_update_count();
+        press(VK_UP);  // the top rows: a key move
+        wait(200);
+    });
+    // The run ended at the guard; the record holds everything it updated.
+    ASSERT_GT(opened_at, 0);
+    UpdateRecord open = offscreen_update(opened_at - 1);
+    EXPECT_EQ(open.bw, 0);
+    EXPECT_EQ(open.x, 0);
+    EXPECT_EQ(open.y, ks.dy / 4 * 4);
+    EXPECT_GE(open.y + open.h, ks.dy + ks.dh + 4);
+    bool moved_bw = false;
+    for (int i = opened_at; i < offscreen_update_count(); i++) {
+        UpdateRecord u = offscreen_update(i);
+        if (u.bw == 1 && u.y <= ks.dy && u.y + u.h >= ks.dy + ks.dh)
+            moved_bw = true;
+    }
+    EXPECT_TRUE(moved_bw) << "a key move redraws the keyboard with a black-and-white update";
+    // The title bar in header_color, the window's white inside, the button bar.
+    EXPECT_EQ(lxtest::GreyAt(ks.dw - 6, ks.dy + 3), 0x55);
+    EXPECT_EQ(lxtest::GreyAt(ks.dx + 4, ks.ey + ks.eh + 4), 0xFF);
+    EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
+}
+
+TEST_F(KeyScreenTest, LayoutButtonSwitchesAndStoresTheLayout) {
+    root().write("/ebrmain/language/keyboard/two.kbd", fixture_text("two.kbd"));
+    root().write("/mnt/ext1/system/config/global.cfg", "keyboard=two\n");
+    // Layout button (3), then the middle key of the middle block.
+    run("", [&] { presses({VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT, VK_ENTER, VK_ENTER, VK_ENTER,
+                           VK_DOWN, VK_DOWN, VK_ENTER}); });
+    ASSERT_TRUE(result().has_value());
+    EXPECT_EQ(*result(), "п");
+    EXPECT_EQ(kbd.clang, 1);
+    EXPECT_NE(root().read("/mnt/ext1/system/config/global.cfg").find("layout=RU"), std::string::npos);
+}
+
+TEST_F(KeyScreenTest, TextNeverOutgrowsTheCallersBuffer) {
+    root().write("/ebrmain/language/keyboard/two.kbd", fixture_text("two.kbd"));
+    root().write("/mnt/ext1/system/config/global.cfg", "keyboard=two\nlayout=RU\n");
+    // Four bytes: "п" (two bytes) fits once with the terminator, not twice.
+    run("", [&] { presses({VK_ENTER, VK_ENTER, VK_ENTER, VK_ENTER, VK_DOWN, VK_DOWN, VK_ENTER}); },
+        4);
+    ASSERT_TRUE(result().has_value());
+    EXPECT_EQ(*result(), "п");
+}
+
+} // namespace
+} // namespace kbdtest

@@ -1,0 +1,168 @@
+// layout_test.cpp: reading keyboard layout files: key lines, touch tokens,
+// sections, the configured layout, the built-in layout and the folders.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../runtime/keyboard/keyboard_state.h"
+#include "lx_test.h"
+
+namespace {
+
+std::string fixture_text(const std::string &name) {
+    std::ifstream in(lxtest::fixture("keyboard/" + name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The keys of a key set as UTF-8, from position first, n keys.
+std::string keys(int layout, int shift, int first, int n) {
+    unsigned short codes[65] = {};
+    for (int i = 0; i < n; i++)
+        codes[i] = kbd.keydata[layout][shift][first + i];
+    char out[200];
+    ucs2utf(codes, out, sizeof out);
+    return out;
+}
+
+struct Key {
+    int code, x, y, w;
+};
+
+std::vector<Key> touch_keys(int layout, int shift) {
+    std::vector<Key> out;
+    const TouchLayout &ts = kbd.tskeyboard[layout];
+    for (int i = 0; i < ts.count[shift]; i++) {
+        const TouchKey &k = ts.keys[shift][i];
+        out.push_back({k.code, k.x, k.y, k.w});
+    }
+    return out;
+}
+
+bool operator==(const Key &a, const Key &b) {
+    return a.code == b.code && a.x == b.x && a.y == b.y && a.w == b.w;
+}
+
+std::ostream &operator<<(std::ostream &os, const Key &k) {
+    return os << "{" << k.code << "," << k.x << "," << k.y << "," << k.w << "}";
+}
+
+class LayoutTest : public lxtest::ScreenTest {
+protected:
+    // Installs a fixture as a device keyboard file and loads it.
+    void load(const std::string &fixture, const std::string &as = "test") {
+        root().write("/ebrmain/language/keyboard/" + as + ".kbd", fixture_text(fixture));
+        LoadKeyboard(as.c_str());
+    }
+    void set_layout(const char *tag) { WriteString(GetGlobalConfig(), "layout", tag); }
+};
+
+TEST_F(LayoutTest, ShortKeyLinesAreCentredAndLongOnesCut) {
+    load("centred.kbd");
+    EXPECT_EQ(kbd.nlangs, 1);
+    EXPECT_STREQ(kbd.lang[0], "EN");
+    EXPECT_EQ(kbd.toparea, 0); // both top rows blank in both sets
+    struct Case {
+        int shift, first, n;
+        const char *expected;
+    } cases[] = {
+        {0, 22, 9, "   abc   "},   // three keys in a row of 9 sit at 3, 4, 5
+        {0, 31, 9, "asdfghjkl"},   // a full row
+        {0, 49, 11, "0123456789A"}, // keys beyond the row are ignored
+        {1, 22, 9, "   ABC   "},
+        {1, 49, 11, "     ~     "}, // one key in a row of 11 sits at 5
+        {0, 0, 22, "                      "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keys(0, c.shift, c.first, c.n), c.expected) << c.first;
+    EXPECT_EQ(kbd.tsrows, 0);
+}
+
+TEST_F(LayoutTest, TouchTokensWithWidthsAndNames) {
+    load("touch.kbd");
+    EXPECT_EQ(kbd.nlangs, 1);
+    EXPECT_STREQ(kbd.lang[0], "RU"); // byte order mark skipped, ':' marks touch layouts
+    EXPECT_EQ(kbd.toparea, 1);
+    EXPECT_EQ(keys(0, 0, 22, 9), "йцукенгшщ");
+    EXPECT_EQ(keys(0, 0, 49, 11), " -+= ~ .,/ ");
+    std::vector<Key> lower = {
+        {'q', 0, 0, 1}, {'w', 1, 0, 1}, {8, 2, 0, 2},                      // q w bs:2
+        {0x439, 0, 1, 3}, {'x', 3, 1, 1}, {'y', 4, 1, 1}, {' ', 5, 1, 4}, // й:3 x:0 y:a sp:4
+        {10, 0, 2, 1}, {27, 1, 2, 1}, {1, 2, 2, 1}, {2, 3, 2, 1},         // ok cn lg sh
+    };
+    EXPECT_EQ(touch_keys(0, 0), lower);
+    std::vector<Key> upper = {{'Q', 0, 0, 1}, {'W', 1, 0, 1}, {8, 2, 0, 2}};
+    EXPECT_EQ(touch_keys(0, 1), upper);
+    EXPECT_EQ(kbd.tsrows, 3);
+    EXPECT_EQ(kbd.tscols, 9);
+}
+
+TEST_F(LayoutTest, TouchKeysBeyondTheTablesAreDropped) {
+    load("overflow.kbd");
+    std::vector<Key> got = touch_keys(0, 0);
+    ASSERT_EQ(got.size(), 12u + 6u); // 12 of the 14 keys of row 0, one key in rows 1..6
+    EXPECT_EQ(got[11], (Key{'l', 11, 0, 1}));
+    EXPECT_EQ(got[12], (Key{'r', 0, 1, 1}));
+    EXPECT_EQ(got.back(), (Key{'r', 0, 6, 1}));
+    EXPECT_EQ(kbd.tsrows, 7);
+    EXPECT_EQ(kbd.tscols, 12);
+    EXPECT_EQ(touch_keys(0, 1), (std::vector<Key>{{'A', 0, 0, 1}})); // rows 8 and 9 ignored
+}
+
+TEST_F(LayoutTest, TwoSectionsAndTheConfiguredLayoutIgnoringCase) {
+    set_layout("ru");
+    load("two.kbd");
+    EXPECT_EQ(kbd.nlangs, 2);
+    EXPECT_STREQ(kbd.lang[1], "RU");
+    EXPECT_EQ(kbd.clang, 1);
+    EXPECT_EQ(kbd.toparea, 1);
+    EXPECT_EQ(keys(1, 1, 40, 9), "ЯЧСМИТЬБЮ");
+    EXPECT_EQ(keys(0, 1, 22, 9), "QWERTYUIO");
+    EXPECT_STREQ(kbd.klang, "test");
+    EXPECT_EQ(kbd.reloadkbd, 0);
+
+    // No tag matches: the index stays; a file with fewer layouts resets it.
+    set_layout("DE");
+    load("two.kbd");
+    EXPECT_EQ(kbd.clang, 1);
+    load("centred.kbd");
+    EXPECT_EQ(kbd.clang, 0);
+}
+
+TEST_F(LayoutTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
+    for (const char *name : std::vector<const char *>{"noheader.kbd", nullptr}) {
+        kbd.nlangs = 3;
+        if (name)
+            load(name);
+        else
+            LoadKeyboard("absent");
+        SCOPED_TRACE(name ? name : "missing file");
+        EXPECT_EQ(kbd.nlangs, 1);
+        EXPECT_STREQ(kbd.lang[0], "EN");
+        EXPECT_EQ(kbd.toparea, 1);
+        EXPECT_EQ(kbd.tsrows, 0);
+        EXPECT_EQ(keys(0, 0, 0, 22), "_@$%:;!?\"()`1234567890");
+        EXPECT_EQ(keys(0, 0, 22, 27), "qwertyuioasdfghjklzxcvbnmp'");
+        EXPECT_EQ(keys(0, 1, 22, 27), "QWERTYUIOASDFGHJKLZXCVBNMP'");
+        EXPECT_EQ(keys(0, 1, 49, 11), " =+-~ .,*/ ");
+        EXPECT_EQ(keys(1, 1, 0, 60), keys(0, 1, 0, 60)); // also in the second slot
+    }
+}
+
+TEST_F(LayoutTest, UserFolderComesFirstAndEnumerationMergesBoth) {
+    root().write("/ebrmain/language/keyboard/mine.kbd", fixture_text("two.kbd"));
+    root().write("/ebrmain/language/keyboard/other.kbd", fixture_text("two.kbd"));
+    root().write("/mnt/ext1/system/language/keyboard/mine.kbd", fixture_text("touch.kbd"));
+    LoadKeyboard("mine");
+    EXPECT_STREQ(kbd.lang[0], "RU");
+    EXPECT_EQ(kbd.nlangs, 1);
+    char **list = EnumKeyboards();
+    std::vector<std::string> names;
+    for (char **p = list; p && *p; p++)
+        names.push_back(*p);
+    EXPECT_EQ(names, (std::vector<std::string>{"mine", "other"}));
+}
+
+} // namespace
