@@ -425,9 +425,9 @@ int lx_loop_pass(void) {
     if (lxstate.head != lxstate.tail && !deliver_one())
         return 0;
 
+    int64_t now = hw_timeinms();
     if (lx_fire_timers())
         loop.active = 1;
-    int64_t now = hw_timeinms();
     choose_deadline(now);
 
     watch_player();

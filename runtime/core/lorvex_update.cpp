@@ -5,34 +5,59 @@
 #include "hw.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
 struct UpdateState {
-    Bitmap *lockbm;           // the key-lock picture, looked up once
-    Bitmap *lock_save_bitmap; // the screen under the picture during an update
-    int lock_x, lock_y;
+    Bitmap *lockbm;                  // the key-lock picture, looked up once
+    unsigned char *lock_save_bitmap; // the screen's bytes under the picture during an update
+    int lock_x, lock_y;              // where those bytes lie
+    int lock_w, lock_h;              // their size in pixels, within the screen
 };
 
 UpdateState upd;
 
+// Copies the w x h block at (x, y) of the screen between the frame buffer
+// and save (to_screen 0: into save).
+void copy_block(Canvas *screen, unsigned char *save, int x, int y, int w, int h, int to_screen) {
+    size_t bpp = (size_t)(screen->depth / 8), row = (size_t)w * bpp;
+    for (int r = 0; r < h; r++) {
+        unsigned char *fb = screen->pixels + (size_t)(y + r) * screen->scanline + (size_t)x * bpp;
+        if (to_screen)
+            memcpy(fb, save + r * row, row);
+        else
+            memcpy(save + r * row, fb, row);
+    }
+}
+
 // While the keys are locked, the icon is drawn into the frame buffer just for
-// the device-layer call; post_paint puts the program's pixels back.
+// the device-layer call, and post_paint puts the program's pixels back. They
+// are kept byte for byte (a screen bitmap would reduce them to the panel's
+// few greys), so the frame buffer stays exactly as the program drew it.
 void pre_paint(void) {
     if (!lxstate.keylocked)
         return;
     if (!upd.lockbm)
         upd.lockbm = GetResource("keylock", def_lock);
-    if (!upd.lockbm)
+    Canvas *screen = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    if (!upd.lockbm || !screen || !screen->pixels)
         return;
-    const Canvas *screen = lxstate.screen ? lxstate.screen : hw_getframebuffer();
     int w = upd.lockbm->width, h = upd.lockbm->height;
     int x = screen->width - w;
-    // The picture is drawn and saved on the screen, whatever canvas is current.
-    Canvas *current = SetCanvas(NULL);
-    upd.lock_save_bitmap = BitmapFromScreen(x, 0, w, h);
-    upd.lock_x = x;
+    // Only the part of the picture that lies on the screen needs saving.
+    int sx = x < 0 ? 0 : x, sw = x < 0 ? screen->width : w;
+    int sh = h < screen->height ? h : screen->height;
+    if (sw <= 0 || sh <= 0)
+        return;
+    upd.lock_save_bitmap = (unsigned char *)lx_malloc((size_t)sw * sh * (size_t)(screen->depth / 8));
+    copy_block(screen, upd.lock_save_bitmap, sx, 0, sw, sh, 0);
+    upd.lock_x = sx;
     upd.lock_y = 0;
+    upd.lock_w = sw;
+    upd.lock_h = sh;
+    // The picture goes onto the screen, whatever canvas is current.
+    Canvas *current = SetCanvas(NULL);
     DrawBitmap(x, 0, upd.lockbm);
     SetCanvas(current);
 }
@@ -40,9 +65,8 @@ void pre_paint(void) {
 void post_paint(void) {
     if (!upd.lock_save_bitmap)
         return;
-    Canvas *current = SetCanvas(NULL);
-    DrawBitmap(upd.lock_x, upd.lock_y, upd.lock_save_bitmap);
-    SetCanvas(current);
+    Canvas *screen = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    copy_block(screen, upd.lock_save_bitmap, upd.lock_x, upd.lock_y, upd.lock_w, upd.lock_h, 1);
     free(upd.lock_save_bitmap);
     upd.lock_save_bitmap = NULL;
 }

@@ -75,6 +75,21 @@ TEST_F(KeyMappingTest, ConfiguredActionChangesOnlyItsEntry) {
     EXPECT_STREQ(g1[19], act1[19]);
 }
 
+TEST_F(KeyMappingTest, RightToLeftLanguageSwapsLeftAndRight) {
+    root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+    open_with("language=he\nkey.19.1=@KA_none\n");
+    ASSERT_TRUE(IsRTL());
+    char *act0[32], *act1[32], *g0[32], *g1[32];
+    lx_getkeymapping(act0, act1);
+    GetKeyMapping(g0, g1);
+    EXPECT_STREQ(act0[19], "@KA_prev") << "lx_getkeymapping does not swap";
+    EXPECT_STREQ(g0[19], "@KA_next");
+    EXPECT_STREQ(g1[19], "@KA_nx10");
+    EXPECT_STREQ(g0[20], "@KA_prev");
+    EXPECT_STREQ(g1[20], "@KA_none");
+    EXPECT_STREQ(g0[17], act0[17]);
+}
+
 TEST_F(KeyMappingTest, ReadKaReadsBothActionsOfOneKey) {
     open_with("key.5.0=@KA_a\n");
     char *act0[32] = {}, *act1[32] = {};

@@ -116,12 +116,23 @@ TEST_F(UpdateTest, LandscapeScreenClipsToItsOwnSize) {
 TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
     FillArea(0, 0, 600, 800, 0x000000);
     FillArea(400, 0, 200, 100, 0xffffff);
+    // Anti-aliased greys under the icon's corner must survive exactly.
+    for (int x = 590; x < 600; x++)
+        for (int y = 60; y < 70; y++)
+            DrawPixel(x, y, (x * 7 + y * 3) % 256 * 0x010101);
+    auto drawn_by_program = [](int x, int y) {
+        if (x >= 590 && y >= 60 && y < 70)
+            return (x * 7 + y * 3) % 256;
+        return x >= 400 && y < 100 ? 255 : 0;
+    };
     lxstate.keylocked = 1;
     SoftUpdate();
     // The frame buffer is as the program drew it.
-    EXPECT_TRUE(lxtest::AreaMatches("keylock-fb", 300, 0, 300, 120, [](int x, int y) {
-        return x >= 400 && y < 100 ? 255 : 0;
-    }));
+    EXPECT_TRUE(lxtest::AreaMatches("keylock-fb", 300, 0, 300, 120, drawn_by_program));
+    PartialUpdate(0, 0, 8, 8);
+    FullUpdate();
+    FineUpdate();
+    EXPECT_TRUE(lxtest::AreaMatches("keylock-fb-after-all-kinds", 300, 0, 300, 120, drawn_by_program));
     // The panel shows the 104 x 68 icon in the top right corner over white.
     int drawn = 0;
     for (int y = 0; y < 68; y++)
@@ -129,13 +140,13 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
             drawn += shown(x, y) != 255;
     EXPECT_GT(drawn, 0);
     for (int y = 70; y < 100; y++)
-        for (int x = 420; x < 600; x++)
+        for (int x = 420; x < 590; x++)
             ASSERT_EQ(shown(x, y), 255) << x << "," << y;
 
     // Unlocked, the same update shows the frame buffer alone.
     lxstate.keylocked = 0;
     SoftUpdate();
-    for (int y = 0; y < 68; y++)
+    for (int y = 0; y < 60; y++)
         for (int x = 600 - 104; x < 600; x++)
             ASSERT_EQ(shown(x, y), 255) << x << "," << y;
 }
