@@ -60,6 +60,49 @@ unsigned char *pixel_at(const Canvas *c, int x, int y) {
     return c->pixels + (size_t)y * c->scanline + (size_t)x * (c->depth / 8);
 }
 
+// The Bresenham walk of DrawLine along its major axis (a; the minor axis is
+// b): it draws the points a1, a1 + sa, ... up to but not including a2. After
+// k steps b has moved floor(k * db / da) times, so the walk starts directly
+// at the first step inside the clip range [lo, hi] of the major axis and
+// stops after its last one: a line of any length costs at most one step per
+// pixel of the canvas. swap puts a and b back as x and y.
+void walk_line(int a1, int b1, int a2, int b2, int lo, int hi, bool swap, int color) {
+    int64_t da = llabs((int64_t)a2 - a1) + 1, db = llabs((int64_t)b2 - b1) + 1;
+    int sa = a2 > a1 ? 1 : a2 < a1 ? -1 : 0;
+    int sb = b2 > b1 ? 1 : b2 < b1 ? -1 : 0;
+    int64_t steps = da - 1; // points drawn before the end point
+    int64_t first, last;
+    if (sa > 0) {
+        first = (int64_t)lo - a1;
+        last = (int64_t)hi - a1;
+    } else {
+        first = (int64_t)a1 - hi;
+        last = (int64_t)a1 - lo;
+    }
+    if (first < 0)
+        first = 0;
+    if (last > steps - 1)
+        last = steps - 1;
+    if (first > last)
+        return;
+    __int128 moved = (__int128)first * db;
+    int64_t e = (int64_t)(moved % da);
+    int64_t a = a1 + (int64_t)sa * first;
+    int64_t b = b1 + (int64_t)sb * (int64_t)(moved / da);
+    for (int64_t k = first; k <= last; k++) {
+        if (swap)
+            DrawPixel((int)b, (int)a, color);
+        else
+            DrawPixel((int)a, (int)b, color);
+        a += sa;
+        e += db;
+        if (e >= da) {
+            e -= da;
+            b += sb;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -194,31 +237,13 @@ void DimArea(int x, int y, int w, int h, int color) {
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, int color) {
-    int64_t dx = llabs((int64_t)x2 - x1) + 1, dy = llabs((int64_t)y2 - y1) + 1;
-    int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
-    int sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-    int64_t e = 0;
-    int x = x1, y = y1;
-    if (dx > dy) {
-        do {
-            DrawPixel(x, y, color);
-            x += sx;
-            e += dy;
-            if (e >= dx) {
-                e -= dx;
-                y += sy;
-            }
-        } while (x != x2);
-    } else {
-        do {
-            DrawPixel(x, y, color);
-            y += sy;
-            e += dx;
-            if (e >= dy) {
-                e -= dy;
-                x += sx;
-            }
-        } while (y != y2);
+    Span clip;
+    if (clip_bounds(lxstate.canvas, &clip)) {
+        // Mainly horizontal only when strictly wider than high.
+        if (llabs((int64_t)x2 - x1) > llabs((int64_t)y2 - y1))
+            walk_line(x1, y1, x2, y2, clip.x0, clip.x1, false, color);
+        else
+            walk_line(y1, x1, y2, x2, clip.y0, clip.y1, true, color);
     }
     DrawPixel(x2, y2, color);
 }

@@ -229,6 +229,55 @@ TEST_F(CanvasTest, LinesIncludeBothEnds) {
     EXPECT_EQ(black_pixels(12, 12), clipped);
 }
 
+// The walk exactly as a plain Bresenham loop over every point, for lines
+// that fit the screen.
+std::set<std::pair<int, int>> reference_line(int x1, int y1, int x2, int y2) {
+    std::set<std::pair<int, int>> out;
+    int dx = abs(x2 - x1) + 1, dy = abs(y2 - y1) + 1;
+    int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+    int e = 0, x = x1, y = y1;
+    auto keep = [&](int px, int py) {
+        if (px >= 0 && px < 40 && py >= 0 && py < 40)
+            out.insert({px, py});
+    };
+    if (dx > dy) {
+        do {
+            keep(x, y);
+            x += sx;
+            e += dy;
+            if (e >= dx) { e -= dx; y += sy; }
+        } while (x != x2);
+    } else {
+        do {
+            keep(x, y);
+            y += sy;
+            e += dx;
+            if (e >= dy) { e -= dy; x += sx; }
+        } while (y != y2);
+    }
+    keep(x2, y2);
+    return out;
+}
+
+TEST_F(CanvasTest, ClippedLinesFollowTheSameWalk) {
+    // Lines that start and end outside the clip, in every direction.
+    const int ends[][4] = {{-30, -7, 70, 33}, {70, 33, -30, -7}, {5, -50, 20, 90},  {20, 90, 5, -50},
+                           {-9, 39, 45, 2},   {39, -9, 2, 45},   {-100, 20, 100, 21}, {17, 100, 18, -100}};
+    for (const auto &l : ends) {
+        ClearScreen();
+        SetClip(0, 0, 40, 40);
+        DrawLine(l[0], l[1], l[2], l[3], 0);
+        EXPECT_EQ(black_pixels(40, 40), reference_line(l[0], l[1], l[2], l[3]))
+            << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+        EXPECT_TRUE(AreaIs("line-outside-clip", 40, 0, 20, 60, 255));
+    }
+    // A line of four billion points costs no more than one across the screen.
+    ClearScreen();
+    SetClip(0, 0, 600, 800);
+    DrawLine(-2000000000, 10, 2000000000, 12, 0);
+    EXPECT_TRUE(AreaMatches("line-huge", 0, 9, 600, 4, [](int, int y) { return y == 11 ? 0 : 255; }));
+}
+
 // Pictures as rows of text: '#' black, '.' white.
 std::vector<int> picture(const std::vector<const char *> &rows) {
     std::vector<int> out;
