@@ -85,6 +85,9 @@ public:
     bool redrawLine_forward(const char *t, size_t length, int &y);
     bool redrawLine_backward(const char *t, size_t length, int &y);
     void updateScroll();
+    // The byte offsets where the rows of a line wrapped at area_w begin (the
+    // first is 0; an empty line has one row).
+    void wrap(const char *t, size_t length, std::vector<size_t> &starts);
 
     // Font size and rotation.
     void increaseFont();
@@ -136,7 +139,6 @@ private:
     };
     const std::vector<size_t> &wrap_rows(const char *t, size_t length, long key,
                                          std::vector<size_t> &scratch);
-    void wrap(const char *t, size_t length, std::vector<size_t> &starts);
     size_t row_end(const char *t, size_t length, size_t start);
     int row_height(const char *t, size_t n);
     void draw_row(const char *t, size_t n, int y);

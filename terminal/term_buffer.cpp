@@ -2,6 +2,7 @@
 // unfinished line and the list of completed lines, each copied to the log.
 #include "term.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -26,10 +27,12 @@ int Term::tab_width() {
 }
 
 void Term::log_line(const char *text, size_t n) {
-    // The whole line goes to the log, bytes after a 0 byte included.
-    FILE *f = logfile ? logfile : stderr;
-    fwrite(text, 1, n, f);
-    fputc('\n', f);
+    // The whole line goes to the log, bytes after a 0 byte included. Without
+    // a log there is no copy (the copy is not a message).
+    if (!logfile)
+        return;
+    fwrite(text, 1, n, logfile);
+    fputc('\n', logfile);
 }
 
 void Term::output_line_end() {
@@ -65,21 +68,63 @@ void Term::output(unsigned char c) {
     line_version++;
 }
 
+// The first byte in [p, end) that does more than append itself. Eight bytes
+// are looked at a time: special bytes are all below 14, and a word holds a
+// byte below 14 exactly when the borrow test below leaves a high bit.
+static const unsigned char *find_special(const unsigned char *p, const unsigned char *end) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (;;) {
+        for (; end - p >= 8; p += 8) {
+            uint64_t x;
+            memcpy(&x, p, 8);
+            if ((x - ones * 14) & ~x & highs)
+                break;
+        }
+        const unsigned char *stop = end - p >= 8 ? p + 8 : end;
+        for (; p < stop; p++)
+            if (special.table[*p])
+                return p;
+        if (p == end)
+            return end;
+    }
+}
+
 void Term::output(const char *bytes, size_t n) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
     const unsigned char *end = p + n;
+    // Lines that lie whole in the input are stored straight from it, and
+    // their log copy (the line and its line feed, exactly the input bytes)
+    // is written as one span per call.
+    const unsigned char *log_from = nullptr, *log_to = nullptr;
+    auto flush_log = [&] {
+        if (log_from && logfile)
+            fwrite(log_from, 1, static_cast<size_t>(log_to - log_from), logfile);
+        log_from = log_to = nullptr;
+    };
     while (p < end) {
-        // Plain bytes are appended as one run.
         const unsigned char *run = p;
-        while (p < end && !special.table[*p])
-            p++;
-        if (p > run) {
+        p = find_special(p, end);
+        bool whole_line = p < end && *p == LF && line.empty();
+        if (p > run && !whole_line) {
             line.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
             line_version++;
         }
-        if (p < end)
-            output(*p++);
+        if (p == end)
+            break;
+        if (whole_line) {
+            lines.push_back(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
+            if (log_to != run)
+                flush_log();
+            if (!log_from)
+                log_from = run;
+            log_to = ++p;
+            continue;
+        }
+        if (*p == LF)
+            flush_log();
+        output(*p++);
     }
+    flush_log();
 }
 
 const char *Term::prompt() {

@@ -98,6 +98,8 @@ size_t Term::row_end(const char *t, size_t length, size_t start) {
 }
 
 void Term::wrap(const char *t, size_t length, std::vector<size_t> &starts) {
+    if (text_font)
+        SetFont(text_font, 0);
     starts.clear();
     size_t start = 0;
     do {
@@ -191,7 +193,8 @@ bool Term::redrawLine_backward(const char *t, size_t length, int &y) {
 // ---- Pages ----
 
 void Term::clear_area() {
-    SetFont(text_font, 0);
+    if (text_font)
+        SetFont(text_font, 0);
     FillArea(area_x, area_y, area_w, area_h, 0xffffff);
     // A character wider than the area (it still gets a row) must not reach
     // into the scroll bar.
