@@ -266,6 +266,38 @@ unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size);
 size_t theme_bitmap_size(const void *data, size_t len);
 
 /* ======================================================================
+ * Bitmaps and scaling (internal)
+ * ====================================================================== */
+
+// The blitter: draws the w x h area of a source (1, 2, 4, 8 or 24 bits per
+// pixel) whose top-left is (sx, sy) to (x, y) of the current canvas, within
+// its clip rectangle; pixels whose mask bit is 0 are skipped.
+void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline,
+             const unsigned char *mask, int mscan, int sx, int sy, int depth);
+// Draws a source of sw x sh pixels scaled into (x, y, w, h), turned and
+// mirrored by flags, with an optional 1-bit mask.
+void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
+                int w, int h, int flags, const unsigned char *mask, int mscan);
+
+// The grey (0..255) of pixel col of a source row at 1, 2, 4, 8 or 24 bits
+// per pixel; the leftmost pixel of a byte sits in its highest bits.
+static inline int lx_pixel_grey(const unsigned char *row, int col, int depth) {
+    switch (depth) {
+    case 1: return ((row[col >> 3] >> (7 - (col & 7))) & 1) * 255;
+    case 2: return ((row[col >> 2] >> (6 - 2 * (col & 3))) & 3) * 85;
+    case 4: return ((row[col >> 1] >> ((col & 1) ? 0 : 4)) & 15) * 17;
+    case 8: return row[col];
+    default: {
+        const unsigned char *p = row + 3 * col;
+        return (p[0] * 77 + p[1] * 151 + p[2] * 28) >> 8;
+    }
+    }
+}
+static inline int lx_depth_supported(int depth) {
+    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 24;
+}
+
+/* ======================================================================
  * Text utilities (internal)
  * ====================================================================== */
 

@@ -258,13 +258,48 @@ struct Bitmap {
     unsigned char data[];
 };
 
+// Mirror and turn flags of StretchBitmap, Stretch and MirrorBitmap.
+enum {
+    ROTATE_CW = 1,         // a quarter turn clockwise
+    ROTATE_CCW = 2,        // a quarter turn counter-clockwise
+    ROTATE_HALF = 3,       // a half turn
+    MIRROR_LEFTRIGHT = 4,  // mirrored left-right before turning
+    MIRROR_TOPBOTTOM = 8,  // mirrored top-bottom before turning
+};
+
+// A white 2-bit bitmap without mask; null when w or h is outside 0..65535.
 Bitmap *NewBitmap(int w, int h);
+// Draws the whole bitmap with its top-left at (x, y); null is ignored.
 void DrawBitmap(int x, int y, const Bitmap *bm);
+// Draws the w x h part whose top-left is (sx, sy), cut to the bitmap.
+void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h);
+// Places the bitmap in the box: PLACE_CENTRE / PLACE_RIGHT horizontally,
+// PLACE_MIDDLE / PLACE_BOTTOM vertically; a bitmap larger than the box is
+// cut to the same part of it.
+void DrawBitmapRect(int x, int y, int w, int h, const Bitmap *bm, int flags);
+void DrawBitmapRect2(const Rect *r, const Bitmap *bm);
+// Draws the bitmap scaled into the box (bilinear when the size differs),
+// turned and mirrored by flags.
+void StretchBitmap(int x, int y, int w, int h, const Bitmap *bm, int flags);
 // A new 2- or 4-bit bitmap of an area of the current canvas, or null.
 Bitmap *BitmapFromScreen(int x, int y, int w, int h);
+// An independent copy, mask included; null for null.
+Bitmap *CopyBitmap(const Bitmap *bm);
+// Mirrors in place: MIRROR_LEFTRIGHT, MIRROR_TOPBOTTOM or both.
+void MirrorBitmap(Bitmap *bm, int flags);
+// A 2-bit bitmap from a 16- or 256-colour uncompressed BMP file, or null.
+// Palette colour (128, 128, 64) marks transparent pixels.
+Bitmap *LoadBitmap(const char *path);
+// Writes a 2- or 4-bit bitmap as a 16-colour BMP file; 1 when written whole.
 int SaveBitmap(const char *path, const Bitmap *bm);
 
-/* (section completed by the bitmap subsystem) */
+// Draws raw rows (1, 2, 4, 8 or 24 bits per pixel) scaled into the box,
+// turned and mirrored by flags.
+void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
+             int w, int h, int flags);
+// Reduces an area of the current canvas to levels (2..16) greys: method 0
+// posterise, 1 ordered 2 x 2 dither, 2 error diffusion.
+void DitherArea(int x, int y, int w, int h, int levels, int method);
 
 /* ======================================================================
  * Fonts and text
