@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@
 namespace {
 
 const char *const DRAIN_SIZE = "200M";
+
+// Real time per iteration of the last run of each figure, for the ratios
+// printed at the end (the figures and their references run side by side).
+double seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+double drain_lines_s, drain_read_s, page_s, huge_s, update_s, fill_s;
 
 // A text file of at least 200 MB: numbered lines of 20 to 99 bytes.
 std::string text_file() {
@@ -82,6 +92,7 @@ void BM_DrainIntoLines(benchmark::State &state) {
         pid_t pid;
         t->from_shell = start_head(pid);
         state.ResumeTiming();
+        double started = seconds();
         while (wait_readable(t->from_shell)) {
             int count = 0;
             do {
@@ -89,6 +100,7 @@ void BM_DrainIntoLines(benchmark::State &state) {
                 bytes += static_cast<size_t>(count);
             } while (t->output_pending());
         }
+        drain_lines_s = seconds() - started;
         state.PauseTiming();
         waitpid(pid, nullptr, 0);
         delete t; // closes the pipe and the log
@@ -107,11 +119,14 @@ void BM_DrainPlainRead(benchmark::State &state) {
         pid_t pid;
         int fd = start_head(pid);
         state.ResumeTiming();
+        double started = seconds();
         ssize_t n;
         while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
             bytes += static_cast<size_t>(n);
             benchmark::DoNotOptimize(buffer.data());
         }
+        if (buffer.size() == BUFLEN)
+            drain_read_s = seconds() - started;
         state.PauseTiming();
         close(fd);
         waitpid(pid, nullptr, 0);
@@ -179,16 +194,20 @@ std::vector<std::string> huge_line() {
 
 void BM_RedrawPage(benchmark::State &state) {
     Term *t = screen_term(ordinary_lines());
+    double started = seconds();
     for (auto _ : state)
         t->redraw();
+    page_s = (seconds() - started) / double(state.iterations());
     delete t;
     lx_reset_runtime();
 }
 
 void BM_RedrawHugeLine(benchmark::State &state) {
     Term *t = screen_term(huge_line());
+    double started = seconds();
     for (auto _ : state)
         t->redraw();
+    huge_s = (seconds() - started) / double(state.iterations());
     delete t;
     lx_reset_runtime();
 }
@@ -196,8 +215,10 @@ void BM_RedrawHugeLine(benchmark::State &state) {
 // What every page ends with, measured alone: the emulated full refresh.
 void BM_FullUpdate(benchmark::State &state) {
     Term *t = screen_term(ordinary_lines());
+    double started = seconds();
     for (auto _ : state)
         FullUpdate();
+    update_s = (seconds() - started) / double(state.iterations());
     delete t;
     lx_reset_runtime();
 }
@@ -206,11 +227,13 @@ void BM_FullUpdate(benchmark::State &state) {
 void BM_FillTextArea(benchmark::State &state) {
     Term *t = screen_term(ordinary_lines());
     int colour = 0;
+    double started = seconds();
     for (auto _ : state) {
         FillArea(t->area_x, t->area_y, t->area_w, t->area_h, colour);
         colour ^= 0xffffff;
         benchmark::ClobberMemory();
     }
+    fill_s = (seconds() - started) / double(state.iterations());
     delete t;
     lx_reset_runtime();
 }
@@ -232,6 +255,19 @@ int main(int argc, char **argv) {
     if (buffer_memory_ratio > 0)
         printf("terminal buffer memory per stored byte (1000000 lines of 60 bytes): %.3f\n",
                buffer_memory_ratio);
+    if (drain_lines_s > 0 && drain_read_s > 0)
+        printf("terminal drain of 200 MB into lines / plain 1024-byte reads: %.2f\n",
+               drain_lines_s / drain_read_s);
+    if (page_s > 0 && fill_s > 0 && update_s > 0) {
+        printf("terminal redraw of a page of 80-column lines / FillArea of the text area: %.1f\n",
+               page_s / fill_s);
+        printf("terminal full update alone / FillArea of the text area: %.1f\n", update_s / fill_s);
+        printf("terminal page drawing without its full update / FillArea of the text area: %.1f\n",
+               (page_s - update_s) / fill_s);
+    }
+    if (huge_s > 0 && page_s > 0)
+        printf("terminal redraw of one 1 MB line / redraw of a page of ordinary lines: %.3f\n",
+               huge_s / page_s);
     std::string file = text_file();
     if (!file.empty())
         unlink(file.c_str());
