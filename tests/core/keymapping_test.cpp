@@ -136,13 +136,27 @@ TEST_F(KeyMappingTest, ScreenshotsAreNumberedFromTheFirstFreeName) {
     EXPECT_NE(err.find("scr0003.bmp"), std::string::npos) << err;
 }
 
-TEST_F(KeyMappingTest, ScreenshotWithoutTheFolderReportsAWriteError) {
+TEST_F(KeyMappingTest, ScreenshotThatCannotBeWrittenReportsAWriteError) {
     open_with("key.power=@KA_scrn\n");
+    // A file where the screens folder should be: nothing can be saved there.
+    root().write("/mnt/ext1/screens", "not a folder");
     testing::internal::CaptureStderr();
     shortpower_action();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(root().exists("/mnt/ext1/screens/scr0001.bmp"));
-    EXPECT_NE(err.find("Write_error"), std::string::npos) << err;
+    EXPECT_NE(err.find("@Screenshot: @Write_error"), std::string::npos) << err;
+}
+
+TEST_F(KeyMappingTest, ScreenshotIsAReadableBitmapOfTheScreen) {
+    open_with("key.power=@KA_scrn\n");
+    FillArea(0, 0, 600, 800, 0xffffff);
+    FillArea(0, 0, 300, 800, 0x000000);
+    testing::internal::CaptureStderr();
+    shortpower_action();
+    testing::internal::GetCapturedStderr();
+    // Saving makes the folder when it is missing.
+    std::string bmp = root().read("/mnt/ext1/screens/scr0001.bmp");
+    ASSERT_GE(bmp.size(), 2u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
 }
 
 } // namespace
