@@ -4,6 +4,7 @@
 #include "lx_internal.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -16,10 +17,31 @@ int visit(const ThemeEntry *e, const unsigned char *unpacked, void *) {
     return 0;
 }
 
+// Inputs that begin with "~" are not a file but its parts: the settings
+// text up to the first zero byte, then the bytes of the resources "img" and
+// "font", packed into a valid theme so that the settings and pictures are
+// reached past the checksums of the packed streams.
+void put_theme(const uint8_t *data, size_t size) {
+    if (size == 0 || data[0] != '~') {
+        fuzzroot::put("/ebrmain/themes/default.qvt", data, size);
+        return;
+    }
+    const uint8_t *text = data + 1, *end = data + size;
+    const uint8_t *zero = (const uint8_t *)memchr(text, 0, (size_t)(end - text));
+    const uint8_t *rest = zero ? zero + 1 : end;
+    ThemeBuilder *b = theme_builder_new((const char *)text, (size_t)((zero ? zero : end) - text));
+    theme_builder_add(b, "img", rest, (size_t)(end - rest));
+    theme_builder_add(b, "font", rest, (size_t)(end - rest));
+    size_t len = 0;
+    unsigned char *file = theme_builder_finish(b, &len);
+    fuzzroot::put("/ebrmain/themes/default.qvt", file, len);
+    free(file);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzzroot::put("/ebrmain/themes/default.qvt", data, size);
+    put_theme(data, size);
     OpenTheme("default");
     for (const char *name : kNames) {
         Bitmap *b = GetResource(name, "*(2,2");
