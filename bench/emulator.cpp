@@ -1,11 +1,17 @@
 // emulator.cpp: what the emulated reader costs: one refresh pass over the
-// whole screen against the 10 ms pause it is followed by, and the processor
-// time of an idle emulator window against the same time asleep.
+// whole screen against the 10 ms pause that follows it, and the processor
+// time of an idle emulator window against one busy core.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "hw.h"
 #include "hw_emulator.h"
@@ -19,9 +25,11 @@ constexpr int kSpinSeconds = 3;
 // The loop stays awake 1.5 s after its start; idle time is measured after.
 constexpr int kSettleMs = 2000;
 
+// The figures of this run, printed as ratios at the end.
 struct Figures {
-    double pass_ns = 0, sleep_ns = 0;
-    double idle_cpu = -1, spin_cpu = -1; // fraction of one core
+    double pass_s = 0, pass_runs = 0;    // portrait passes: total time, count
+    double sleep_s = 0, sleeps = 0;      // the 10 ms pauses
+    double idle_cpu = -1, spin_cpu = -1; // fractions of one core
 };
 Figures figures;
 
@@ -37,8 +45,9 @@ double wall_seconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// One run from white to black and back changes every pixel in 13 passes
-// each way; each run ends with one more pass that finds nothing.
+// One run from white to black (or back) changes every pixel in 13 passes
+// and ends with one more pass that finds nothing; each iteration's time is
+// the run's time divided by its passes.
 void BM_RefreshPass(benchmark::State &state) {
     winsys_select(&winsys_offscreen);
     offscreen_reset();
@@ -47,26 +56,31 @@ void BM_RefreshPass(benchmark::State &state) {
     hw_rotate(int(state.range(0)));
     Canvas *fb = hw_getframebuffer();
     int grey = 0;
-    long passes = 0;
-    double started = wall_seconds();
     for (auto _ : state) {
         memset(fb->pixels, grey, size_t(fb->height) * size_t(fb->scanline));
         int before = offscreen_present_count();
+        double started = wall_seconds();
         eink_waveform(0, 0, fb->width, fb->height, 0, 0);
-        passes += offscreen_present_count() - before + 1;
+        double run = wall_seconds() - started;
+        int passes = offscreen_present_count() - before + 1;
+        state.SetIterationTime(run / passes);
+        if (state.range(0) == 0) {
+            figures.pass_s += run;
+            figures.pass_runs += passes;
+        }
         grey = 255 - grey;
     }
-    double elapsed = wall_seconds() - started;
-    state.SetItemsProcessed(passes);
-    if (passes > 0)
-        state.counters["pass_us"] = elapsed / double(passes) * 1e6;
+    hw_rotate(0);
 }
 
 // The reference: the pause the panel takes after every changing pass.
 void BM_PassSleep(benchmark::State &state) {
     for (auto _ : state) {
+        double started = wall_seconds();
         timespec ts{0, 10 * 1000 * 1000};
         nanosleep(&ts, nullptr);
+        figures.sleep_s += wall_seconds() - started;
+        figures.sleeps++;
     }
 }
 
@@ -76,42 +90,46 @@ struct Idle {
 };
 Idle idle;
 
-void idle_begin(void);
 void idle_end(void) {
     idle.cpu = cpu_seconds() - idle.cpu0;
     idle.wall = wall_seconds() - idle.wall0;
     CloseApp();
 }
+
 void idle_begin(void) {
     idle.cpu0 = cpu_seconds();
     idle.wall0 = wall_seconds();
     SetWeakTimer("bench_end", idle_end, idle.seconds * 1000);
 }
+
 int idle_handler(int type, int, int) {
     if (type == EVT_INIT)
         SetWeakTimer("bench_begin", idle_begin, kSettleMs);
     return type == EVT_SHOW;
 }
 
-// The emulator window left alone under the runtime's loop; the fraction of
-// one core it used.
+// The emulator window left alone under the runtime's loop: the processor
+// time it used per second, a fraction of one core.
 double run_idle(const Winsys *ws, int seconds) {
     winsys_select(ws);
     emulator_reset();
     lx_reset_runtime();
     idle = Idle{0, 0, 0, 0, seconds};
     LorvexMain(idle_handler);
-    return idle.wall > 0 ? idle.cpu / idle.wall : -1;
+    return idle.wall > 0 ? idle.cpu / idle.wall : 0;
 }
 
+// Each idle figure's time is the processor time used per second of wall
+// time.
 void BM_IdleEmulator(benchmark::State &state) {
     if (!winsys_gtk.probe()) {
-        state.SkipWithError("no display (run under xvfb-run)");
+        state.SkipWithError("no display");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
         figures.idle_cpu = run_idle(&winsys_gtk, kIdleSeconds);
-    state.counters["cpu_percent"] = figures.idle_cpu * 100;
+        state.SetIterationTime(figures.idle_cpu);
+    }
 }
 
 // The same loop when the device layer's sleep returns at once, so that the
@@ -119,51 +137,83 @@ void BM_IdleEmulator(benchmark::State &state) {
 void no_wait(int) {}
 void BM_IdleSpinning(benchmark::State &state) {
     if (!winsys_gtk.probe()) {
-        state.SkipWithError("no display (run under xvfb-run)");
+        state.SkipWithError("no display");
         return;
     }
     static Winsys spinning = winsys_gtk;
     spinning.wait_message = no_wait;
-    for (auto _ : state)
+    for (auto _ : state) {
         figures.spin_cpu = run_idle(&spinning, kSpinSeconds);
-    state.counters["cpu_percent"] = figures.spin_cpu * 100;
+        state.SetIterationTime(figures.spin_cpu);
+    }
+}
+
+// The reference: one core kept busy for a second uses a second.
+void BM_OneCore(benchmark::State &state) {
+    for (auto _ : state) {
+        double cpu0 = cpu_seconds(), wall0 = wall_seconds();
+        volatile unsigned long spin = 0;
+        while (wall_seconds() - wall0 < 1.0)
+            spin = spin + 1;
+        state.SetIterationTime((cpu_seconds() - cpu0) / (wall_seconds() - wall0));
+    }
 }
 
 // Portrait, and landscape, where frame-buffer rows run down the window.
-BENCHMARK(BM_RefreshPass)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
-BENCHMARK(BM_PassSleep)->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(BM_IdleEmulator)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_IdleSpinning)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RefreshPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassSleep)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleEmulator)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleSpinning)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Keeps the per-iteration times of the two side-by-side figures.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs) {
-            std::string name = r.benchmark_name();
-            if (name.rfind("BM_RefreshPass/0", 0) == 0 && r.counters.count("pass_us"))
-                figures.pass_ns = r.counters.at("pass_us") * 1000;
-            if (name.rfind("BM_PassSleep", 0) == 0)
-                figures.sleep_ns = r.GetAdjustedRealTime() * 1000;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// Without a display, the idle figures run on a virtual one of their own.
+pid_t start_xvfb() {
+    if (getenv("DISPLAY") && *getenv("DISPLAY"))
+        return 0;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x900x24", "-nolisten",
+               "tcp", (char *)nullptr);
+        _exit(127);
     }
-};
+    close(fds[1]);
+    char number[16] = {0};
+    ssize_t n = pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n <= 0) {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return 0;
+    }
+    number[strcspn(number, "\n")] = 0;
+    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
+    return pid;
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
+    pid_t xvfb = start_xvfb();
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.pass_ns > 0 && figures.sleep_ns > 0)
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    if (figures.pass_runs > 0 && figures.sleeps > 0)
         printf("refresh pass over the whole screen / its 10 ms pause: %.4f (target well under 0.1)\n",
-               figures.pass_ns / figures.sleep_ns);
+               (figures.pass_s / figures.pass_runs) / (figures.sleep_s / figures.sleeps));
     if (figures.idle_cpu >= 0)
-        printf("idle emulator for %d s / one core: %.2f %% (target under 2 %%); asleep: 0 %%\n",
-               kIdleSeconds, figures.idle_cpu * 100);
+        printf("idle emulator / one core: %.4f (target under 0.02)\n", figures.idle_cpu);
     if (figures.idle_cpu >= 0 && figures.spin_cpu > 0)
-        printf("idle emulator with the idle wait / without it: %.4f\n", figures.idle_cpu / figures.spin_cpu);
+        printf("idle emulator with its idle wait / without it: %.4f\n", figures.idle_cpu / figures.spin_cpu);
     return 0;
 }
