@@ -8,10 +8,19 @@ set -u
 build=${1:?usage: emulator_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 demo="$build/lorvex_demo"
+[ -x "$demo" ] || { echo "FAIL: $demo was not built"; exit 1; }
+
+# Without a display the program says so in one line and ends with status 1.
+nodisplay=$(cd /tmp && env -u DISPLAY -u WAYLAND_DISPLAY "$demo" 2>&1 >/dev/null); status=$?
+[ "$status" -eq 1 ] || { echo "FAIL: without a display the program ended with status $status"; exit 1; }
+case "$nodisplay" in
+  "lorvex_demo: no display: "*DISPLAY*) ;;
+  *) echo "FAIL: without a display the program said: $nodisplay"; exit 1 ;;
+esac
+
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-[ -x "$demo" ] || { echo "FAIL: $demo was not built"; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid= demo_pid=
