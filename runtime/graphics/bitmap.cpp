@@ -182,9 +182,17 @@ void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h
     lx_area(x, y, w, h, bm->data, bm->scanline, mask_of(bm), mask_scanline(bm), sx, sy, bm->depth & 0xFF);
 }
 
-// One axis of DrawBitmapRect: where the bitmap goes in the box, which part of
-// it is drawn. Right and bottom win over centre and middle, as in text blocks.
-static void place_axis(int size, int box, bool centre, bool far, int *shift, int *from, int *len) {
+// One axis of DrawBitmapRect: where the bitmap goes in the box and which part
+// of it is drawn. As in text blocks, right wins over centre and middle wins
+// over bottom; centre_wins says which of the two this axis follows.
+static void place_axis(int size, int box, bool centre, bool far, bool centre_wins, int *shift,
+                       int *from, int *len) {
+    if (centre && far) {
+        if (centre_wins)
+            far = false;
+        else
+            centre = false;
+    }
     *shift = 0;
     *from = 0;
     if (size < box) {
@@ -206,8 +214,8 @@ void DrawBitmapRect(int x, int y, int w, int h, const Bitmap *bm, int flags) {
     if (!bm)
         return;
     int dx, sx, dw, dy, sy, dh;
-    place_axis(bm->width, w, flags & PLACE_CENTRE, flags & PLACE_RIGHT, &dx, &sx, &dw);
-    place_axis(bm->height, h, flags & PLACE_MIDDLE, flags & PLACE_BOTTOM, &dy, &sy, &dh);
+    place_axis(bm->width, w, flags & PLACE_CENTRE, flags & PLACE_RIGHT, false, &dx, &sx, &dw);
+    place_axis(bm->height, h, flags & PLACE_MIDDLE, flags & PLACE_BOTTOM, true, &dy, &sy, &dh);
     DrawBitmapArea(x + dx, y + dy, bm, sx, sy, dw, dh);
 }
 
