@@ -10,6 +10,10 @@ dir=${1:-$top/build/test}
 FIGURES=(
   "bench_loop|BM_LoopPass|BM_MemsetScreen|one loop pass (empty queue, no input) / memset of the 600 x 800 screen"
   "bench_loop|BM_FillScreen|BM_MemsetScreen|FillArea of the 600 x 800 screen / memset of the same bytes"
+  "bench_text|BM_DrawString|BM_CairoShowText|DrawString of an 80-character line, warm caches / cairo_show_text of it (target < 1)"
+  "bench_text|BM_DrawString|BM_FreeTypeRender|DrawString of the line / FreeType loading and rendering every glyph (target <= 0.1)"
+  "bench_text|BM_StringWidth|BM_CairoTextExtents|StringWidth of the line, warm caches / cairo_text_extents of it"
+  "bench_text|BM_StringWidth|BM_FreeTypeAdvance|StringWidth of the line / FreeType loading every glyph for its advance"
   "bench_emulator|BM_RefreshPass/0/manual_time|BM_PassSleep/iterations:50|one refresh pass over the whole screen / its 10 ms pause"
   "bench_emulator|BM_IdleEmulator/iterations:1/manual_time|BM_OneCore/iterations:1/manual_time|processor time of the idle emulator / one busy core"
   "bench_terminal|BM_DrainIntoLines/iterations:3|BM_DrainPlainRead/1024/iterations:3|terminal: 200 MB of shell output drained into lines / plain 1024-byte reads of the same pipe"
