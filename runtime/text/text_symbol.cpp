@@ -82,19 +82,6 @@ const Bitmap *ok_image(int d) {
     return symbols.ok[i];
 }
 
-// Draws the masked image centred in the d x d box at (x, y).
-void draw_ok_image(int x, int y, int d, const Bitmap *b) {
-    int ox = x + (d - b->width) / 2, oy = y + (d - b->height) / 2;
-    int mscan = (b->width + 7) / 8;
-    const unsigned char *mask = b->data + b->height * b->scanline;
-    for (int row = 0; row < b->height; row++)
-        for (int col = 0; col < b->width; col++)
-            if (mask[row * mscan + col / 8] & (0x80 >> (col % 8))) {
-                int v = (b->data[row * b->scanline + col / 4] >> (6 - 2 * (col % 4))) & 3;
-                DrawPixel(ox + col, oy + row, v * 0x555555);
-            }
-}
-
 } // namespace
 
 extern "C" int DrawSymbol(int x, int y, int n) {
@@ -116,7 +103,7 @@ extern "C" int DrawSymbol(int x, int y, int n) {
         int g = s, t = top - 1, d = g + 2;
         FillArea(x - 1, t - 1, g + 4, g + 4, color);
         FillArea(x - 2, t, g + 6, g + 2, color);
-        draw_ok_image(x, t, d, ok_image(d));
+        DrawBitmapRect(x, t, d, d, ok_image(d), PLACE_CENTRE | PLACE_MIDDLE);
         return d;
     }
     case 6: {
