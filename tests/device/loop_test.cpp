@@ -7,10 +7,12 @@
 namespace {
 
 std::vector<int> seen;
-int64_t fired_at;
+int64_t fired_at, hidden_at;
 
 int record(int type, int, int) {
     seen.push_back(type);
+    if (type == EVT_HIDE)
+        hidden_at = hw_timeinms();
     return 0;
 }
 
@@ -31,6 +33,7 @@ protected:
         RuntimeTest::SetUp();
         seen.clear();
         fired_at = 0;
+        hidden_at = 0;
         start = offscreen_now_ms();
         // Ends a loop that would otherwise run forever.
         offscreen_close_at(start + 600000);
@@ -44,8 +47,9 @@ TEST_F(LoopTest, ExitCommandEndsTheLoop) {
     LorvexMain(record);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[cmd=901]\n"), std::string::npos);
-    EXPECT_GE(offscreen_now_ms(), start + 2000);
-    EXPECT_LT(offscreen_now_ms(), start + 2100);
+    // The loop ends at the pass that takes the command.
+    EXPECT_GE(hidden_at, start + 2000);
+    EXPECT_LT(hidden_at, start + 2010);
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen[0], EVT_INIT);
     EXPECT_EQ(seen[1], EVT_SHOW);
@@ -58,8 +62,8 @@ TEST_F(LoopTest, CloseButtonEndsTheLoop) {
     // Keys after the close request are never delivered.
     offscreen_key_at(start + 3000, 0x0D, 1);
     LorvexMain(record);
-    EXPECT_GE(offscreen_now_ms(), start + 3000);
-    EXPECT_LT(offscreen_now_ms(), start + 3100);
+    EXPECT_GE(hidden_at, start + 3000);
+    EXPECT_LT(hidden_at, start + 3010);
     for (int type : seen)
         EXPECT_NE(type, EVT_KEYPRESS);
     EXPECT_EQ(seen.back(), EVT_EXIT);
