@@ -68,8 +68,6 @@ done
 [ -n "$win" ] || fail "no window titled ' Solvarinth'"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 
-# Time for the shell to start and show its prompt.
-sleep 2
 
 # Touch grid of the shipped file on the 800 x 600 screen: 12 units of 65
 # pixels from x = 8, five rows of 40 pixels from y = 361.
@@ -89,11 +87,25 @@ dark_pixels() { # black pixels in the part of the screen above the keyboard
   convert "$1" -crop 290x800+300+0 +repage -depth 8 txt:- | grep -ci '#000000'
 }
 
+shot() { import -window "$win" "$work/now.png" 2>/dev/null; }
+
+# The terminal has drawn the shell's first output: time to type.
+for _ in $(seq 100); do
+  shot && [ "$(dark_pixels "$work/now.png")" -gt 50 ] && break
+  sleep 0.2
+done
+sleep 1
 xdotool key Return
-sleep 1.5
-import -window "$win" "$shots/keyboard_open.png" || fail "no screenshot"
-share=$(grey_share "$shots/keyboard_open.png")
+share=0
+for _ in $(seq 50); do
+  sleep 0.3
+  shot || continue
+  share=$(grey_share "$work/now.png")
+  [ "$share" -ge 5 ] && break
+done
 [ "$share" -ge 5 ] || fail "no touch keyboard on the screen ($share% grey in its grid)"
+sleep 0.5 # the last steps of the panel's fade
+import -window "$win" "$shots/keyboard_open.png" || fail "no screenshot"
 [ "$(dark_pixels "$shots/keyboard_open.png")" -gt 50 ] || fail "the terminal is not shown above the keyboard"
 
 # "echo hello" on the lower-case English layout, then OK.
@@ -102,11 +114,16 @@ for key in "2 1 1" "4 3 1" "5 2 1" "8 1 1" "3 4 5" "5 2 1" "2 1 1" "8 2 1" "8 2 
 done
 click_key 10 4 2
 
+for _ in $(seq 50); do
+  sleep 0.3
+  shot || continue
+  share=$(grey_share "$work/now.png")
+  [ "$share" -lt 2 ] && break
+done
+[ "$share" -lt 2 ] || fail "the keyboard is still on the screen ($share% grey in its grid)"
 # The shell answers within one poll of the terminal (a second).
 sleep 2.5
 import -window "$win" "$shots/command_done.png" || fail "no screenshot"
-share=$(grey_share "$shots/command_done.png")
-[ "$share" -lt 2 ] || fail "the keyboard is still on the screen ($share% grey in its grid)"
 [ "$(dark_pixels "$shots/command_done.png")" -gt 50 ] || fail "the screen after the command is empty"
 
 # The back key (F3) ends the terminal.

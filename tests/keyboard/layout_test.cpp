@@ -151,6 +151,47 @@ TEST_F(LayoutTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
     }
 }
 
+TEST_F(LayoutTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) +
+                         "/data/device/ebrmain/language/keyboard/EN-RU-UA.kbd",
+                     std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    root().write("/ebrmain/language/keyboard/EN-RU-UA.kbd", ss.str());
+    LoadKeyboard("EN-RU-UA");
+    ASSERT_EQ(kbd.nlangs, 3);
+    EXPECT_STREQ(kbd.lang[0], "EN");
+    EXPECT_STREQ(kbd.lang[1], "RU");
+    EXPECT_STREQ(kbd.lang[2], "UA");
+    EXPECT_EQ(kbd.tsrows, 5);
+    EXPECT_EQ(kbd.tscols, 12);
+    for (int l = 0; l < 3; l++)
+        for (int shift = 0; shift < 2; shift++) {
+            SCOPED_TRACE(std::to_string(l) + "/" + std::to_string(shift));
+            std::vector<Key> ts = touch_keys(l, shift);
+            // Every row fills the 12 units; each layout can accept, cancel,
+            // delete, shift and switch.
+            int units[5] = {};
+            bool ok = false, cancel = false, bs = false, sh = false, lg = false;
+            for (const Key &k : ts) {
+                units[k.y] += k.w;
+                ok |= k.code == 10;
+                cancel |= k.code == 27;
+                bs |= k.code == 8;
+                sh |= k.code == 2;
+                lg |= k.code == 1;
+            }
+            for (int r = 0; r < 5; r++)
+                EXPECT_EQ(units[r], 12) << "row " << r;
+            EXPECT_TRUE(ok && cancel && bs && sh && lg);
+            // The key sets have no blank in the letter blocks.
+            for (int p = 22; p < 49; p++)
+                EXPECT_NE(kbd.keydata[l][shift][p], ' ') << p;
+        }
+    EXPECT_EQ(keys(1, 0, 22, 9), "йцукенгшщ");
+    EXPECT_EQ(keys(2, 1, 31, 9), "ФІВАПРОЛД");
+}
+
 TEST_F(LayoutTest, UserFolderComesFirstAndEnumerationMergesBoth) {
     root().write("/ebrmain/language/keyboard/mine.kbd", fixture_text("two.kbd"));
     root().write("/ebrmain/language/keyboard/other.kbd", fixture_text("two.kbd"));
