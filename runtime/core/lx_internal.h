@@ -402,7 +402,9 @@ int lx_stringwidth(const unsigned short *text, int count);
 void lx_textblock(int x, int y, int jw, const unsigned short *text, int count, int color,
                   int rotation, int base);
 // Lays out (and with draw draws) 0-terminated text into the box; stores the
-// first code not laid out in *end (if given); returns the height used.
+// first code not laid out in *end (if given); returns the height used. With
+// PLACE_ELLIPSIS the dots are written into text, which then needs three
+// zeroed codes after its terminator.
 int lx_textrect(int x, int y, int w, int h, unsigned short *text, int count, int flags, int draw,
                 unsigned short **end);
 // Base direction of a 0-terminated text: 0 no right-to-left code, 1 a
