@@ -27,21 +27,29 @@ if [ ${#programs[@]} -eq 0 ]; then
 fi
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+output=$(mktemp)
+trap 'rm -f "$results" "$output"' EXIT
+failed=0
 for prog in "${programs[@]}"; do
   [ -x "$prog" ] || continue
   name=$(basename "$prog")
   echo "== $name"
+  status=0
+  "$prog" --benchmark_format=csv > "$output" 2>/dev/null || status=$?
   # CSV rows go to the results (as "program,row"); everything else the
   # program prints, its own ratio lines included, is shown as it is.
-  "$prog" --benchmark_format=csv 2>/dev/null | while IFS= read -r line; do
+  while IFS= read -r line; do
     case "$line" in
       \"BM_*) echo "$name,$line" >> "$results" ;;
       name,iterations,*) ;;
       hwnd=*) ;; # the emulator announces its window on every opening
       *) echo "$line" ;;
     esac
-  done
+  done < "$output"
+  if [ "$status" -ne 0 ]; then
+    echo "$name failed with status $status"
+    failed=1
+  fi
 done
 
 echo "== ratios"
@@ -65,3 +73,4 @@ for entry in "${FIGURES[@]}"; do
       else printf "%s: not measured\n", label
     }' "$results"
 done
+exit $failed
