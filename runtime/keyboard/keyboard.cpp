@@ -406,8 +406,14 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.rbuffer = buffer;
     ks.cmax = maxlen;
     ks.cflags = flags;
+    // The caller's text at opening, kept for Cancel and read from here: the
+    // buffer may lack its terminator within maxlen bytes.
+    size_t n = strnlen(buffer, (size_t)maxlen - 1);
+    ks.savebuffer = (char *)lx_malloc((size_t)maxlen);
+    memcpy(ks.savebuffer, buffer, n);
+    ks.savebuffer[n] = 0;
     ks.cbuffer = (uint16_t *)lx_malloc(((size_t)maxlen + 2) * sizeof(uint16_t));
-    ks.clen = ks.cpos = utf2ucs(buffer, ks.cbuffer, maxlen);
+    ks.clen = ks.cpos = utf2ucs(ks.savebuffer, ks.cbuffer, maxlen);
     ks.selectall = 1;
     if (!ks.keyboard_font)
         ks.keyboard_font = GetThemeFont("keyboard.font", "#defaultb,24,0");
@@ -424,11 +430,6 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
         lxstate.msgtop = ks.dy;
 
     ks.isaves = BitmapFromScreen(ks.dx, ks.dy, ks.dw + 4, ks.dh + 4);
-    // The caller's text at opening, for Cancel; the buffer may lack its
-    // terminator within maxlen bytes.
-    ks.savebuffer = (char *)lx_malloc((size_t)maxlen);
-    memcpy(ks.savebuffer, buffer, strnlen(buffer, (size_t)maxlen - 1));
-    ks.savebuffer[strnlen(buffer, (size_t)maxlen - 1)] = 0;
     ks.cshift = 0;
     ks.area = AREA_IDLE;
     ks.rx = ks.ry = 0;
