@@ -31,17 +31,21 @@ struct LoopState {
     int idle;
 };
 
-LoopState loop;
+// The module's state, reset by lx_core_reset.
+struct CoreState {
+    LoopState loop;
+    char evttype[16]; // lx_evttype's result for a code without a name
+    void *mreserve;   // never touched except when memory runs out
+};
+
+CoreState core;
+LoopState &loop = core.loop;
 
 // The names of event codes 21 to 32.
 const char *const EVTTYPES[] = {
     "INIT",      "EXIT",      "SHOW",        "HIDE",          "KEYPRESS",    "KEYUP",
     "KEYDOWN",   "KEYREPEAT", "POINTERUP",   "POINTERDOWN",   "POINTERMOVE", "ORIENTATION",
 };
-char evttype_buffer[16];
-
-// Never touched after startup except when memory runs out.
-void *mreserve;
 
 // Queues an event for the current handler, if there is one.
 void send_current(int type, int par1, int par2) {
@@ -326,15 +330,15 @@ void CloseApp(void) { lxstate.exit_request = 1; }
 const char *lx_evttype(int code) {
     if (code >= EVT_INIT && code <= EVT_ORIENTATION)
         return EVTTYPES[code - EVT_INIT];
-    snprintf(evttype_buffer, sizeof evttype_buffer, "%04x", (unsigned)code);
-    return evttype_buffer;
+    snprintf(core.evttype, sizeof core.evttype, "%04x", (unsigned)code);
+    return core.evttype;
 }
 
 // Frees the reserve so that the message can still be drawn, tells the user
 // and ends the process (the exit handler runs through atexit).
 static void out_of_memory(void) {
-    free(mreserve);
-    mreserve = NULL;
+    free(core.mreserve);
+    core.mreserve = NULL;
     Message(4, "@Error", "@No_memory", 2000);
     exit(1);
 }
@@ -365,8 +369,8 @@ char *lx_strdup(const char *s) {
 void lx_free(void *p) { free(p); }
 
 void lx_alloc_reserve(void) {
-    if (!mreserve)
-        mreserve = lx_malloc(65536);
+    if (!core.mreserve)
+        core.mreserve = lx_malloc(65536);
 }
 
 void lx_exit_handler(void) {
@@ -410,7 +414,7 @@ int lx_loop_begin(EventHandler handler) {
     lx_rise_keylock_timer();
     lx_rise_poweroff_timer();
 
-    memset(&loop, 0, sizeof loop);
+    loop = LoopState();
     int g = hw_read_gsensor(NULL, NULL, NULL);
     loop.gsensor_accepted = loop.gsensor_candidate = g;
     loop.gsensor_polled = hw_timeinms();
@@ -480,8 +484,8 @@ void lx_core_reset(void) {
     lx_power_reset();
     lx_keys_reset();
     lx_media_reset();
-    free(mreserve);
-    mreserve = NULL;
+    free(core.mreserve);
+    core = CoreState();
     free(lxstate.queue);
     // The fields other modules own survive here and are reset by them.
     Canvas *screen = lxstate.screen, *canvas = lxstate.canvas;
@@ -492,7 +496,6 @@ void lx_core_reset(void) {
     lxstate.canvas = canvas;
     lxstate.font = font;
     lxstate.calibration = calibration;
-    memset(&loop, 0, sizeof loop);
 }
 
 } // extern "C"
