@@ -102,8 +102,18 @@ void select_charmap(FT_Face face) {
         FT_Set_Charmap(face, face->charmaps[0]);
 }
 
+FT_Face fallback_face() {
+    FT_Face face = static_cast<FT_Face>(test_face(DEVICE_FONT_DIR, FALLBACK_FONT, ".ttf", 0));
+    if (!face)
+        face = static_cast<FT_Face>(test_face(DEVICE_FONT_DIR, FALLBACK_FONT, ".TTF", 0));
+    return face;
+}
+
 FT_Face find_face(const char *resolved) {
     char name[PATH_MAX_CHARS + 1];
+    // A longer name cannot name a file here; cut short it could name another.
+    if (strlen(resolved) > PATH_MAX_CHARS)
+        return resolved[0] == '/' ? nullptr : fallback_face();
     snprintf(name, sizeof name, "%s", resolved);
     int index = 0;
     char *colon = strrchr(name, ':');
@@ -122,11 +132,7 @@ FT_Face find_face(const char *resolved) {
     for (const char *ext : EXTENSIONS)
         if (!face)
             face = static_cast<FT_Face>(test_face(DEVICE_FONT_DIR, name, ext, index));
-    if (!face)
-        face = static_cast<FT_Face>(test_face(DEVICE_FONT_DIR, FALLBACK_FONT, ".ttf", 0));
-    if (!face)
-        face = static_cast<FT_Face>(test_face(DEVICE_FONT_DIR, FALLBACK_FONT, ".TTF", 0));
-    return face;
+    return face ? face : fallback_face();
 }
 
 SizeCache *new_sizecache(FaceRecord *face, int size) {

@@ -196,6 +196,15 @@ TEST_F(TextTest, NothingOpensWithoutFontsAndBadSizesAreRefused) {
     EXPECT_EQ(open("LiberationSans", LX_FONT_MAX_SIZE + 1), nullptr);
     EXPECT_EQ(open("/ebrmain/fonts/none.ttf", 12), nullptr);
     EXPECT_EQ(open(nullptr, 12), nullptr);
+    // A path too long to form is not cut short into another file's name:
+    // its first 255 characters name the mono font.
+    std::string long_path = "/ebrmain/fonts";
+    while (long_path.size() < 255 - strlen("/LiberationMono.ttf"))
+        long_path += "/.";
+    long_path += "/LiberationMono.ttf";
+    ASSERT_EQ(long_path.size(), 255u);
+    EXPECT_NE(open(long_path.c_str(), 12), nullptr);
+    EXPECT_EQ(open((long_path + "-missing").c_str(), 12), nullptr);
     // Without font files only faces already open can be had (the theme's).
     for (const auto &entry : fs::directory_iterator(root().path("/ebrmain/fonts")))
         fs::remove(entry.path());
