@@ -70,6 +70,9 @@ public:
     // True when the last check_output stopped at its limit with output left
     // in the pipe.
     bool output_pending() const { return more_output; }
+    // The limits of one poll (POLL_MAX_BYTES and POLL_MAX_MS at start).
+    int poll_max_bytes;
+    int poll_max_ms;
 
     // The output buffer.
     void output(unsigned char c);
@@ -88,6 +91,8 @@ public:
     // The byte offsets where the rows of a line wrapped at area_w begin (the
     // first is 0; an empty line has one row).
     void wrap(const char *t, size_t length, std::vector<size_t> &starts);
+    // The same for the rows from offset start on, appended to starts.
+    void wrap_from(const char *t, size_t length, size_t start, std::vector<size_t> &starts);
 
     // Font size and rotation.
     void increaseFont();
@@ -131,10 +136,12 @@ private:
     void log_line(const char *text, size_t n);
     int tab_width();
 
-    // Rows of one wrapped line: the byte offset where each row begins.
+    // Rows of one wrapped line: the byte offset where each row begins. The
+    // unfinished line's rows stay valid while it only grows at its end.
     struct Wrap {
         long key;          // line index, or -1 for the unfinished line
-        uint64_t version;  // of the unfinished line when key is -1
+        uint64_t rewrites; // of the unfinished line when key is -1
+        size_t length;     // bytes wrapped
         std::vector<size_t> starts;
     };
     const std::vector<size_t> &wrap_rows(const char *t, size_t length, long key,
@@ -149,7 +156,7 @@ private:
     void redraw_from_first();
 
     bool more_output;
-    uint64_t line_version;   // changes with every change of the unfinished line
+    uint64_t line_rewrites;  // counts changes of the unfinished line other than appends
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
     std::string row_text;

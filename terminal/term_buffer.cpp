@@ -39,7 +39,7 @@ void Term::output_line_end() {
     lines.push_back(line.data(), line.size());
     log_line(line.data(), line.size());
     line.clear();
-    line_version++;
+    line_rewrites++;
 }
 
 void Term::output(unsigned char c) {
@@ -56,16 +56,18 @@ void Term::output(unsigned char c) {
     case CR:
         // What came since the last line feed is replaced by what follows.
         line.clear();
+        line_rewrites++;
         break;
     case BS:
-        if (!line.empty())
+        if (!line.empty()) {
             line.pop_back();
+            line_rewrites++;
+        }
         break;
     default:
         line.push_back(static_cast<char>(c));
         break;
     }
-    line_version++;
 }
 
 // The first byte in [p, end) that does more than append itself. Eight bytes
@@ -107,7 +109,6 @@ void Term::output(const char *bytes, size_t n) {
         bool whole_line = p < end && *p == LF && line.empty();
         if (p > run && !whole_line) {
             line.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
-            line_version++;
         }
         if (p == end)
             break;

@@ -98,10 +98,13 @@ size_t Term::row_end(const char *t, size_t length, size_t start) {
 }
 
 void Term::wrap(const char *t, size_t length, std::vector<size_t> &starts) {
+    starts.clear();
+    wrap_from(t, length, 0, starts);
+}
+
+void Term::wrap_from(const char *t, size_t length, size_t start, std::vector<size_t> &starts) {
     if (text_font)
         SetFont(text_font, 0);
-    starts.clear();
-    size_t start = 0;
     do {
         starts.push_back(start);
         start = length ? row_end(t, length, start) : 0;
@@ -114,13 +117,32 @@ const std::vector<size_t> &Term::wrap_rows(const char *t, size_t length, long ke
         wrap(t, length, scratch);
         return scratch;
     }
-    uint64_t version = key == -1 ? line_version : 0;
-    for (Wrap &w : wraps)
-        if (w.key == key && w.version == version)
+    uint64_t rewrites = key == -1 ? line_rewrites : 0;
+    for (Wrap &w : wraps) {
+        if (w.key != key)
+            continue;
+        if (w.rewrites == rewrites && w.length <= length) {
+            if (w.length < length) {
+                // Only bytes were added: the rows up to shortly before the old
+                // end are unchanged (a character there may have been cut short
+                // by the end), and wrapping goes on from the last of them.
+                while (w.starts.size() > 1 && w.starts.back() + 3 > w.length)
+                    w.starts.pop_back();
+                size_t from = w.starts.back();
+                w.starts.pop_back();
+                wrap_from(t, length, from, w.starts);
+                w.length = length;
+            }
             return w.starts;
+        }
+        w.rewrites = rewrites;
+        w.length = length;
+        wrap(t, length, w.starts);
+        return w.starts;
+    }
     if (wraps.size() >= WRAP_CACHE_LINES)
         wraps.erase(wraps.begin());
-    wraps.push_back(Wrap{key, version, {}});
+    wraps.push_back(Wrap{key, rewrites, length, {}});
     wrap(t, length, wraps.back().starts);
     return wraps.back().starts;
 }

@@ -29,7 +29,9 @@ void Term::clear() {
     area_w = area_h = area_x = area_y = 0;
     scroll_x = scroll_y = scroll_w = scroll_h = 0;
     more_output = false;
-    line_version = 0;
+    poll_max_bytes = POLL_MAX_BYTES;
+    poll_max_ms = POLL_MAX_MS;
+    line_rewrites = 0;
     wraps.clear();
 }
 
@@ -200,6 +202,7 @@ void Term::check_output(int &count) {
     if (from_shell < 0)
         return;
     auto started = std::chrono::steady_clock::now();
+    auto limit = std::chrono::milliseconds(poll_max_ms);
     for (;;) {
         int waiting = 0;
         if (ioctl(from_shell, FIONREAD, &waiting) < 0) {
@@ -208,12 +211,11 @@ void Term::check_output(int &count) {
         }
         if (waiting <= 0)
             return;
-        if (count >= POLL_MAX_BYTES ||
-            std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(POLL_MAX_MS)) {
-            more_output = true;
-            return;
-        }
         while (waiting > 0) {
+            if (count >= poll_max_bytes || std::chrono::steady_clock::now() - started >= limit) {
+                more_output = true;
+                return;
+            }
             int chunk = waiting < BUFLEN ? waiting : BUFLEN;
             ssize_t n;
             do {
