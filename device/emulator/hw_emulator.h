@@ -12,11 +12,9 @@ extern "C" {
 // The physical panel and the window's client area.
 enum { EMU_WIDTH = 600, EMU_HEIGHT = 800 };
 
-// The backend the emulator runs on; null until one was chosen or hw_init ran.
-const Winsys *emu_winsys(void);
-
 // Panel (hw_emulator_panel.cpp).
-int emu_window_open(void);
+// The backend the window was opened on; null until hw_init ran.
+const Winsys *emu_window(void);
 // 0 running, 1 asked to close, 2 close passed on to the runtime.
 int emu_closing(void);
 void emu_set_closing(int state);

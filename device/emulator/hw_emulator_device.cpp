@@ -78,17 +78,17 @@ extern "C" void emulator_reset(void) {
 /* ---- Clock ---- */
 
 extern "C" time_t hw_gettime(void) {
-    const Winsys *ws = emu_winsys();
+    const Winsys *ws = winsys_current();
     return ws ? time_t(ws->now_us() / 1000000) : time(nullptr);
 }
 
 extern "C" int64_t hw_timeinms(void) {
-    const Winsys *ws = emu_winsys();
+    const Winsys *ws = winsys_current();
     return (ws ? ws->now_us() : system_us()) / 1000;
 }
 
 extern "C" void hw_pause_us(int us) {
-    const Winsys *ws = emu_winsys();
+    const Winsys *ws = winsys_current();
     if (ws)
         ws->pause_us(us);
     else if (us > 0)
@@ -99,8 +99,8 @@ extern "C" void hw_pause_us(int us) {
 // instead of returning at once keeps an idle loop from spinning on its
 // 50-microsecond pause.
 extern "C" int hw_sleep(int ms, int) {
-    const Winsys *ws = emu_winsys();
-    if (ws && emu_window_open() && ms > 0)
+    const Winsys *ws = emu_window();
+    if (ws && ms > 0)
         ws->wait_message(ms < kIdleWaitMs ? ms : kIdleWaitMs);
     return 0;
 }

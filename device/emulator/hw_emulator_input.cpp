@@ -104,7 +104,7 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
         return 1;
     case WM_RBUTTON_DOWN:
         mark_menu();
-        emu_winsys()->popup_menu(emu_menu(), msg.x, msg.y);
+        emu_window()->popup_menu(emu_menu(), msg.x, msg.y);
         return 0;
     case WM_MENU_COMMAND:
         menu_command(msg.code);
@@ -122,7 +122,8 @@ extern "C" int lx_key(int bit) {
 }
 
 extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
-    if (!emu_window_open())
+    const Winsys *ws = emu_window();
+    if (!ws)
         return 0;
     // A close request is passed on at once, before any further message.
     if (emu_closing() == 1) {
@@ -131,7 +132,7 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
         return 0;
     }
     WinMsg msg;
-    if (!emu_winsys()->next_message(&msg))
+    if (!ws->next_message(&msg))
         return 0;
     int t = 0, p1 = 0, p2 = 0;
     int produced = emu_closing() == 0 && translate(msg, &t, &p1, &p2);
@@ -159,7 +160,7 @@ extern "C" int hw_useraction(void) {
 }
 
 extern "C" int hw_winmessage(const char *caption, const char *text, int type) {
-    const Winsys *ws = emu_winsys();
+    const Winsys *ws = emu_window() ? emu_window() : winsys_current();
     if (!ws)
         return 0;
     return ws->message_box(caption ? caption : "", text ? text : "", type);

@@ -24,8 +24,8 @@ constexpr int kRefineDelayMs = 100;
 // The frame buffer's block: the portrait picture plus 16 spare rows.
 constexpr size_t kBlockBytes = size_t(EMU_WIDTH) * (EMU_HEIGHT + 16);
 
-// The right-button menu, as the Windows build lays it out; each command
-// number is acted on by the input pump.
+// The right-button menu, top to bottom, with a separator before "Exit"; each command
+// number is acted on by the input pump and the device state.
 WinMenuEntry battery_entries[] = {
     {"Level 5", 205, nullptr, 0, 0}, {"Level 4", 204, nullptr, 0, 0},
     {"Level 3", 203, nullptr, 0, 0}, {"Level 2", 202, nullptr, 0, 0},
@@ -218,7 +218,7 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
 }
 
 extern "C" void hw_init(void) {
-    const Winsys *ws = emu_winsys();
+    const Winsys *ws = winsys_current();
     if (!ws) {
         ws = &winsys_gtk;
         winsys_select(ws);
@@ -299,7 +299,7 @@ extern "C" void hw_refine16(void) {
     eink_waveform(0, 0, panel.fb.width, panel.fb.height, 0, 1);
 }
 
-extern "C" int emu_window_open(void) { return panel.ws != nullptr; }
+extern "C" const Winsys *emu_window(void) { return panel.ws; }
 extern "C" int emu_closing(void) { return panel.eink_closing; }
 extern "C" void emu_set_closing(int state) { panel.eink_closing = state; }
 extern "C" WinMenuEntry *emu_menu(void) { return menu_entries; }

@@ -11,5 +11,3 @@ Selection selection;
 extern "C" void winsys_select(const Winsys *ws) { selection.chosen = ws; }
 
 extern "C" const Winsys *winsys_current(void) { return selection.chosen; }
-
-extern "C" const Winsys *emu_winsys(void) { return selection.chosen; }

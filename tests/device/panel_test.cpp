@@ -107,7 +107,7 @@ void recording_present(void) {
 }
 
 TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
-    Winsys recording = winsys_offscreen;
+    static Winsys recording = winsys_offscreen;
     recording.present = recording_present;
     winsys_select(&recording);
     hw_init();
@@ -115,7 +115,6 @@ TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
     stages_grey.clear();
     set_fb(10, 10, 100);
     hw_fullupdate();
-    winsys_select(&winsys_offscreen);
 
     std::vector<int> white = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
                               20,  40,  60,  80,  100, 120, 140, 160, 180, 200, 220, 240, 255};
@@ -127,6 +126,8 @@ TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
     EXPECT_EQ(shown(599, 799), 255);
     ASSERT_EQ(offscreen_update_count(), 1);
     EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_FULL);
+    winsys_select(&winsys_offscreen);
+    hw_init();
 }
 
 TEST_F(PanelTest, RotateSetsSizeAndScanline) {
