@@ -92,20 +92,29 @@ expected:
 $expected"
 
 # The screenshot: the four grey levels of the bands, in the lower half.
-sleep 1
-import -window "$win" "$work/shot.png" || fail "no screenshot"
-for probe in "300 450 000000" "300 550 555555" "300 650 AAAAAA" "300 750 FFFFFF" "500 100 FFFFFF"; do
-  set -- $probe
-  got=$(pixel "$1" "$2")
-  [ "$got" = "$3" ] || fail "pixel ($1, $2) is #$got, not #$3"
+# The screenshot, once the last fade has settled: the four grey levels of
+# the bands in the lower half; Enter inverted the square at the centre of
+# the upper half; Down moved the marker one step: (30, 50) is black and its
+# old place (30, 25) white again. Nothing else but the four greys.
+probes="300 450 000000|300 550 555555|300 650 AAAAAA|300 750 FFFFFF|500 100 FFFFFF|300 200 000000|30 50 000000|30 25 FFFFFF"
+problem=
+for _ in $(seq 30); do
+  sleep 0.3
+  import -window "$win" "$work/shot.png" 2>/dev/null || { problem="no screenshot"; continue; }
+  problem=
+  IFS='|' read -ra list <<< "$probes"
+  for probe in "${list[@]}"; do
+    set -- $probe
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || { problem="pixel ($1, $2) is #$got, not #$3"; break; }
+  done
+  if [ -z "$problem" ]; then
+    colours=$(convert "$work/shot.png" -depth 8 -format %c histogram:info:- | grep -c '#')
+    [ "$colours" -eq 4 ] || problem="the window shows $colours colours, not the four grey levels"
+  fi
+  [ -z "$problem" ] && break
 done
-# Enter inverted the square at the centre of the upper half; the marker
-# moved one step down with Down: (20, 40) is black, (20, 20) white again.
-[ "$(pixel 300 200)" = "000000" ] || fail "Enter did not invert the centre square"
-[ "$(pixel 30 50)" = "000000" ] || fail "the marker is not where Down put it"
-[ "$(pixel 30 25)" = "FFFFFF" ] || fail "the marker's old place was not cleared"
-colours=$(convert "$work/shot.png" -depth 8 -format %c histogram:info:- | grep -c 'srgb\|gray\|#')
-[ "$colours" -eq 4 ] || fail "the window shows $colours colours, not the four grey levels"
+[ -z "$problem" ] || fail "$problem"
 
 # The left button is the touch pointer, in window pixels.
 xdotool mousemove --window "$win" 100 300 click 1
