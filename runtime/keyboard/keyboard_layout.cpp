@@ -267,11 +267,13 @@ extern "C" void LoadKeyboard(const char *name) {
         f = open_keyboard_file(kUserLanguageDir, name);
     if (!f)
         f = open_keyboard_file(kDeviceLanguageDir, name);
+    // Either way the standard layouts are back: a custom file shown before is
+    // no longer in the tables.
+    kbd.reloadkbd = 0;
     if (!f) {
         load_default_kbd();
     } else {
         load_kbd_from_file(f);
-        kbd.reloadkbd = 0;
         lx_fclose(f);
         Config *cfg = GetGlobalConfig();
         const char *want = cfg ? ReadString(cfg, "layout", "") : "";

@@ -163,3 +163,43 @@ TEST_F(KeyScreenTest, TextNeverOutgrowsTheCallersBuffer) {
 
 } // namespace
 } // namespace kbdtest
+
+namespace kbdtest {
+namespace {
+
+int closed_calls = 0;
+void count_close(char *) { closed_calls++; }
+
+TEST_F(KeyScreenTest, CustomKeyboardIsShownOnceAndCloseKeyboardIsSilent) {
+    open_screen();
+    root().write("/mnt/ext1/custom.kbd", fixture_text("two.kbd"));
+    char buf[80] = "text";
+    closed_calls = 0;
+    EXPECT_EQ(OpenCustomKeyboard("/mnt/ext1/custom.kbd", "@Title", buf, 80, 0, count_close), 1);
+    EXPECT_EQ(ks.kbd_open, 1);
+    EXPECT_EQ(kbd.nlangs, 2);
+    EXPECT_STREQ(kbd.lang[1], "RU");
+    EXPECT_EQ(kbd.reloadkbd, 1);
+    int updates = offscreen_update_count();
+    CloseKeyboard();
+    EXPECT_EQ(ks.kbd_open, 0);
+    EXPECT_EQ(closed_calls, 0);
+    EXPECT_EQ(offscreen_update_count(), updates);
+    EXPECT_STREQ(buf, "text");
+
+    // The next keyboard has the standard layouts again (here the built-in).
+    OpenKeyboard("@Title", buf, 80, 0, count_close);
+    EXPECT_EQ(kbd.nlangs, 1);
+    EXPECT_STREQ(kbd.lang[0], "EN");
+    EXPECT_EQ(kbd.reloadkbd, 0);
+    CloseKeyboard();
+
+    // A custom file that cannot be read gives the built-in layout.
+    OpenCustomKeyboard("/mnt/ext1/missing.kbd", "@Title", buf, 80, 0, count_close);
+    EXPECT_EQ(kbd.nlangs, 1);
+    EXPECT_EQ(kbd.toparea, 1);
+    CloseKeyboard();
+}
+
+} // namespace
+} // namespace kbdtest
