@@ -18,8 +18,11 @@ case "$nodisplay" in
   *) echo "FAIL: without a display the program said: $nodisplay"; exit 1 ;;
 esac
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+for tool in import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool (ImageMagick) is not installed"; exit 1; }
 done
 
 work=$(mktemp -d)
