@@ -1,0 +1,77 @@
+// exit_test.cpp: the exit handler's once-only "EXIT" and its pid check, the
+// signal handler, and lx_malloc running out of memory.
+#include "lx_test.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+class ExitTest : public lxtest::ScreenTest {};
+
+int exits;
+int count_exit(int type, int, int) {
+    if (type == EVT_EXIT) {
+        exits++;
+        fputs("got EXIT\n", stderr);
+    }
+    return 0;
+}
+
+TEST_F(ExitTest, ExitIsDeliveredOnceAndOnlyInTheOpeningProcess) {
+    exits = 0;
+    lxstate.main_handler = count_exit;
+    lxstate.init_sent = 1;
+    lxstate.no_exit_hourglass = 1;
+    root().write("/tmp/.current", "/mnt/ext1/book.fb2");
+
+    int own = lxstate.pid;
+    lxstate.pid = own + 1; // as in a child made by fork
+    lx_exit_handler();
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(root().exists("/tmp/.current"));
+
+    lxstate.pid = own;
+    lx_exit_handler();
+    lx_exit_handler();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(lxstate.init_sent, 0);
+    EXPECT_EQ(lxstate.may_sleep, 0);
+    EXPECT_FALSE(root().exists("/tmp/.current"));
+}
+
+TEST_F(ExitTest, SignalEndsTheProcessWithExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The death test runs in a child: it is the opening process here.
+            lxstate.pid = int(getpid());
+            lxstate.main_handler = count_exit;
+            lxstate.init_sent = 1;
+            lxstate.no_exit_hourglass = 1;
+            lx_signal_handler(SIGTERM);
+        },
+        ::testing::ExitedWithCode(127), "got EXIT");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(ExitTest, OutOfMemoryTellsTheUserAndEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(lx_malloc(size_t(-1) / 2), ::testing::ExitedWithCode(1), "No_memory");
+}
+#endif
+
+TEST_F(ExitTest, AllocationHelpers) {
+    char *s = lx_strdup("lorvex");
+    EXPECT_STREQ(s, "lorvex");
+    s = static_cast<char *>(lx_realloc(s, 64));
+    EXPECT_STREQ(s, "lorvex");
+    lx_free(s);
+    void *none = lx_malloc(0); // never null
+    EXPECT_NE(none, nullptr);
+    lx_free(none);
+}
+
+} // namespace
