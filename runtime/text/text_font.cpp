@@ -306,6 +306,11 @@ extern "C" void CloseFont(Font *font) {
         fonts.current.cache = nullptr;
         fonts.current.glyphs = nullptr;
     }
+    // A registered entry must not outlive its font: its code then selects
+    // nothing.
+    for (int i = 0; i < fonts.registered_count; i++)
+        if (fonts.registered[i] == font)
+            fonts.registered[i] = nullptr;
     if (face_is_live(font)) {
         FaceRecord *face = static_cast<FaceRecord *>(font->face);
         SizeCache *c = text_find_sizecache(face, font->size, 1);

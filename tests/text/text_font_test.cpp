@@ -338,6 +338,14 @@ TEST_F(TextTest, FontListSwitchesByCode) {
     int mono_i = texttest::ft_advance(built_font("LiberationMono.ttf"), 30, 'i');
     EXPECT_EQ(lx_stringwidth(text, 3), CharWidth('i') + mono_i);
     EXPECT_EQ(lxstate.font, sans);
+    // A closed font's code selects nothing.
+    Font *closed = OpenFont("LiberationSerif", 20, 1);
+    Font *one[] = {closed};
+    RegisterFontList(one, 1);
+    CloseFont(closed);
+    SetFont(sans, 0);
+    EXPECT_EQ(cmd_change_font(1, 0), 0);
+    EXPECT_EQ(lxstate.font, sans);
     // Without a list the code takes no room.
     RegisterFontList(nullptr, 0);
     unsigned short two[] = {'a', 2, 'b', 0};
