@@ -88,12 +88,19 @@ inline int level(int g, Levels lv) {
 // when the processor has them) halve the cost again.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define EMU_VECTORISE                                                                          \
-    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"),                      \
+    __attribute__((optimize("O2", "tree-vectorize", "vect-cost-model=dynamic"),                    \
                    target_clones("avx2", "default")))
 #elif defined(__GNUC__) && !defined(__clang__)
-#define EMU_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#define EMU_VECTORISE __attribute__((optimize("O2", "tree-vectorize", "vect-cost-model=dynamic")))
 #else
 #define EMU_VECTORISE
+#endif
+// The rest of a pass is optimised even in debugging builds: every update
+// runs it a dozen times or more over the whole screen.
+#if defined(__GNUC__) && !defined(__clang__)
+#define EMU_OPTIMISE __attribute__((optimize("O2")))
+#else
+#define EMU_OPTIMISE
 #endif
 
 // One run of n greys onto the consecutive window pixels from img. Returns
@@ -128,7 +135,7 @@ constexpr int kColumnBlock = 16;
 // where the orientation's pixel mapping reverses or turns them:
 //   0: (c, r) -> (c, r)                1: (c, r) -> (WIDTH-1-r, c)
 //   2: (c, r) -> (r, HEIGHT-1-c)       3: (c, r) -> (WIDTH-1-c, HEIGHT-1-r)
-int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
+EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
     const Canvas &fb = panel.fb;
     const int bpp = fb.depth / 8;
     const long sl = fb.scanline;
