@@ -39,7 +39,7 @@ fail() {
 
 # The first layout of the file (English) is the one typed with: a layout the
 # user chose earlier is set aside for the run.
-if [ -f "$global" ]; then
+if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
   saved_global="$work/global.cfg.saved"
   cp "$global" "$saved_global"
   grep -v '^layout=' "$saved_global" >"$global"
