@@ -122,6 +122,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
         unsigned short *next = q;
         while (*next == SPACE)
             next++;
+        const unsigned short at_next = *next; // before the dots can cover it
         if ((flags & PLACE_ELLIPSIS) && last && *q) {
             while (r > p && W - l < e) {
                 r--;
@@ -138,7 +139,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
                 u = W - l;
             else if (flags & PLACE_CENTRE)
                 u = (W - l) / 2;
-            int jw = ((flags & PLACE_JUSTIFY) && *q && *q != NEWLINE) ? W : 0;
+            int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE) ? W : 0;
             Font *after_font = lxstate.font;
             int after_color = text_current()->color;
             // The line is drawn from the font it started with; its own
@@ -154,7 +155,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
             if (line_switched)
                 SetFont(after_font, after_color);
         }
-        if (*q == NEWLINE)
+        if (at_next == NEWLINE)
             q++;
         sum += lxstate.font->line_height;
         if (last)

@@ -130,6 +130,14 @@ TEST_F(LayoutTest, EllipsisEndsTheLastLineThatFits) {
     DrawString(10, 10, "aaaa bbbb");
     DrawString(10, 10 + lh, "cccc d...");
     EXPECT_TRUE(drawn == snapshot());
+    // A last line ended by a newline gets the dots too, and the rest
+    // begins after that newline.
+    clear();
+    EXPECT_STREQ(DrawTextRect(10, 10, 10 * cw, lh, "ab\ncd", PLACE_ELLIPSIS), "cd");
+    drawn = snapshot();
+    clear();
+    DrawString(10, 10, "ab...");
+    EXPECT_TRUE(drawn == snapshot());
     // Text that fits gets no dots.
     clear();
     EXPECT_EQ(*DrawTextRect(10, 10, 10 * cw, lh * 5 / 2, "aaaa", PLACE_ELLIPSIS), 0);
