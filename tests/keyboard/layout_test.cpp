@@ -49,7 +49,7 @@ std::ostream &operator<<(std::ostream &os, const Key &k) {
     return os << "{" << k.code << "," << k.x << "," << k.y << "," << k.w << "}";
 }
 
-class LayoutTest : public lxtest::ScreenTest {
+class KeyboardFileTest : public lxtest::ScreenTest {
 protected:
     // Installs a fixture as a device keyboard file and loads it.
     void load(const std::string &fixture, const std::string &as = "test") {
@@ -59,7 +59,7 @@ protected:
     void set_layout(const char *tag) { WriteString(GetGlobalConfig(), "layout", tag); }
 };
 
-TEST_F(LayoutTest, ShortKeyLinesAreCentredAndLongOnesCut) {
+TEST_F(KeyboardFileTest, ShortKeyLinesAreCentredAndLongOnesCut) {
     load("centred.kbd");
     EXPECT_EQ(kbd.nlangs, 1);
     EXPECT_STREQ(kbd.lang[0], "EN");
@@ -80,7 +80,7 @@ TEST_F(LayoutTest, ShortKeyLinesAreCentredAndLongOnesCut) {
     EXPECT_EQ(kbd.tsrows, 0);
 }
 
-TEST_F(LayoutTest, TouchTokensWithWidthsAndNames) {
+TEST_F(KeyboardFileTest, TouchTokensWithWidthsAndNames) {
     load("touch.kbd");
     EXPECT_EQ(kbd.nlangs, 1);
     EXPECT_STREQ(kbd.lang[0], "RU"); // byte order mark skipped, ':' marks touch layouts
@@ -99,7 +99,7 @@ TEST_F(LayoutTest, TouchTokensWithWidthsAndNames) {
     EXPECT_EQ(kbd.tscols, 9);
 }
 
-TEST_F(LayoutTest, TouchKeysBeyondTheTablesAreDropped) {
+TEST_F(KeyboardFileTest, TouchKeysBeyondTheTablesAreDropped) {
     load("overflow.kbd");
     std::vector<Key> got = touch_keys(0, 0);
     ASSERT_EQ(got.size(), 12u + 6u); // 12 of the 14 keys of row 0, one key in rows 1..6
@@ -111,7 +111,7 @@ TEST_F(LayoutTest, TouchKeysBeyondTheTablesAreDropped) {
     EXPECT_EQ(touch_keys(0, 1), (std::vector<Key>{{'A', 0, 0, 1}})); // rows 8 and 9 ignored
 }
 
-TEST_F(LayoutTest, TwoSectionsAndTheConfiguredLayoutIgnoringCase) {
+TEST_F(KeyboardFileTest, TwoSectionsAndTheConfiguredLayoutIgnoringCase) {
     set_layout("ru");
     load("two.kbd");
     EXPECT_EQ(kbd.nlangs, 2);
@@ -131,7 +131,7 @@ TEST_F(LayoutTest, TwoSectionsAndTheConfiguredLayoutIgnoringCase) {
     EXPECT_EQ(kbd.clang, 0);
 }
 
-TEST_F(LayoutTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
+TEST_F(KeyboardFileTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
     for (const char *name : std::vector<const char *>{"noheader.kbd", nullptr}) {
         kbd.nlangs = 3;
         if (name)
@@ -151,7 +151,7 @@ TEST_F(LayoutTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
     }
 }
 
-TEST_F(LayoutTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
+TEST_F(KeyboardFileTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
     std::ifstream in(std::string(VANTREL_SOURCE_DIR) +
                          "/data/device/ebrmain/language/keyboard/EN-RU-UA.kbd",
                      std::ios::binary);
@@ -192,7 +192,7 @@ TEST_F(LayoutTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
     EXPECT_EQ(keys(2, 1, 31, 9), "ФІВАПРОЛД");
 }
 
-TEST_F(LayoutTest, UserFolderComesFirstAndEnumerationMergesBoth) {
+TEST_F(KeyboardFileTest, UserFolderComesFirstAndEnumerationMergesBoth) {
     root().write("/ebrmain/language/keyboard/mine.kbd", fixture_text("two.kbd"));
     root().write("/ebrmain/language/keyboard/other.kbd", fixture_text("two.kbd"));
     root().write("/mnt/ext1/system/language/keyboard/mine.kbd", fixture_text("touch.kbd"));
