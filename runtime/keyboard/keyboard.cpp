@@ -80,7 +80,7 @@ void exec_cmd(int cmd) {
     }
 }
 
-void select(int area, int rx, int ry) {
+void choose(int area, int rx, int ry) {
     ks.area = area;
     ks.rx = rx;
     ks.ry = ry;
@@ -90,16 +90,16 @@ void select(int area, int rx, int ry) {
 void row_to_block(int c, int ry) {
     int area = c <= 3 ? AREA_LEFT : c <= 7 ? AREA_MIDDLE : AREA_RIGHT;
     int col = c % 4;
-    select(area, col > 2 ? 2 : col, ry);
+    choose(area, col > 2 ? 2 : col, ry);
 }
 
 // Up from the blocks or from the idle area: the top rows when shown, else
 // the text line.
 void go_up_from_blocks(void) {
     if (kbd.toparea) {
-        select(AREA_TOP, 5, 1);
+        choose(AREA_TOP, 5, 1);
     } else {
-        select(AREA_TEXT, 0, 0);
+        choose(AREA_TEXT, 0, 0);
         ks.selectall = 0;
     }
 }
@@ -113,9 +113,9 @@ int text_line_key(int key) {
         return 1;
     case KC_DOWN:
         if (kbd.toparea)
-            select(AREA_TOP, 5, 0);
+            choose(AREA_TOP, 5, 0);
         else
-            select(AREA_MIDDLE, 1, 1);
+            choose(AREA_MIDDLE, 1, 1);
         return 1;
     case KC_LEFT:
         ks.selectall = 0;
@@ -148,7 +148,7 @@ void key_area_key(int key) {
             if (ks.ry == 1) {
                 ks.ry = 0;
             } else {
-                select(AREA_TEXT, 0, 0);
+                choose(AREA_TEXT, 0, 0);
                 ks.selectall = 0;
             }
             break;
@@ -165,7 +165,7 @@ void key_area_key(int key) {
     } else if (a == AREA_BOTTOM) {
         switch (key) {
         case KC_UP: row_to_block(ks.rx, 2); break;
-        case KC_DOWN: select(AREA_BUTTONS, CMD_OK, 0); break;
+        case KC_DOWN: choose(AREA_BUTTONS, CMD_OK, 0); break;
         case KC_LEFT: ks.rx = ks.rx == 0 ? 10 : ks.rx - 1; break;
         case KC_RIGHT: ks.rx = ks.rx == 10 ? 0 : ks.rx + 1; break;
         default: break;
@@ -182,7 +182,7 @@ void key_area_key(int key) {
             if (ks.ry < 2)
                 ks.ry++;
             else
-                select(AREA_BOTTOM, 5, 0);
+                choose(AREA_BOTTOM, 5, 0);
             break;
         case KC_LEFT:
             if (ks.rx > 0) {
@@ -209,7 +209,7 @@ void key_area_key(int key) {
 int button_key(int key) {
     switch (key) {
     case KC_OK: exec_cmd(ks.rx); return 0;
-    case KC_UP: select(AREA_BOTTOM, 5, 0); return 1;
+    case KC_UP: choose(AREA_BOTTOM, 5, 0); return 1;
     case KC_LEFT:
         if (ks.rx > 0)
             ks.rx--;
@@ -257,11 +257,11 @@ int on_keyup(int key, int repeats) {
     if (repeats != 0 || ks.area != AREA_IDLE)
         return 0;
     switch (key) {
-    case KC_OK: select(AREA_MIDDLE, 1, 1); break;
+    case KC_OK: choose(AREA_MIDDLE, 1, 1); break;
     case KC_UP: go_up_from_blocks(); break;
-    case KC_DOWN: select(AREA_BOTTOM, 5, 0); break;
-    case KC_LEFT: select(AREA_LEFT, 1, 1); break;
-    case KC_RIGHT: select(AREA_RIGHT, 1, 1); break;
+    case KC_DOWN: choose(AREA_BOTTOM, 5, 0); break;
+    case KC_LEFT: choose(AREA_LEFT, 1, 1); break;
+    case KC_RIGHT: choose(AREA_RIGHT, 1, 1); break;
     default: break;
     }
     draw_keyboard(KBD_UPDATE_BW);
