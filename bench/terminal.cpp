@@ -32,7 +32,7 @@ double seconds() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
-double drain_lines_s, drain_read_s, page_s, huge_s, update_s, fill_s;
+double drain_lines_s, drain_logged_s, drain_read_s, page_s, huge_s, update_s, fill_s;
 
 // A text file of at least 200 MB: numbered lines of 20 to 99 bytes.
 std::string text_file() {
@@ -88,7 +88,8 @@ void BM_DrainIntoLines(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         Term *t = new Term(Term::detached);
-        t->logfile = fopen("/dev/null", "w");
+        // Arg 0: the log copy goes to /dev/null; 1: to a real file.
+        t->logfile = state.range(0) ? tmpfile() : fopen("/dev/null", "w");
         pid_t pid;
         t->from_shell = start_head(pid);
         state.ResumeTiming();
@@ -100,7 +101,7 @@ void BM_DrainIntoLines(benchmark::State &state) {
                 bytes += static_cast<size_t>(count);
             } while (t->output_pending());
         }
-        drain_lines_s = seconds() - started;
+        (state.range(0) ? drain_logged_s : drain_lines_s) = seconds() - started;
         state.PauseTiming();
         waitpid(pid, nullptr, 0);
         delete t; // closes the pipe and the log
@@ -156,7 +157,8 @@ void BM_BufferMemory(benchmark::State &state) {
         buffer_memory_ratio = double(after - before) / double(LINES * LENGTH);
         delete t;
     }
-    state.counters["bytes_per_text_byte"] = buffer_memory_ratio;
+    // The figure is printed at the end: CSV output wants the same counters
+    // in every row.
 }
 
 // A terminal on the offscreen device with its screen laid out and fonts warm.
@@ -240,7 +242,7 @@ void BM_FillTextArea(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_DrainIntoLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrainIntoLines)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_DrainPlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1024)->Arg(65536);
 BENCHMARK(BM_BufferMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMicrosecond);
@@ -258,6 +260,9 @@ int main(int argc, char **argv) {
     if (drain_lines_s > 0 && drain_read_s > 0)
         printf("terminal drain of 200 MB into lines / plain 1024-byte reads: %.2f\n",
                drain_lines_s / drain_read_s);
+    if (drain_logged_s > 0 && drain_read_s > 0)
+        printf("terminal drain of 200 MB into lines with the log in a file / plain 1024-byte reads: %.2f\n",
+               drain_logged_s / drain_read_s);
     if (page_s > 0 && fill_s > 0 && update_s > 0) {
         printf("terminal redraw of a page of 80-column lines / FillArea of the text area: %.1f\n",
                page_s / fill_s);

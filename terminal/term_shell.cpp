@@ -96,7 +96,15 @@ void Term::start_shell() {
     fflush(nullptr);
 
     const std::string shell = setting("Shell");
+    // A shell that ends at once must find comm_pid already set when its
+    // SIGCHLD is handled, so the signal waits until the pid is stored.
+    sigset_t child_signal, old_mask;
+    sigemptyset(&child_signal);
+    sigaddset(&child_signal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_signal, &old_mask);
     comm_pid = fork();
+    if (comm_pid != 0)
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (comm_pid < 0) {
         log("---ERROR: Can't fork");
         for (int fd : {out_pipe[0], out_pipe[1], in_pipe[0], in_pipe[1]})
@@ -106,6 +114,7 @@ void Term::start_shell() {
     if (comm_pid == 0) {
         // The child leaves with _exit: the parent's exit handlers, stream
         // buffers and destructors are not its to run.
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         if (setsid() < 0)
             log("---ERROR: failed to set process group\n");
         uid_t uid = getuid();
