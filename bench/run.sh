@@ -16,7 +16,7 @@ FIGURES=(
   "bench_text|BM_StringWidth|BM_FreeTypeAdvance|StringWidth of the line / FreeType loading every glyph for its advance"
   "bench_emulator|BM_RefreshPass/0/manual_time|BM_PassSleep/iterations:50|one refresh pass over the whole screen / its 10 ms pause"
   "bench_emulator|BM_IdleEmulator/iterations:1/manual_time|BM_OneCore/iterations:1/manual_time|processor time of the idle emulator / one busy core"
-  "bench_terminal|BM_DrainIntoLines/0/iterations:3|BM_DrainPlainRead/1024/iterations:3|terminal: 200 MB of shell output drained into lines / plain 1024-byte reads of the same pipe"
+  "bench_terminal|BM_DrainIntoLines/0/iterations:5|BM_DrainPlainRead/1024/iterations:3|terminal: 200 MB of shell output drained into lines / plain 1024-byte reads of the same pipe"
   "bench_keyboard|BM_TextLineRedraw|BM_KeyboardRedraw|keyboard: redrawing the text line (cursor moves, taps) / redrawing the whole key-navigated keyboard"
   "bench_keyboard|BM_KeyboardRedraw|BM_FillKeyboardArea|keyboard: the whole key-navigated keyboard drawn / one FillArea of its rectangle"
 )

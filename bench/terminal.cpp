@@ -32,7 +32,7 @@ double seconds() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
-double drain_lines_s, drain_logged_s, drain_read_s, page_s, huge_s, update_s, fill_s;
+double drain_ratio, drain_logged_ratio, page_s, huge_s, update_s, fill_s;
 
 // A text file of at least 200 MB: numbered lines of 20 to 99 bytes.
 std::string text_file() {
@@ -82,11 +82,33 @@ bool wait_readable(int fd) {
     return p.revents & POLLIN;
 }
 
+// The pipe read into a buffer with plain reads of the given size; returns
+// the seconds it took.
+double drain_plain(std::vector<char> &buffer, size_t &bytes) {
+    pid_t pid;
+    int fd = start_head(pid);
+    double started = seconds();
+    ssize_t n;
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+        bytes += static_cast<size_t>(n);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    double took = seconds() - started;
+    close(fd);
+    waitpid(pid, nullptr, 0);
+    return took;
+}
+
+// Each iteration also drains the pipe with plain 1024-byte reads, untimed,
+// so that the printed ratio compares runs made side by side.
 void BM_DrainIntoLines(benchmark::State &state) {
     text_file();
-    size_t bytes = 0;
+    size_t bytes = 0, plain_bytes = 0;
+    std::vector<char> buffer(BUFLEN);
+    double lines_total = 0, plain_total = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        plain_total += drain_plain(buffer, plain_bytes);
         Term *t = new Term(Term::detached);
         // Arg 0: the log copy goes to /dev/null; 1: to a real file.
         t->logfile = state.range(0) ? tmpfile() : fopen("/dev/null", "w");
@@ -101,16 +123,18 @@ void BM_DrainIntoLines(benchmark::State &state) {
                 bytes += static_cast<size_t>(count);
             } while (t->output_pending());
         }
-        (state.range(0) ? drain_logged_s : drain_lines_s) = seconds() - started;
+        lines_total += seconds() - started;
         state.PauseTiming();
         waitpid(pid, nullptr, 0);
         delete t; // closes the pipe and the log
         state.ResumeTiming();
     }
+    (state.range(0) ? drain_logged_ratio : drain_ratio) = lines_total / plain_total;
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-// The reference: the same pipe read into a buffer with plain reads.
+// The reference of the figure in bench/run.sh: the same pipe read into a
+// buffer with plain reads.
 void BM_DrainPlainRead(benchmark::State &state) {
     text_file();
     size_t bytes = 0;
@@ -120,14 +144,11 @@ void BM_DrainPlainRead(benchmark::State &state) {
         pid_t pid;
         int fd = start_head(pid);
         state.ResumeTiming();
-        double started = seconds();
         ssize_t n;
         while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
             bytes += static_cast<size_t>(n);
             benchmark::DoNotOptimize(buffer.data());
         }
-        if (buffer.size() == BUFLEN)
-            drain_read_s = seconds() - started;
         state.PauseTiming();
         close(fd);
         waitpid(pid, nullptr, 0);
@@ -242,7 +263,7 @@ void BM_FillTextArea(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_DrainIntoLines)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_DrainIntoLines)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 BENCHMARK(BM_DrainPlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1024)->Arg(65536);
 BENCHMARK(BM_BufferMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMicrosecond);
@@ -257,12 +278,13 @@ int main(int argc, char **argv) {
     if (buffer_memory_ratio > 0)
         printf("terminal buffer memory per stored byte (1000000 lines of 60 bytes): %.3f\n",
                buffer_memory_ratio);
-    if (drain_lines_s > 0 && drain_read_s > 0)
-        printf("terminal drain of 200 MB into lines / plain 1024-byte reads: %.2f\n",
-               drain_lines_s / drain_read_s);
-    if (drain_logged_s > 0 && drain_read_s > 0)
-        printf("terminal drain of 200 MB into lines with the log in a file / plain 1024-byte reads: %.2f\n",
-               drain_logged_s / drain_read_s);
+    if (drain_ratio > 0)
+        printf("terminal drain of 200 MB into lines / plain 1024-byte reads, side by side: %.2f\n",
+               drain_ratio);
+    if (drain_logged_ratio > 0)
+        printf("terminal drain of 200 MB into lines with the log in a file / plain 1024-byte reads, "
+               "side by side: %.2f\n",
+               drain_logged_ratio);
     if (page_s > 0 && fill_s > 0 && update_s > 0) {
         printf("terminal redraw of a page of 80-column lines / FillArea of the text area: %.1f\n",
                page_s / fill_s);
