@@ -46,7 +46,6 @@ Term::Term() {
     readConfig();
 
     int v = intSetting("Orientation");
-    int code = 0;
     orient_index = -1;
     for (int i = 0; i < 4; i++)
         if (orientations[i] == v)
@@ -56,8 +55,7 @@ Term::Term() {
         CloseApp();
         orient_index = 0;
     }
-    code = orientations[orient_index];
-    SetOrientation(code);
+    SetOrientation(orientations[orient_index]);
 
     font_size = intSetting("FontSize");
 

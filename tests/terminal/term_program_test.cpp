@@ -264,6 +264,8 @@ TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
         {"CheckInterval: 10ms\n", "---ERROR: \"10ms\" is invalid format for \"CheckInterval\". Should be interger.\n"},
         {"Orientation: 5\n", "---ERROR: 5 is invalid orientation\n"},
         {"BFontSize: 0\n", "---ERROR: Can't open font \"LiberationSans\", size: 0\n"},
+        {"LogFile: ./no/such/folder/x.log\n",
+         "Can't open \"./no/such/folder/x.log\" file for write: No such file or directory\n"},
     };
     for (const auto &c : cases) {
         folder().write("vantrel.ini", c.ini);
