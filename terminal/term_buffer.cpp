@@ -21,9 +21,11 @@ const SpecialBytes special;
 } // namespace
 
 int Term::tab_width() {
-    // The tab arithmetic divides by the width, so a width below 1 counts as 1.
+    // The tab arithmetic divides by the width, so a width below 1 counts as
+    // 1; a width beyond any screen would only fill memory with spaces.
+    const int MAX_TAB = 1024;
     int tab = intSetting("Tab");
-    return tab < 1 ? 1 : tab;
+    return tab < 1 ? 1 : tab > MAX_TAB ? MAX_TAB : tab;
 }
 
 void Term::log_line(const char *text, size_t n) {

@@ -28,6 +28,7 @@ TEST_F(TermBufferTest, OutputBytes) {
         {"hexadecimal tab", "0x4", "a\tb\t", {}, "a   b   "},
         {"tab below one counts as one", "0", "a\tb", {}, "a b"},
         {"negative tab", "-3", "\tx", {}, " x"},
+        {"huge tab is capped", "2147483647", "\t", {}, std::string(1024, ' ')},
         {"carriage return rewrites", nullptr, "progress 10%\rprogress 100%\n", {"progress 100%"}, ""},
         {"CR LF ends an empty line", nullptr, "abc\r\n", {""}, ""},
         {"backspace at start does nothing", nullptr, "a\b\b", {}, ""},
