@@ -34,7 +34,9 @@ double seconds() {
 }
 double drain_ratio, drain_logged_ratio, page_s, huge_s, update_s, fill_s;
 
-// A text file of at least 200 MB: numbered lines of 20 to 99 bytes.
+// A text file of at least 200 MB: numbered lines of 20 to 99 bytes. It is
+// unlinked at once and reached through its descriptor, so that no run, not
+// even one that fails, leaves it behind.
 std::string text_file() {
     static std::string path;
     if (!path.empty())
@@ -43,7 +45,7 @@ std::string text_file() {
     int fd = mkstemp(templ);
     if (fd < 0)
         return "";
-    FILE *f = fdopen(fd, "w");
+    unlink(templ);
     std::string chunk;
     for (int i = 0; chunk.size() < (1 << 20); i++) {
         std::string s = "line " + std::to_string(i) + " ";
@@ -51,9 +53,9 @@ std::string text_file() {
         chunk += s + "\n";
     }
     for (size_t written = 0; written < (205u << 20); written += chunk.size())
-        fwrite(chunk.data(), 1, chunk.size(), f);
-    fclose(f);
-    path = templ;
+        if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+            return "";
+    path = "/dev/fd/" + std::to_string(fd);
     return path;
 }
 
@@ -295,8 +297,5 @@ int main(int argc, char **argv) {
     if (huge_s > 0 && page_s > 0)
         printf("terminal redraw of one 1 MB line / redraw of a page of ordinary lines: %.3f\n",
                huge_s / page_s);
-    std::string file = text_file();
-    if (!file.empty())
-        unlink(file.c_str());
     return 0;
 }
