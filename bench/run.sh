@@ -19,6 +19,12 @@ FIGURES=(
   "bench_terminal|BM_DrainIntoLines/0/iterations:5|BM_DrainPlainRead/1024/iterations:3|terminal: 200 MB of shell output drained into lines / plain 1024-byte reads of the same pipe"
   "bench_keyboard|BM_TextLineRedraw|BM_KeyboardRedraw|keyboard: redrawing the text line (cursor moves, taps) / redrawing the whole key-navigated keyboard"
   "bench_keyboard|BM_KeyboardRedraw|BM_FillKeyboardArea|keyboard: the whole key-navigated keyboard drawn / one FillArea of its rectangle"
+  "bench_bitmap|BM_DrawBitmap/0|BM_MemcpyScreen|DrawBitmap of a 600 x 800 2-bit bitmap / memcpy of the screen's bytes"
+  "bench_bitmap|BM_DrawBitmap/1|BM_DrawBitmap/0|DrawBitmap of it with a mask / without"
+  "bench_bitmap|BM_StretchBitmap/0|BM_DrawBitmap/0|StretchBitmap at the same size / DrawBitmap"
+  "bench_bitmap|BM_StretchBitmap/1|BM_StretchBitmap/0|StretchBitmap bilinear from half size / at the same size"
+  "bench_bitmap|BM_StretchBitmap/2|BM_StretchBitmap/0|StretchBitmap turned a quarter / unturned"
+  "bench_bitmap|BM_DitherArea/2|BM_MemcpyScreen|DitherArea of the screen by error diffusion / memcpy of its bytes"
 )
 
 shopt -s nullglob

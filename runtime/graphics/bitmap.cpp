@@ -100,6 +100,92 @@ void mirror_mask_row(unsigned char *row, int width) {
     }
 }
 
+// One row of the blitter: n pixels from source column col on, for one
+// source depth and one canvas pixel size, so that the inner loop has no
+// decisions left but the mask bit.
+typedef void (*BlitRow)(unsigned char *dst, const unsigned char *src, const unsigned char *mask,
+                        int col, int n);
+
+template <int Bpp> inline void put_grey(unsigned char *dst, unsigned v) {
+    dst[0] = (unsigned char)v;
+    if (Bpp == 3)
+        dst[1] = dst[2] = (unsigned char)v;
+}
+
+// The greys of the pixels of every byte value at a packed depth, leftmost
+// first, so that a source byte is unpacked by one look-up.
+template <int Depth> struct Unpacked {
+    static constexpr int per_byte = 8 / Depth;
+    unsigned char grey[256][per_byte];
+    constexpr Unpacked() : grey() {
+        for (int b = 0; b < 256; b++)
+            for (int q = 0; q < per_byte; q++) {
+                int v = (b >> ((per_byte - 1 - q) * Depth)) & ((1 << Depth) - 1);
+                grey[b][q] = (unsigned char)(v * 255 / ((1 << Depth) - 1));
+            }
+    }
+};
+constexpr Unpacked<1> unpacked1;
+constexpr Unpacked<2> unpacked2;
+constexpr Unpacked<4> unpacked4;
+
+template <int Depth> const unsigned char (*unpacked_table())[8 / Depth] {
+    if constexpr (Depth == 1)
+        return unpacked1.grey;
+    else if constexpr (Depth == 2)
+        return unpacked2.grey;
+    else
+        return unpacked4.grey;
+}
+
+template <int Depth, int Bpp, bool Masked>
+void blit_row(unsigned char *dst, const unsigned char *src, const unsigned char *mask, int col, int n) {
+    int k = 0;
+    if constexpr (Depth < 8) {
+        // Packed pixels: once the column is aligned, one source byte at a
+        // time through the look-up table.
+        constexpr int per_byte = 8 / Depth;
+        const unsigned char(*table)[per_byte] = unpacked_table<Depth>();
+        for (; k < n && (col + k) % per_byte; k++)
+            if (!Masked || mask_bit(mask, col + k))
+                put_grey<Bpp>(dst + k * Bpp, (unsigned)lx_pixel_grey(src, col + k, Depth));
+        const unsigned char *s = src + (col + k) / per_byte;
+        for (; k + per_byte <= n; k += per_byte, s++) {
+            const unsigned char *g = table[*s];
+            unsigned shown = (1u << per_byte) - 1; // mask bits of the group
+            if (Masked) {
+                int c = col + k;
+                shown = ((unsigned)(mask[c >> 3] << (c & 7)) & 0xFF) >> (8 - per_byte);
+            }
+            if (Bpp == 1 && shown == (1u << per_byte) - 1) {
+                memcpy(dst + k, g, per_byte);
+                continue;
+            }
+            for (int q = 0; q < per_byte; q++)
+                if (shown & (1u << (per_byte - 1 - q)))
+                    put_grey<Bpp>(dst + (k + q) * Bpp, g[q]);
+        }
+    }
+    for (; k < n; k++)
+        if (!Masked || mask_bit(mask, col + k))
+            put_grey<Bpp>(dst + k * Bpp, (unsigned)lx_pixel_grey(src, col + k, Depth));
+}
+
+// The row function of a source depth, canvas pixel size and mask; null for
+// a depth the blitter does not know.
+BlitRow blit_row_for(int depth, int bpp, bool masked) {
+#define LX_ROWS(d) {d, {{blit_row<d, 1, false>, blit_row<d, 1, true>}, {blit_row<d, 3, false>, blit_row<d, 3, true>}}}
+    static const struct {
+        int depth;
+        BlitRow row[2][2]; // [three-byte canvas][masked]
+    } rows[] = {LX_ROWS(1), LX_ROWS(2), LX_ROWS(4), LX_ROWS(8), LX_ROWS(24)};
+#undef LX_ROWS
+    for (const auto &r : rows)
+        if (r.depth == depth)
+            return r.row[bpp == 3][masked];
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -135,19 +221,13 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
     if (j1 > w - 1)
         j1 = w - 1;
     int bpp = c->depth / 8;
+    BlitRow row = blit_row_for(depth, bpp, mask != nullptr);
+    int n = (int)(j1 - j0 + 1), col = (int)(sx + j0);
     for (int64_t r = r0; r <= r1; r++) {
         const unsigned char *src = data + (size_t)(sy + r) * scanline;
         const unsigned char *mrow = mask ? mask + (size_t)(sy + r) * mscan : nullptr;
         unsigned char *dst = c->pixels + (size_t)(y + r) * c->scanline + (size_t)(x + j0) * bpp;
-        for (int64_t j = j0; j <= j1; j++, dst += bpp) {
-            int col = (int)(sx + j);
-            if (mrow && !mask_bit(mrow, col))
-                continue;
-            unsigned char v = (unsigned char)lx_pixel_grey(src, col, depth);
-            dst[0] = v;
-            if (bpp == 3)
-                dst[1] = dst[2] = v;
-        }
+        row(dst, src, mrow, col, n);
     }
 }
 

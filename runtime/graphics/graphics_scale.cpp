@@ -70,10 +70,80 @@ inline int mask_bit(const unsigned char *mask, int mscan, int row, int col) {
     return (mask[(size_t)row * mscan + (col >> 3)] >> (7 - (col & 7))) & 1;
 }
 
-inline void put(unsigned char *p, int bpp, int v) {
+// One call's samples: the source, the visited sample rows i0..i1 and
+// columns j0..j1, the canvas pointer of sample (i0, j0) with its steps per
+// row and column, and the fixed-point source steps.
+struct Samples {
+    const unsigned char *src;
+    int scanline, sw, sh;
+    const unsigned char *mask;
+    int mscan;
+    unsigned char *first;
+    ptrdiff_t step_i, step_j;
+    int64_t i0, i1, j0, j1;
+    int64_t F, G, I_base, J_base;
+};
+
+template <int Bpp> inline void put_grey(unsigned char *p, int v) {
     p[0] = (unsigned char)v;
-    if (bpp == 3)
+    if (Bpp == 3)
         p[1] = p[2] = (unsigned char)v;
+}
+
+// One to one: sample (i, j) is source pixel (i, j).
+template <int Depth, int Bpp> void copy_samples(const Samples &s) {
+    for (int64_t i = s.i0; i <= s.i1; i++) {
+        const unsigned char *srow = s.src + (size_t)i * s.scanline;
+        unsigned char *p = s.first + (i - s.i0) * s.step_i;
+        for (int64_t j = s.j0; j <= s.j1; j++, p += s.step_j) {
+            if (s.mask && !mask_bit(s.mask, s.mscan, (int)i, (int)j))
+                continue;
+            put_grey<Bpp>(p, lx_pixel_grey(srow, (int)j, Depth));
+        }
+    }
+}
+
+// Scaled: each sample blends the four source pixels around its position;
+// the last source row and column are their own neighbours.
+template <int Depth, int Bpp> void blend_samples(const Samples &s) {
+    for (int64_t i = s.i0; i <= s.i1; i++) {
+        int64_t I = s.I_base + i * s.G;
+        int sr = (int)(I >> 10), fy = (int)(I & 1023);
+        int sr1 = sr + 1 < s.sh ? sr + 1 : sr;
+        const unsigned char *r0 = s.src + (size_t)sr * s.scanline, *r1 = s.src + (size_t)sr1 * s.scanline;
+        unsigned char *p = s.first + (i - s.i0) * s.step_i;
+        for (int64_t j = s.j0; j <= s.j1; j++, p += s.step_j) {
+            int64_t J = s.J_base + j * s.F;
+            int sc = (int)(J >> 10), fx = (int)(J & 1023);
+            int sc1 = sc + 1 < s.sw ? sc + 1 : sc;
+            if (s.mask && !(mask_bit(s.mask, s.mscan, sr, sc) && mask_bit(s.mask, s.mscan, sr, sc1) &&
+                            mask_bit(s.mask, s.mscan, sr1, sc) && mask_bit(s.mask, s.mscan, sr1, sc1)))
+                continue;
+            int p00 = lx_pixel_grey(r0, sc, Depth), p01 = lx_pixel_grey(r0, sc1, Depth);
+            int p10 = lx_pixel_grey(r1, sc, Depth), p11 = lx_pixel_grey(r1, sc1, Depth);
+            int v = (((1024 - fy) * (1024 - fx) * p00) >> 20) + (((1024 - fy) * fx * p01) >> 20) +
+                    ((fy * (1024 - fx) * p10) >> 20) + ((fy * fx * p11) >> 20);
+            put_grey<Bpp>(p, v > 255 ? 255 : v);
+        }
+    }
+}
+
+typedef void (*Sampler)(const Samples &);
+
+// The sampler of a source depth, canvas pixel size and mode, chosen once per
+// call so that the inner loops decide nothing else; null for an unknown depth.
+Sampler sampler_for(int depth, int bpp, bool one_to_one) {
+#define LX_SAMPLERS(d)                                                                             \
+    {d, {{blend_samples<d, 1>, copy_samples<d, 1>}, {blend_samples<d, 3>, copy_samples<d, 3>}}}
+    static const struct {
+        int depth;
+        Sampler sampler[2][2]; // [three-byte canvas][one to one]
+    } samplers[] = {LX_SAMPLERS(1), LX_SAMPLERS(2), LX_SAMPLERS(4), LX_SAMPLERS(8), LX_SAMPLERS(24)};
+#undef LX_SAMPLERS
+    for (const auto &e : samplers)
+        if (e.depth == depth)
+            return e.sampler[bpp == 3][one_to_one];
+    return nullptr;
 }
 
 } // namespace
@@ -115,48 +185,28 @@ void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline,
         step_i = (ptrdiff_t)o.i_dir * c->scanline;
         step_j = (ptrdiff_t)o.j_dir * cbpp;
     }
-    unsigned char *first = c->pixels + (size_t)row * c->scanline + (size_t)col * cbpp;
-
-    if (sw == m && sh == n) {
-        // One to one: sample (i, j) is source pixel (i, j).
-        for (int64_t i = i0; i <= i1; i++) {
-            const unsigned char *srow = src + (size_t)i * scanline;
-            unsigned char *p = first + (i - i0) * step_i;
-            for (int64_t j = j0; j <= j1; j++, p += step_j) {
-                if (mask && !mask_bit(mask, mscan, (int)i, (int)j))
-                    continue;
-                put(p, cbpp, lx_pixel_grey(srow, (int)j, bpp));
-            }
-        }
-        return;
-    }
-
+    Samples job;
+    job.src = src;
+    job.scanline = scanline;
+    job.sw = sw;
+    job.sh = sh;
+    job.mask = mask;
+    job.mscan = mscan;
+    job.first = c->pixels + (size_t)row * c->scanline + (size_t)col * cbpp;
+    job.step_i = step_i;
+    job.step_j = step_j;
+    job.i0 = i0;
+    job.i1 = i1;
+    job.j0 = j0;
+    job.j1 = j1;
     // 10-bit fixed point steps through the source. A box one sample wide or
     // high has no step: its one sample is taken from the middle of the source.
-    int64_t F = m > 1 ? ((int64_t)sw * 1024 - 1024) / (m - 1) : 0;
-    int64_t G = n > 1 ? ((int64_t)sh * 1024 - 1024) / (n - 1) : 0;
-    int64_t J_base = m > 1 ? 0 : (int64_t)(sw - 1) * 512;
-    int64_t I_base = n > 1 ? 0 : (int64_t)(sh - 1) * 512;
-    for (int64_t i = i0; i <= i1; i++) {
-        int64_t I = I_base + i * G;
-        int sr = (int)(I >> 10), fy = (int)(I & 1023);
-        int sr1 = sr + 1 < sh ? sr + 1 : sr; // the last row is its own neighbour
-        const unsigned char *r0 = src + (size_t)sr * scanline, *r1 = src + (size_t)sr1 * scanline;
-        unsigned char *p = first + (i - i0) * step_i;
-        for (int64_t j = j0; j <= j1; j++, p += step_j) {
-            int64_t J = J_base + j * F;
-            int sc = (int)(J >> 10), fx = (int)(J & 1023);
-            int sc1 = sc + 1 < sw ? sc + 1 : sc;
-            if (mask && !(mask_bit(mask, mscan, sr, sc) && mask_bit(mask, mscan, sr, sc1) &&
-                          mask_bit(mask, mscan, sr1, sc) && mask_bit(mask, mscan, sr1, sc1)))
-                continue;
-            int p00 = lx_pixel_grey(r0, sc, bpp), p01 = lx_pixel_grey(r0, sc1, bpp);
-            int p10 = lx_pixel_grey(r1, sc, bpp), p11 = lx_pixel_grey(r1, sc1, bpp);
-            int v = (((1024 - fy) * (1024 - fx) * p00) >> 20) + (((1024 - fy) * fx * p01) >> 20) +
-                    ((fy * (1024 - fx) * p10) >> 20) + ((fy * fx * p11) >> 20);
-            put(p, cbpp, v > 255 ? 255 : v);
-        }
-    }
+    job.F = m > 1 ? ((int64_t)sw * 1024 - 1024) / (m - 1) : 0;
+    job.G = n > 1 ? ((int64_t)sh * 1024 - 1024) / (n - 1) : 0;
+    job.J_base = m > 1 ? 0 : (int64_t)(sw - 1) * 512;
+    job.I_base = n > 1 ? 0 : (int64_t)(sh - 1) * 512;
+    if (Sampler sample = sampler_for(bpp, cbpp, sw == m && sh == n))
+        sample(job);
 }
 
 void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y, int w,
@@ -237,7 +287,10 @@ void DitherArea(int x, int y, int w, int h, int levels, int method) {
             }
             default: break;
             }
-            put(p, bpp, out);
+            if (bpp == 3)
+                put_grey<3>(p, out);
+            else
+                put_grey<1>(p, out);
         }
     }
 }

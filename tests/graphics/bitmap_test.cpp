@@ -135,6 +135,40 @@ TEST_F(BitmapTest, BlitterReadsEveryDepthAsGrey) {
     EXPECT_TRUE(AreaIs("unknown depth", 0, 0, 4, 1, 255));
 }
 
+// Every depth with a mask, drawn from any source column (the blitter takes
+// whole source bytes once aligned), on both canvas depths.
+TEST_F(BitmapTest, BlitterMasksEveryDepthFromAnyColumn) {
+    const int w = 29;
+    auto mask = [](int x, int) { return (x * 5) % 3 != 0 || x % 8 == 7 ? 1 : 0; };
+    for (int depth : {1, 2, 4, 8, 24}) {
+        int top = depth >= 8 ? 255 : (1 << depth) - 1;
+        auto value = [&](int x, int) { return (x * 7 + 3) % (top + 1); };
+        auto grey = [&](int x) { return depth >= 8 ? value(x, 0) : value(x, 0) * 255 / top; };
+        BitmapPtr b = make_bitmap(w, 2, depth, value, +mask);
+        BitmapPtr plain = make_bitmap(w, 2, depth, value);
+        for (int sx : {0, 1, 3, 5, 8, 13}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " from " << sx);
+            ClearScreen();
+            DrawBitmapArea(10, 10, b.get(), sx, 1, w, 1);
+            DrawBitmapArea(10, 12, plain.get(), sx, 1, w, 1);
+            EXPECT_TRUE(lxtest::AreaMatches("masked", 9, 10, w + 2, 3, [&](int x, int y) {
+                int j = x - 10;
+                if (j < 0 || j >= w - sx || y == 11)
+                    return 255;
+                return y == 12 || mask(sx + j, 0) ? grey(sx + j) : 255;
+            }));
+
+            OwnCanvas own(w + 2, 1, 24);
+            SetCanvas(&own.c);
+            DrawBitmapArea(1, 0, b.get(), sx, 0, w, 1);
+            SetCanvas(nullptr);
+            for (int j = 0; j < w - sx; j++)
+                for (int c = 0; c < 3; c++)
+                    ASSERT_EQ(own.at(1 + j, 0)[c], mask(sx + j, 0) ? grey(sx + j) : 255) << j;
+        }
+    }
+}
+
 // Mask bits of 0 leave the canvas alone, and nothing is drawn outside the
 // clip rectangle; a source corner picks the right mask bits too.
 TEST_F(BitmapTest, BlitterHonoursMaskAndClip) {
