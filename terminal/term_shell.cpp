@@ -153,7 +153,14 @@ void Term::start_shell() {
             for (int fd = 3; fd < limit; fd++)
                 close(fd);
         }
-        execlp(shell.c_str(), shell.c_str(), "-i", static_cast<char *>(nullptr));
+        // bash reads our pipe with its line editor on, and the editor echoes
+        // every command once more below the terminal's own echo of it.
+        const char *program = strrchr(shell.c_str(), '/');
+        program = program ? program + 1 : shell.c_str();
+        if (strcmp(program, "bash") == 0)
+            execlp(shell.c_str(), shell.c_str(), "--noediting", "-i", static_cast<char *>(nullptr));
+        else
+            execlp(shell.c_str(), shell.c_str(), "-i", static_cast<char *>(nullptr));
         log("---ERROR: Couldn't execute %s\n", shell.c_str());
         if (logfile)
             fflush(logfile);

@@ -1,6 +1,7 @@
 // typing_test.cpp: the whole program on the offscreen layer: the terminal
 // with a real shell, a command typed on the on-screen keyboard with reader
 // keys only, and its echo and output in the buffer and on the screen.
+#include <algorithm>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../terminal/term.h"
+#include "term.h"
 #include "keyboard_support.h"
 
 namespace kbdtest {
@@ -164,9 +165,9 @@ protected:
         const char *home = getenv("HOME");
         saved_home_ = home ? home : "";
         setenv("HOME", work_.c_str(), 1); // no start-up files of the user's shell
-        // A shell that reads its input without a line editor, so that the
-        // command comes back only as the terminal's own echo.
-        root().write("/work/vantrel.ini", "Shell: /bin/sh\n");
+        // The terminal's own shell: the command must come back only as the
+        // terminal's echo, never a second time from bash's line editor.
+        root().write("/work/vantrel.ini", "Shell: /bin/bash\n");
     }
     void TearDown() override {
         fs::current_path(saved_cwd_);
@@ -178,8 +179,8 @@ protected:
 };
 
 TEST_F(TypingTest, EchoTypedWithReaderKeysReachesTheShellAndTheScreen) {
-    if (access("/bin/sh", X_OK) != 0)
-        GTEST_SKIP() << "no /bin/sh";
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "no /bin/bash";
     open_screen();
     offscreen_close_at(offscreen_now_ms() + 600000);
     LorvexMain(program);
@@ -195,6 +196,8 @@ TEST_F(TypingTest, EchoTypedWithReaderKeysReachesTheShellAndTheScreen) {
     ASSERT_GE(echo.size(), 10u);
     EXPECT_EQ(echo.substr(echo.size() - 10), "echo hello") << echo;
     EXPECT_GT(echo.size(), 10u) << "the prompt is missing before the command";
+    EXPECT_EQ(std::count(typing.lines.begin(), typing.lines.end(), std::string("echo hello")), 0)
+        << "the shell echoed the command a second time";
 
     // The screen: both lines in the terminal's font, the output one row below.
     EXPECT_GE(typing.y_echo, 0) << "the echoed command is not on the screen";

@@ -28,7 +28,7 @@ WorkFolder::WorkFolder() {
     old_home_ = home ? home : "";
     // Without line editing bash does not echo the lines it reads, so the
     // terminal's own echo is the only copy of a command.
-    write(".bashrc", std::string("PS1='") + PROMPT + "'\nunset PROMPT_COMMAND\nset +o emacs +o vi\n");
+    write(".bashrc", std::string("PS1='") + PROMPT + "'\nunset PROMPT_COMMAND\n");
     fs::current_path(path_);
     setenv("HOME", path_.c_str(), 1);
 }
