@@ -4,6 +4,7 @@
 
 #include "hw.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -220,6 +221,8 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
         r1 = h - 1;
     if (j1 > w - 1)
         j1 = w - 1;
+    if (r0 > r1 || j0 > j1)
+        return;
     int bpp = c->depth / 8;
     BlitRow row = blit_row_for(depth, bpp, mask != nullptr);
     int n = (int)(j1 - j0 + 1), col = (int)(sx + j0);
@@ -243,15 +246,17 @@ void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h
         return;
     // A corner left of or above the bitmap keeps every source pixel in the
     // place it would have had, and only the part inside the bitmap is read.
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
+    if (sx < 0 || sy < 0) {
+        int64_t x64 = (int64_t)x - (sx < 0 ? sx : 0), y64 = (int64_t)y - (sy < 0 ? sy : 0);
+        int64_t w64 = (int64_t)w + (sx < 0 ? sx : 0), h64 = (int64_t)h + (sy < 0 ? sy : 0);
+        if (w64 <= 0 || h64 <= 0 || x64 > INT_MAX || y64 > INT_MAX)
+            return; // nothing of the bitmap, or all of it past any canvas
+        x = (int)x64;
+        y = (int)y64;
+        w = (int)w64;
+        h = (int)h64;
+        sx = sx < 0 ? 0 : sx;
+        sy = sy < 0 ? 0 : sy;
     }
     if (w > bm->width - sx)
         w = bm->width - sx;
@@ -291,7 +296,7 @@ static void place_axis(int size, int box, bool centre, bool far, bool centre_win
 }
 
 void DrawBitmapRect(int x, int y, int w, int h, const Bitmap *bm, int flags) {
-    if (!bm)
+    if (!bm || w <= 0 || h <= 0)
         return;
     int dx, sx, dw, dy, sy, dh;
     place_axis(bm->width, w, flags & PLACE_CENTRE, flags & PLACE_RIGHT, false, &dx, &sx, &dw);

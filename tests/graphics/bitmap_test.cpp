@@ -3,6 +3,7 @@
 #include "lx_test.h"
 #include "screen_assert.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -199,7 +200,17 @@ TEST_F(BitmapTest, BlitterHonoursMaskAndClip) {
     EXPECT_TRUE(AreaIs("bottom", 0, ScreenHeight() - 4, ScreenWidth(), 4, 0));
     EXPECT_TRUE(AreaIs("top", 0, 0, ScreenWidth(), 4, 0));
     EXPECT_TRUE(AreaIs("between", 0, 4, ScreenWidth(), ScreenHeight() - 8, 255));
+
+    // Coordinates at the ends of the int range draw nothing and end.
+    ClearScreen();
+    DrawBitmap(INT_MAX - 2, 0, b.get());
+    DrawBitmap(INT_MIN, INT_MIN, b.get());
+    DrawBitmapArea(INT_MAX, 0, b.get(), -3, 0, 10, 3);
+    DrawBitmapArea(0, 0, b.get(), INT_MIN, INT_MIN, 5, 5);
+    DrawBitmapArea(0, 0, b.get(), INT_MAX, 0, 5, 5);
+    DrawBitmapRect(0, 0, INT_MIN, 5, b.get(), PLACE_CENTRE);
     DrawBitmap(0, 0, nullptr);
+    EXPECT_TRUE(AreaIs("nothing", 0, 0, ScreenWidth(), ScreenHeight(), 255));
 }
 
 TEST_F(BitmapTest, DrawBitmapAreaCutsToTheBitmap) {
