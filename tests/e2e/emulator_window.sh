@@ -5,6 +5,7 @@
 # the four grey levels drawn, and the right-button menu's "Exit" ends it.
 # Usage: emulator_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
 set -u
+. "$(dirname "$0")/xvfb_session.bash"
 build=${1:?usage: emulator_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 demo="$build/lorvex_demo"
@@ -36,31 +37,17 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- demo output:"; cat "$work/out" 2>/dev/null; echo "--- demo errors:"; cat "$work/err" 2>/dev/null; exit 1; }
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export GDK_BACKEND=x11
+start_xvfb || fail "Xvfb did not start"
 
 (cd "$work" && exec "$demo" >"$work/out" 2>"$work/err") &
 demo_pid=$!
 
 # The window: title " Solvarinth", client area 600 x 800.
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^ Solvarinth$' 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled ' Solvarinth'"
+find_window || fail "no window titled ' Solvarinth'"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "600x800" ] || fail "window is $geometry, not 600x800"
 
 # Wait for the first full update to have faded in: the demo's bands.
-pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -n1; }
 for _ in $(seq 50); do
   sleep 0.2
   import -window "$win" "$work/shot.png" 2>/dev/null || continue

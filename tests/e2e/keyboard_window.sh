@@ -6,6 +6,7 @@
 # and the terminal's log holds the command and its output.
 # Usage: keyboard_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
 set -u
+. "$(dirname "$0")/xvfb_session.bash"
 build=${1:?usage: keyboard_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/vantrel"
@@ -45,13 +46,7 @@ if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
   grep -v '^layout=' "$saved_global" >"$global"
 fi
 
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export GDK_BACKEND=x11
+start_xvfb || fail "Xvfb did not start"
 
 # Landscape, the terminal's usual start: screen point (x, y) is window
 # point (599 - y, x).
@@ -59,13 +54,7 @@ printf 'Orientation: 1\n' >"$work/vantrel.ini"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
 program_pid=$!
 
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^ Solvarinth$' 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled ' Solvarinth'"
+find_window || fail "no window titled ' Solvarinth'"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 
 

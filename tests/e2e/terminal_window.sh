@@ -5,6 +5,7 @@
 # ends the program.
 # Usage: terminal_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
 set -u
+. "$(dirname "$0")/xvfb_session.bash"
 build=${1:?usage: terminal_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 vantrel="$build/vantrel"
@@ -31,26 +32,13 @@ fail() { echo "FAIL: $*"; echo "--- output:"; cat "$work/out" 2>/dev/null; echo 
 printf 'Orientation: 0\n' > "$work/vantrel.ini"
 printf "PS1='vt\$ '\n" > "$work/.bashrc"
 
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export GDK_BACKEND=x11
+start_xvfb || fail "Xvfb did not start"
 
 (cd "$work" && HOME="$work" exec "$vantrel" >"$work/out" 2>"$work/err") &
 term_pid=$!
 
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^ Solvarinth$' 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled ' Solvarinth'"
+find_window || fail "no window titled ' Solvarinth'"
 
-pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -n1; }
 # Dark pixels in a rectangle (w h x y) of the screenshot.
 ink() { convert "$work/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -threshold 50% \
           -format '%[fx:round(w*h*(1-mean))]' info:; }

@@ -1,0 +1,33 @@
+# xvfb_session.bash: what the window tests share, sourced by them: a display
+# of their own under Xvfb, the emulator window found by its title, and pixels
+# read from a screenshot. The sourcing script sets `work` (its temporary
+# folder) before calling these.
+
+# Starts Xvfb on a free display number (Xvfb writes it to fd 3) and points
+# GTK at it; sets xvfb_pid. Fails when no display came up within 10 s.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+  export GDK_BACKEND=x11
+}
+
+# Sets win to the id of the window titled " Solvarinth"; fails when none
+# appeared within 10 s.
+find_window() {
+  win=
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^ Solvarinth$' 2>/dev/null | head -n1)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# pixel X Y: the colour of one pixel of $work/shot.png as six hex digits.
+pixel() {
+  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -n1
+}
