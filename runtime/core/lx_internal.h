@@ -185,7 +185,6 @@ int lx_setup_touchpanel(void);
 void lx_reset_runtime(void);
 void lx_core_reset(void);     // loop, timers, updates, screen, keys, power
 void lx_graphics_reset(void); // canvas pointers, name buffers
-void lx_bitmap_reset(void);
 void lx_text_reset(void);     // fonts, faces, caches
 void lx_files_reset(void);
 void lx_settings_reset(void); // configuration, themes, languages
