@@ -477,8 +477,10 @@ extern "C" void lx_keyboard_reset(void) {
     lx_free(ks.ctitle);
     lx_free(ks.cbuffer);
     lx_free(ks.savebuffer);
-    // The text module's reset has already let go of every font and face, so
-    // the key fonts are only forgotten here.
+    // The key fonts are kept open across openings; the text module is reset
+    // after this one, so their faces are still there to close them from.
+    CloseFont(ks.keyboard_font);
+    CloseFont(ks.keyboard_tsfont);
     memset(&ks, 0, sizeof ks);
     kbd_draw_reset();
     kbd_layout_reset();
