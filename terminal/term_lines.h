@@ -11,7 +11,8 @@
 
 // An append-only list of byte strings indexed from 0. Each line is kept with
 // a terminating 0 byte right after its text, so that c_str() can be handed to
-// the drawing functions as it is. Lines never move once stored.
+// the drawing functions as it is. A block that is left behind gives back
+// its unused tail and may move, so c_str() holds until the next push_back.
 class LineStore {
 public:
     LineStore() = default;

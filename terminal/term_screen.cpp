@@ -260,7 +260,10 @@ void Term::redraw_forward(int start) {
     else
         tail_shown = 0;
     first = start;
-    last = i < count ? i : count - 1;
+    // last is the last line shown whole, so that the next page begins with
+    // the line that did not fit instead of skipping it; a first line that
+    // did not fit whole is all the page shows and counts as its last.
+    last = i == count ? count - 1 : i > start ? i - 1 : start;
     finish_page();
 }
 
@@ -277,7 +280,9 @@ void Term::redraw_backward(int end) {
         i--;
     } while (i >= 0);
     tail_shown = 0;
-    first = i + 1;
+    // first is the first line shown whole; when not even the last line fitted
+    // whole it stands for the page, so that paging up moves on past it.
+    first = i == end ? end : i + 1;
     last = end;
     finish_page();
 }

@@ -112,7 +112,8 @@ TEST_F(TermScreenTest, PageFunctionsFirstLastAndTail) {
     const Case cases[] = {
         {"follow", "", FOLLOW, 0, N - kb, N - 1, 1, true},
         {"follow with prompt", "vt$ ", FOLLOW, 0, N - kb + 1, N - 1, 1, true},
-        {"first page", "", FORWARD, 0, 0, kf, 0, true},
+        // The line that did not fit is not counted: the next page begins with it.
+        {"first page", "", FORWARD, 0, 0, kf - 1, 0, true},
         {"last page from its start", "", FORWARD, N - kf, N - kf, N - 1, 0, true},
         {"prompt fits below", "vt$ ", FORWARD, N - kf + 1, N - kf + 1, N - 1, 1, true},
         {"prompt does not fit", "vt$ ", FORWARD, N - kf, N - kf, N - 1, 0, true},
@@ -248,6 +249,11 @@ TEST_F(TermScreenTest, HugeLineIsWrappedAndShown) {
     EXPECT_EQ(t.first, 1);
     EXPECT_EQ(t.last, 1);
     EXPECT_EQ(t.tail_shown, 0);
+    // A page ending in the huge line stands for it alone, so that paging up
+    // moves on to the line above instead of drawing the same page again.
+    t.redraw_backward(1);
+    EXPECT_EQ(t.first, 1);
+    EXPECT_EQ(t.last, 1);
     std::vector<size_t> starts;
     t.wrap(huge.data(), huge.size() - 1, starts);
     SetFont(t.text_font, 0);
