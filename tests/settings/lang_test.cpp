@@ -1,6 +1,11 @@
 // lang_test.cpp: language files and translations.
 #include "lx_test.h"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -114,6 +119,43 @@ TEST_F(LangTest, TranslationsFormattingAndEnumeration) {
     EXPECT_STREQ(GetLangText("uk"), "Українська");
     EXPECT_STREQ(GetLangText("ru"), "Мой русский");
     EXPECT_STREQ(GetLangText("en"), "English");
+}
+
+std::string slurp(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every "@" key written in the program's sources has an English text, so no
+// raw key reaches the screen in the shipped language. The genitive month
+// names are left out of English on purpose (dates then use the plain names).
+TEST_F(LangTest, EnglishTranslatesEveryKeyTheProgramShows) {
+    namespace fs = std::filesystem;
+    const fs::path src(VANTREL_SOURCE_DIR);
+    system_lang("en", slurp(src / "data/device/ebrmain/language/en.txt"));
+    LoadLanguage("en");
+    const std::regex key("\"(@[A-Za-z][A-Za-z0-9_]*)\"");
+    std::set<std::string> missing;
+    for (const char *dir : {"runtime", "terminal", "device"}) {
+        for (const auto &entry : fs::recursive_directory_iterator(src / dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const std::string text = slurp(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), key), end; m != end; ++m) {
+                const std::string k = (*m)[1];
+                if (k.rfind("@of_", 0) != 0 && k == GetLangText(k.c_str()))
+                    missing.insert(k + " (" + entry.path().filename().string() + ")");
+            }
+        }
+    }
+    std::string list;
+    for (const std::string &k : missing)
+        list += k + "\n";
+    EXPECT_TRUE(missing.empty()) << "untranslated in en.txt:\n" << list;
+    EXPECT_STREQ(GetLangText("@of_January"), "@of_January");
 }
 
 } // namespace
