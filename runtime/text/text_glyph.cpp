@@ -282,7 +282,9 @@ extern "C" int lx_stringwidth(const unsigned short *text, int count) {
     for (int i = 0; i < count && text[i]; i++) {
         unsigned short c = text[i];
         if (c >= 1 && c <= 9) {
-            switched = cmd_change_font(c, start_color);
+            // Any switch that took effect is undone at the end, even when
+            // a later code selects nothing.
+            switched |= cmd_change_font(c, start_color);
             continue;
         }
         sum += CharWidth(c);
@@ -316,7 +318,9 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
                              int rotation, int base) {
     TextCurrent &cur = *text_current();
     Canvas *cv = lxstate.canvas;
-    if (!text || count <= 0 || !lxstate.font || !cur.face || !cv || !cv->pixels)
+    // Glyphs are blended byte by byte: only grey and colour canvases.
+    if (!text || count <= 0 || !lxstate.font || !cur.face || !cv || !cv->pixels ||
+        (cv->depth != 8 && cv->depth != 24))
         return;
     Font *start_font = lxstate.font;
     int start_color = cur.color;
@@ -342,7 +346,7 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
         unsigned short c = text[i];
         int t = 0;
         if (c <= 9) {
-            switched = cmd_change_font(c, start_color);
+            switched |= cmd_change_font(c, start_color);
         } else if (c >= 17 && c <= 22) {
             c = static_cast<unsigned short>(symbol_of(c));
             t = DrawSymbol(px + 1, py, c) + 2;

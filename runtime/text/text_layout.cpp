@@ -88,7 +88,8 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
         while (*q && *q != NEWLINE) {
             unsigned short c = *q;
             if (c >= 1 && c <= 9) {
-                switched = cmd_change_font(c, start_color);
+                // Undone at the end if any switch took effect.
+                switched |= cmd_change_font(c, start_color);
                 line_switched = true;
                 q++;
                 continue;

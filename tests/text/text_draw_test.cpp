@@ -153,6 +153,24 @@ TEST_F(TextTest, ColourTextOnA24BitCanvas) {
     EXPECT_GT(partial, 10);
 }
 
+TEST_F(TextTest, CanvasesOfOtherDepthsAreLeftAlone) {
+    // Packed depths are not drawn into: a byte per pixel would run past
+    // their rows.
+    for (int depth : {1, 2, 4}) {
+        SCOPED_TRACE(depth);
+        const int w = 80, h = 30, scan = (w * depth + 7) / 8;
+        std::vector<unsigned char> pixels(static_cast<size_t>(scan * h), 0xAA);
+        Canvas cv = {w, h, scan, depth, 0, w - 1, 0, h - 1, pixels.data()};
+        Canvas *old = SetCanvas(&cv);
+        Font *f = open("LiberationSans", 30);
+        SetFont(f, 0);
+        DrawString(40, 0, "WWWW");
+        DrawStringR(10, 29, "WWWW");
+        SetCanvas(old);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](unsigned char b) { return b == 0xAA; }));
+    }
+}
+
 TEST_F(TextTest, JustifiedSpacesShareTheExtraWidth) {
     Font *f = open("LiberationMono", 20);
     SetFont(f, 0);

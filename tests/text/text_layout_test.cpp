@@ -273,5 +273,16 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     SetFont(big, 0);
     DrawString(0, big->line_height, "ef");
     EXPECT_TRUE(drawn == snapshot());
+    // A later code that selects nothing does not keep the switch made
+    // before it: measuring, drawing a line and a block all end in the
+    // font they began with.
+    unsigned short line[] = {'a', 1, 'b', 5, 'c', 0};
+    SetFont(mono, 0);
+    lx_stringwidth(line, 5);
+    EXPECT_EQ(lxstate.font, mono);
+    lx_textblock(0, 0, 0, line, 5, 0, 0, 0);
+    EXPECT_EQ(lxstate.font, mono);
+    DrawTextRect(0, 0, 30 * cw, 10 * lh, "a\x01" "b\x05" "c", 0);
+    EXPECT_EQ(lxstate.font, mono);
     RegisterFontList(nullptr, 0);
 }
