@@ -71,8 +71,11 @@ void post_paint(void) {
     upd.lock_save_bitmap = NULL;
 }
 
-void partial_update(int x, int y, int w, int h, int bw) {
+void partial_update(int x0, int y0, int w0, int h0, int bw) {
     int W = ScreenWidth(), H = ScreenHeight();
+    // 64-bit, so that "to the far edge" sizes such as INT_MAX clip instead of
+    // wrapping around.
+    int64_t x = x0, y = y0, w = w0, h = h0;
     if (x < 0) {
         w += x;
         x = 0;
@@ -94,10 +97,10 @@ void partial_update(int x, int y, int w, int h, int bw) {
         aw = W;
         ah = H;
     } else {
-        ax = x & ~3;
-        ay = y & ~3;
-        aw = (x - ax + w + 3) & ~3;
-        ah = (y - ay + h + 3) & ~3;
+        ax = (int)(x & ~3);
+        ay = (int)(y & ~3);
+        aw = (int)((x - ax + w + 3) & ~3);
+        ah = (int)((y - ay + h + 3) & ~3);
     }
     lxstate.full_next = 0;
     extend_wtime(1500);

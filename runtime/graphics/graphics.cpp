@@ -5,6 +5,7 @@
 
 #include "hw.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -55,6 +56,8 @@ bool clip_area(const Canvas *c, int x, int y, int w, int h, Span *s) {
         s->y1 = (int)y1;
     return s->x0 <= s->x1 && s->y0 <= s->y1;
 }
+
+int to_int(int64_t v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v; }
 
 unsigned char *pixel_at(const Canvas *c, int x, int y) {
     return c->pixels + (size_t)y * c->scanline + (size_t)x * (c->depth / 8);
@@ -124,19 +127,21 @@ void SetClip(int x, int y, int w, int h) {
     Canvas *c = lxstate.canvas;
     if (!c)
         return;
+    // The far edge is worked out in 64 bits and held to the int range, so a
+    // huge extent ("to the end of the canvas") cannot wrap around.
     if (w < 0) {
-        c->clip_left = x + w + 1;
+        c->clip_left = to_int((int64_t)x + w + 1);
         c->clip_right = x;
     } else {
         c->clip_left = x;
-        c->clip_right = x + w - 1;
+        c->clip_right = to_int((int64_t)x + w - 1);
     }
     if (h < 0) {
-        c->clip_top = y + h + 1;
+        c->clip_top = to_int((int64_t)y + h + 1);
         c->clip_bottom = y;
     } else {
         c->clip_top = y;
-        c->clip_bottom = y + h - 1;
+        c->clip_bottom = to_int((int64_t)y + h - 1);
     }
 }
 

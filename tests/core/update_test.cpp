@@ -4,6 +4,7 @@
 #include "lx_test.h"
 #include "screen_assert.h"
 
+#include <climits>
 #include <sstream>
 
 namespace {
@@ -49,6 +50,9 @@ TEST_F(UpdateTest, PartialUpdatesAreClippedAndAligned) {
         {5, 5, 10, -1, 0, ""},
         {600, 0, 10, 10, 0, ""},
         {-20, 0, 20, 10, 1, ""},
+        // Sizes that mean "to the far edge" clip instead of wrapping around.
+        {10, 0, INT_MAX, 10, 0, "partial(8,0,592,12)"},
+        {-5, -5, INT_MAX, INT_MAX, 0, "partial(0,0,600,800)"},
     };
     for (const Case &c : cases) {
         forget();

@@ -3,6 +3,7 @@
 #include "lx_test.h"
 #include "screen_assert.h"
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -70,6 +71,14 @@ TEST_F(CanvasTest, SetClipWithNegativeExtents) {
     FillArea(0, 0, 600, 800, 0);
     EXPECT_TRUE(AreaMatches("clip-negative", 0, 0, 20, 30, [](int x, int y) {
         return x >= 6 && x <= 10 && y >= 18 && y <= 20 ? 0 : 255;
+    }));
+}
+
+TEST_F(CanvasTest, SetClipWithHugeExtentsReachesTheCanvasEdge) {
+    SetClip(10, 20, INT_MAX, INT_MAX);
+    FillArea(0, 0, 600, 800, 0);
+    EXPECT_TRUE(AreaMatches("clip-huge", 0, 0, 600, 800, [](int x, int y) {
+        return x >= 10 && y >= 20 ? 0 : 255;
     }));
 }
 
