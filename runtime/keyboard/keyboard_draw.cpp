@@ -196,12 +196,13 @@ void draw_keys(void) {
         draw_key_row(x0, ks.acy + ks.ch / 4 - 3 * ks.ch, 11, 11, AREA_TOP, 1);
     }
     const int centres[3] = {ks.a1cx, ks.a2cx, ks.a3cx};
+    // Tops of the block rows around the centre line; each is rounded on its
+    // own, so with an odd cell height they are not exactly ch apart.
+    const int row_tops[3] = {-3 * ks.ch / 2, -ks.ch / 2, ks.ch / 2};
     for (int b = 0; b < 3; b++) {
         int bx = centres[b] - 3 * ks.cw / 2;
-        for (int r = 0; r < 3; r++) {
-            int y = ks.acy - 3 * ks.ch / 2 + r * ks.ch;
-            draw_key_row(bx, y, 22 + 9 * r + 3 * b, 3, AREA_LEFT + b, r);
-        }
+        for (int r = 0; r < 3; r++)
+            draw_key_row(bx, ks.acy + row_tops[r], 22 + 9 * r + 3 * b, 3, AREA_LEFT + b, r);
     }
     draw_key_row(x0, ks.acy + 2 * ks.ch - ks.ch / 4, 49, 11, AREA_BOTTOM, 0);
 }

@@ -139,6 +139,32 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
 }
 
+TEST_F(KeyScreenTest, SelectedKeyInTheLastBlockRowIsMarkedThere) {
+    // The middle key of the middle block, then down to its third row, whose
+    // top is ch / 2 below the centre line (rounded on its own). A key font
+    // with an odd ch shows whether each row is rounded by itself.
+    session.before_open = [] {
+        for (int size = 20; size < 40 && !ks.keyboard_font; size++) {
+            Font *f = OpenFont("LiberationSans-Bold", size, 1);
+            if (f && 3 * f->height / 2 % 2 == 1)
+                ks.keyboard_font = f;
+            else
+                CloseFont(f);
+        }
+    };
+    run("", [&] { presses({VK_ENTER, VK_DOWN}); });
+    ASSERT_EQ(ks.ch % 2, 1);
+    ASSERT_EQ(ks.area, AREA_MIDDLE);
+    ASSERT_EQ(ks.ry, 2);
+    int x = ks.a2cx - 3 * ks.cw / 2 + ks.cw, y = ks.acy + ks.ch / 2;
+    // Inverted from (x - 2, y) for ch - 1 rows; the outline above starts at x - 1.
+    EXPECT_EQ(lxtest::GreyAt(x - 2, y), 0);
+    EXPECT_EQ(lxtest::GreyAt(x - 2, y + ks.ch - 2), 0);
+    EXPECT_EQ(lxtest::GreyAt(x - 2, y - 1), 0xFF);
+    EXPECT_EQ(lxtest::GreyAt(x - 1, y - 1), 0);
+    EXPECT_EQ(lxtest::GreyAt(x - 2, y + ks.ch - 1), 0xFF);
+}
+
 TEST_F(KeyScreenTest, LayoutButtonSwitchesAndStoresTheLayout) {
     root().write("/ebrmain/language/keyboard/two.kbd", fixture_text("two.kbd"));
     root().write("/mnt/ext1/system/config/global.cfg", "keyboard=two\n");
