@@ -10,7 +10,7 @@ extern "C" {
 #endif
 
 // The physical panel and the window's client area.
-enum { EMU_WIDTH = 600, EMU_HEIGHT = 800 };
+enum { WIDTH = 600, HEIGHT = 800 };
 
 // Panel (hw_emulator_panel.cpp).
 // The backend the window was opened on; null until hw_init ran.
@@ -21,7 +21,7 @@ void emu_set_closing(int state);
 // The right-button menu; the input pump sets its radio marks.
 WinMenuEntry *emu_menu(void);
 // The window procedure: what the window does with a message it was handed.
-void emu_dispatch(const WinMsg *msg);
+void WindowProc(const WinMsg *msg);
 // The refresh emulation over a frame-buffer rectangle.
 void eink_waveform(int x, int y, int w, int h, int black, int fine);
 void emu_panel_reset(void);

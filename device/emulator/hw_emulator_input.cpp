@@ -136,7 +136,7 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
         return 0;
     int t = 0, p1 = 0, p2 = 0;
     int produced = emu_closing() == 0 && translate(msg, &t, &p1, &p2);
-    emu_dispatch(&msg);
+    WindowProc(&msg);
     if (produced) {
         if (type) *type = t;
         if (par1) *par1 = p1;

@@ -22,37 +22,37 @@ constexpr int kPassSleepMs = 10;
 // hw_refine16 waits this long before it re-renders.
 constexpr int kRefineDelayMs = 100;
 // The frame buffer's block: the portrait picture plus 16 spare rows.
-constexpr size_t kBlockBytes = size_t(EMU_WIDTH) * (EMU_HEIGHT + 16);
+constexpr size_t kBlockBytes = size_t(WIDTH) * (HEIGHT + 16);
 
 // The right-button menu, top to bottom, with a separator before "Exit"; each command
 // number is acted on by the input pump and the device state.
-WinMenuEntry battery_entries[] = {
+WinMenuEntry subMenuBattery[] = {
     {"Level 5", 205, nullptr, 0, 0}, {"Level 4", 204, nullptr, 0, 0},
     {"Level 3", 203, nullptr, 0, 0}, {"Level 2", 202, nullptr, 0, 0},
     {"Level 1", 201, nullptr, 0, 0}, {"Level 0", 200, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
-WinMenuEntry sd_entries[] = {
+WinMenuEntry subMenuSD[] = {
     {"Inserted", 301, nullptr, 0, 0},
     {"Removed", 302, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
-WinMenuEntry usb_entries[] = {
+WinMenuEntry subMenuUSB[] = {
     {"Plugged", 401, nullptr, 0, 0},
     {"Unplugged", 402, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
-WinMenuEntry position_entries[] = {
+WinMenuEntry subMenuGsensor[] = {
     {"Horizontal", 500, nullptr, 0, 0},    {"Portrait 0", 501, nullptr, 0, 0},
     {"Landscape 90", 502, nullptr, 0, 0},  {"Landscape 270", 503, nullptr, 0, 0},
     {"Portrait 180", 504, nullptr, 0, 0},  {nullptr, 0, nullptr, 0, 0},
 };
 // "Position" carries no radio mark: the g-sensor has no one true state.
-WinMenuEntry menu_entries[] = {
-    {"Battery", 0, battery_entries, 1, 205},
-    {"SD Card", 0, sd_entries, 1, 301},
-    {"USB cable", 0, usb_entries, 1, 402},
-    {"Position", 0, position_entries, 0, 0},
+WinMenuEntry winMenu[] = {
+    {"Battery", 0, subMenuBattery, 1, 205},
+    {"SD Card", 0, subMenuSD, 1, 301},
+    {"USB cable", 0, subMenuUSB, 1, 402},
+    {"Position", 0, subMenuGsensor, 0, 0},
     {nullptr, WINMENU_SEPARATOR, nullptr, 0, 0},
     {"Exit", 901, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
@@ -62,7 +62,7 @@ struct Panel {
     Canvas fb;            // the frame buffer the runtime draws into
     int orientation;      // the code last given to hw_rotate
     const Winsys *ws;     // null until hw_init
-    uint32_t *image;      // the window image: 600 x 800, blue, green, red, 0
+    uint32_t *bmdata;     // the window image: 600 x 800, blue, green, red, 0
     int eink_closing;     // 0 running, 1 asked to close, 2 passed on
 };
 Panel panel;
@@ -140,12 +140,12 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
     const int bpp = fb.depth / 8;
     const long sl = fb.scanline;
     const int o = panel.orientation;
-    uint32_t *img = panel.image;
+    uint32_t *img = panel.bmdata;
     int changed = 0;
     if (o == 1 || o == 2) {
         // Window row c holds frame-buffer column c: rows y0..y1 run right
         // to left in orientation 1, left to right in orientation 2.
-        unsigned char lines[kColumnBlock][EMU_WIDTH];
+        unsigned char lines[kColumnBlock][WIDTH];
         const int n = y1 - y0;
         for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
             const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
@@ -161,8 +161,8 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
             }
             for (int k = 0; k < cols; k++) {
                 const int c = c0 + k;
-                uint32_t *dst = o == 1 ? img + long(c) * EMU_WIDTH + (EMU_WIDTH - y1)
-                                       : img + long(EMU_HEIGHT - 1 - c) * EMU_WIDTH + y0;
+                uint32_t *dst = o == 1 ? img + long(c) * WIDTH + (WIDTH - y1)
+                                       : img + long(HEIGHT - 1 - c) * WIDTH + y0;
                 changed |= pass_run(lines[k], dst, n, lv);
             }
         }
@@ -170,7 +170,7 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
     }
     // Window row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
     // orientation 3.
-    unsigned char line[EMU_WIDTH];
+    unsigned char line[WIDTH];
     const int n = x1 - x0;
     for (int r = y0; r < y1; r++) {
         const unsigned char *src = fb.pixels + r * sl + long(x0) * bpp;
@@ -180,8 +180,8 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
                 line[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
             grey = line;
         }
-        uint32_t *dst = o == 3 ? img + long(EMU_HEIGHT - 1 - r) * EMU_WIDTH + (EMU_WIDTH - x1)
-                               : img + long(r) * EMU_WIDTH + x0;
+        uint32_t *dst = o == 3 ? img + long(HEIGHT - 1 - r) * WIDTH + (WIDTH - x1)
+                               : img + long(r) * WIDTH + x0;
         changed |= pass_run(grey, dst, n, lv);
     }
     return changed;
@@ -192,7 +192,7 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
 // The refresh emulation: passes until nothing changes, showing the whole
 // window image and pausing 10 ms after every pass that changed something.
 void eink_waveform(int x, int y, int w, int h, int black, int fine) {
-    if (!panel.ws || !panel.image || !panel.fb.pixels || w <= 0 || h <= 0)
+    if (!panel.ws || !panel.bmdata || !panel.fb.pixels || w <= 0 || h <= 0)
         return;
     const Canvas &fb = panel.fb;
     const int bpp = fb.depth / 8;
@@ -201,8 +201,8 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     // The part of the rectangle that lies on the frame buffer, on the
     // window (after the orientation's mapping) and inside the pixel block.
     int cols = fb.width, rows = fb.height;
-    int map_cols = (panel.orientation == 1 || panel.orientation == 2) ? EMU_HEIGHT : EMU_WIDTH;
-    int map_rows = (panel.orientation == 1 || panel.orientation == 2) ? EMU_WIDTH : EMU_HEIGHT;
+    int map_cols = (panel.orientation == 1 || panel.orientation == 2) ? HEIGHT : WIDTH;
+    int map_rows = (panel.orientation == 1 || panel.orientation == 2) ? WIDTH : HEIGHT;
     if (cols > map_cols) cols = map_cols;
     if (rows > map_rows) rows = map_rows;
     if (cols > fb.scanline / bpp) cols = fb.scanline / bpp;
@@ -252,14 +252,14 @@ extern "C" void hw_init(void) {
     hw_rotate(0);
 
     uint32_t *image = nullptr;
-    if (!ws->open(EMU_WIDTH, EMU_HEIGHT, " Solvarinth", &image) || !image) {
+    if (!ws->open(WIDTH, HEIGHT, " Solvarinth", &image) || !image) {
         fprintf(stderr, "%s: no display: cannot create the emulator window\n",
                 program_invocation_short_name);
         exit(1);
     }
     panel.ws = ws;
-    panel.image = image;
-    memset(panel.image, 0xff, size_t(EMU_WIDTH) * EMU_HEIGHT * 4);
+    panel.bmdata = image;
+    memset(panel.bmdata, 0xff, size_t(WIDTH) * HEIGHT * 4);
     printf("hwnd=%li\n", ws->window_id());
     fflush(stdout);
 }
@@ -271,11 +271,11 @@ extern "C" Canvas *hw_getframebuffer(void) { return &panel.fb; }
 extern "C" int hw_rotate(int orientation) {
     panel.orientation = orientation;
     if (orientation == 1 || orientation == 2) {
-        panel.fb.width = EMU_HEIGHT;
-        panel.fb.height = EMU_WIDTH;
+        panel.fb.width = HEIGHT;
+        panel.fb.height = WIDTH;
     } else if (orientation == 0 || orientation == 3) {
-        panel.fb.width = EMU_WIDTH;
-        panel.fb.height = EMU_HEIGHT;
+        panel.fb.width = WIDTH;
+        panel.fb.height = HEIGHT;
     }
     panel.fb.scanline = panel.fb.width * (panel.fb.depth / 8);
     return panel.fb.depth / 8;
@@ -309,11 +309,11 @@ extern "C" void hw_refine16(void) {
 extern "C" const Winsys *emu_window(void) { return panel.ws; }
 extern "C" int emu_closing(void) { return panel.eink_closing; }
 extern "C" void emu_set_closing(int state) { panel.eink_closing = state; }
-extern "C" WinMenuEntry *emu_menu(void) { return menu_entries; }
+extern "C" WinMenuEntry *emu_menu(void) { return winMenu; }
 
 // The window procedure's part: a paint request shows the image again, a
 // close request is remembered for the input pump to pass on.
-extern "C" void emu_dispatch(const WinMsg *msg) {
+extern "C" void WindowProc(const WinMsg *msg) {
     if (msg->kind == WM_PAINT && panel.ws)
         panel.ws->present();
     else if (msg->kind == WM_CLOSE_REQUEST)
@@ -324,9 +324,9 @@ extern "C" void emu_panel_reset(void) {
     // The pixel block is kept: the runtime may hold its address.
     panel.orientation = 0;
     panel.ws = nullptr;
-    panel.image = nullptr;
+    panel.bmdata = nullptr;
     panel.eink_closing = 0;
-    menu_entries[0].checked_command = 205;
-    menu_entries[1].checked_command = 301;
-    menu_entries[2].checked_command = 402;
+    winMenu[0].checked_command = 205;
+    winMenu[1].checked_command = 301;
+    winMenu[2].checked_command = 402;
 }

@@ -19,7 +19,7 @@ struct Queued {
 };
 
 struct Offscreen {
-    uint32_t image[EMU_WIDTH * EMU_HEIGHT];
+    uint32_t image[WIDTH * HEIGHT];
     int64_t now_us = kStartUs;
     std::vector<Queued> queue; // ordered by time, equal times in posting order
     int64_t close_at_us = 0;   // 0: no guard
@@ -37,7 +37,7 @@ void fill_white() { std::memset(off.image, 0xff, sizeof off.image); }
 int off_probe(void) { return 1; }
 
 int off_open(int w, int h, const char *, uint32_t **image) {
-    if (w != EMU_WIDTH || h != EMU_HEIGHT)
+    if (w != WIDTH || h != HEIGHT)
         return 0;
     *image = off.image;
     return 1;
@@ -173,8 +173,8 @@ extern "C" int offscreen_pending(void) { return int(off.queue.size()); }
 extern "C" void offscreen_close_at(int64_t at_ms) { off.close_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
 
 extern "C" const uint32_t *offscreen_image(void) { return off.image; }
-extern "C" int offscreen_image_width(void) { return EMU_WIDTH; }
-extern "C" int offscreen_image_height(void) { return EMU_HEIGHT; }
+extern "C" int offscreen_image_width(void) { return WIDTH; }
+extern "C" int offscreen_image_height(void) { return HEIGHT; }
 extern "C" int offscreen_present_count(void) { return off.presents; }
 extern "C" int offscreen_sleep_count(void) { return off.sleeps; }
 extern "C" int64_t offscreen_slept_ms(void) { return off.slept_ms; }

@@ -14,12 +14,12 @@ protected:
         RuntimeTest::SetUp();
         hw_init();
         fb = hw_getframebuffer();
-        memset(fb->pixels, 255, size_t(EMU_WIDTH) * EMU_HEIGHT);
+        memset(fb->pixels, 255, size_t(WIDTH) * HEIGHT);
         offscreen_reset();
     }
     // Blue byte of a window pixel, after checking that it is a clean grey.
     static int shown(int x, int y) {
-        uint32_t p = offscreen_image()[y * EMU_WIDTH + x];
+        uint32_t p = offscreen_image()[y * WIDTH + x];
         int v = int(p & 0xff);
         // Written pixels are greys with a zero fourth byte; untouched ones
         // keep the image's start value, all bytes 255.
