@@ -217,4 +217,52 @@ TEST_F(PanelTest, OpeningAgainKeepsThePixelBlock) {
     EXPECT_EQ(hw_capable16(), 1);
 }
 
+// Where a frame-buffer pixel shows, straight from the orientation table.
+void window_pos(int o, int c, int r, int *x, int *y) {
+    switch (o) {
+    case 1: *x = WIDTH - 1 - r; *y = c; break;
+    case 2: *x = r; *y = HEIGHT - 1 - c; break;
+    case 3: *x = WIDTH - 1 - c; *y = HEIGHT - 1 - r; break;
+    default: *x = c; *y = r; break;
+    }
+}
+
+TEST_F(PanelTest, PartialUpdatesShowExactlyTheirRectangle) {
+    struct Case {
+        int orientation, x, y, w, h;
+    };
+    // Rectangles at the edges, narrower and wider than the gathered column
+    // blocks, and sticking out of the screen.
+    const Case cases[] = {
+        {0, 0, 0, 1, 1},      {0, 590, 790, 30, 30}, {1, 3, 7, 17, 33},   {1, 780, 580, 40, 40},
+        {1, -5, -5, 20, 20},  {2, 15, 1, 33, 2},     {2, 0, 599, 800, 1}, {3, 1, 2, 3, 4},
+        {3, 599, 0, 1, 800},  {2, 797, 300, 3, 300}, {1, 100, 0, 1, 600}, {3, -10, 795, 700, 20},
+    };
+    for (const Case &c : cases) {
+        offscreen_reset();
+        hw_rotate(c.orientation);
+        for (int r = 0; r < fb->height; r++)
+            for (int col = 0; col < fb->width; col++)
+                set_fb(col, r, (col * 7 + r * 13) & 0xff);
+        hw_update(c.x, c.y, c.w, c.h, 0);
+        const int levels[4] = {0, 85, 170, 255};
+        std::vector<int> want(size_t(WIDTH) * HEIGHT, 255);
+        for (int r = c.y < 0 ? 0 : c.y; r < c.y + c.h && r < fb->height; r++)
+            for (int col = c.x < 0 ? 0 : c.x; col < c.x + c.w && col < fb->width; col++) {
+                int x, y;
+                window_pos(c.orientation, col, r, &x, &y);
+                want[size_t(y) * WIDTH + x] = levels[fb->pixels[r * fb->scanline + col] / 64];
+            }
+        int wrong = 0;
+        for (size_t i = 0; i < want.size() && wrong < 3; i++)
+            if (int(offscreen_image()[i] & 0xff) != want[i]) {
+                ADD_FAILURE() << "orientation " << c.orientation << " rect " << c.x << "," << c.y << " "
+                              << c.w << "x" << c.h << ": window pixel (" << i % WIDTH << ", "
+                              << i / WIDTH << ") shows " << (offscreen_image()[i] & 0xff)
+                              << ", not " << want[i];
+                wrong++;
+            }
+    }
+}
+
 } // namespace

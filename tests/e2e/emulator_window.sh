@@ -54,8 +54,9 @@ for _ in $(seq 50); do
   [ "$(pixel 300 450)" = "000000" ] && [ "$(pixel 300 750)" = "FFFFFF" ] && break
 done
 
-# Keys, typed into the focused window: Up, Enter, pad + and -, Insert,
-# F4 is left out (it turns the screen); a letter gives nothing.
+# Keys, typed into the focused window: Down, Enter, pad + and -, Insert,
+# a letter (which gives nothing) and Escape; F4 is left out (it turns the
+# screen).
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 sleep 0.3
 xdotool key --delay 150 Down Return KP_Add KP_Subtract Insert a Escape
@@ -81,7 +82,6 @@ $got
 expected:
 $expected"
 
-# The screenshot: the four grey levels of the bands, in the lower half.
 # The screenshot, once the last fade has settled: the four grey levels of
 # the bands in the lower half; Enter inverted the square at the centre of
 # the upper half; Down moved the marker one step: (30, 50) is black and its
