@@ -42,6 +42,26 @@ TEST_F(ExitTest, ExitIsDeliveredOnceAndOnlyInTheOpeningProcess) {
     EXPECT_FALSE(root().exists("/tmp/.current"));
 }
 
+TEST_F(ExitTest, HourglassAtExitUnlessDisabled) {
+    for (int disabled : {0, 1}) {
+        SCOPED_TRACE(disabled);
+        lx_reset_runtime();
+        ASSERT_EQ(OpenScreen(), 1);
+        lxstate.main_handler = count_exit;
+        lxstate.init_sent = 1;
+        if (disabled)
+            DisableExitHourglass();
+        testing::internal::CaptureStderr();
+        lx_exit_handler();
+        testing::internal::GetCapturedStderr();
+        int marked = 0;
+        for (int y = 0; y < ScreenHeight(); y++)
+            for (int x = 0; x < ScreenWidth(); x++)
+                marked += fb(x, y) != 255;
+        EXPECT_EQ(marked > 0, !disabled);
+    }
+}
+
 TEST_F(ExitTest, SignalEndsTheProcessWithExit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
