@@ -1,9 +1,10 @@
 // lang_test.cpp: language files and translations.
 #include "lx_test.h"
 
+#include <ctype.h>
+
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,7 +137,6 @@ TEST_F(LangTest, EnglishTranslatesEveryKeyTheProgramShows) {
     const fs::path src(VANTREL_SOURCE_DIR);
     system_lang("en", slurp(src / "data/device/ebrmain/language/en.txt"));
     LoadLanguage("en");
-    const std::regex key("\"(@[A-Za-z][A-Za-z0-9_]*)\"");
     std::set<std::string> missing;
     for (const char *dir : {"runtime", "terminal", "device"}) {
         for (const auto &entry : fs::recursive_directory_iterator(src / dir)) {
@@ -144,8 +144,14 @@ TEST_F(LangTest, EnglishTranslatesEveryKeyTheProgramShows) {
             if (ext != ".cpp" && ext != ".h")
                 continue;
             const std::string text = slurp(entry.path());
-            for (std::sregex_iterator m(text.begin(), text.end(), key), end; m != end; ++m) {
-                const std::string k = (*m)[1];
+            // String literals of the form "@Name".
+            for (size_t at = text.find("\"@"); at != std::string::npos; at = text.find("\"@", at + 1)) {
+                size_t end = at + 2;
+                while (end < text.size() && (isalnum((unsigned char)text[end]) || text[end] == '_'))
+                    end++;
+                if (end == at + 2 || end == text.size() || text[end] != '"')
+                    continue;
+                const std::string k = text.substr(at + 1, end - at - 1);
                 if (k.rfind("@of_", 0) != 0 && k == GetLangText(k.c_str()))
                     missing.insert(k + " (" + entry.path().filename().string() + ")");
             }
