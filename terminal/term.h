@@ -135,6 +135,7 @@ private:
     void output_line_end();
     void log_line(const char *text, size_t n);
     int tab_width();
+    int pixelSetting(const char *key);
 
     // Rows of one wrapped line: the byte offset where each row begins. The
     // unfinished line's rows stay valid while it only grows at its end.

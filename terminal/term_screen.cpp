@@ -51,6 +51,15 @@ int code_width(unsigned int code) {
 
 } // namespace
 
+// A setting that the layout adds up in pixels. Values beyond any screen are
+// held at a bound that the sums of the layout cannot overflow; within it
+// they act as they stand (a frame wider than the screen leaves no text).
+int Term::pixelSetting(const char *key) {
+    const int LIMIT = 1 << 16;
+    int v = intSetting(key);
+    return v < -LIMIT ? -LIMIT : v > LIMIT ? LIMIT : v;
+}
+
 // ---- Rows ----
 
 // Width of bytes [start, end) of t as the runtime measures a string.
@@ -169,7 +178,7 @@ void Term::draw_row(const char *t, size_t n, int y) {
 bool Term::draw_line(const char *t, size_t length, long key, int &y, bool forward) {
     // Drawing ends at a 0 byte, as it does for every string of the runtime.
     length = strnlen(t, length);
-    int gap = intSetting("LineGap");
+    int gap = pixelSetting("LineGap");
     if (forward) {
         // Rows are found as they are drawn; the walk stops at the page end.
         size_t start = 0;
@@ -305,7 +314,7 @@ void Term::updateScroll() {
 // ---- Layout ----
 
 void Term::redrawAll() {
-    int B = intSetting("BorderWidth");
+    int B = pixelSetting("BorderWidth");
     int C = intSetting("BorderColor");
     int W = ScreenWidth();
     int H = kb_top != 0 ? kb_top : ScreenHeight();
@@ -358,8 +367,8 @@ void Term::redrawAll() {
 
     area_w += B;
 
-    int bw = intSetting("ScrollBW");
-    int sw = intSetting("ScrollW");
+    int bw = pixelSetting("ScrollBW");
+    int sw = pixelSetting("ScrollW");
     int line_colour = intSetting("ScrollBC");
     FillArea(area_x + area_w - bw, area_y, bw, area_h, line_colour);
     area_w -= bw;

@@ -273,6 +273,36 @@ TEST_F(TermScreenTest, EmptyLinesKeepARowOfHeight) {
     EXPECT_EQ(ink(t.area_x, t.area_y + h + 5, t.area_w, 2 * h + 5), 0);
 }
 
+TEST_F(TermScreenTest, LayoutSettingsBeyondTheScreen) {
+    // Sizes far beyond any screen draw what fits (often nothing) and never
+    // overflow the layout's sums.
+    const struct {
+        const char *ini;
+        int last; // after redraw_forward(0); -1: not checked
+    } cases[] = {
+        {"BorderWidth: 2147483647\n", 0}, // no room: the first line stands for the page
+        {"BorderWidth: -2147483648\n", -1},
+        {"LineGap: 2147483647\n", 0},     // one row, then the page is full
+        {"LineGap: -2147483648\n", -1},
+        {"ScrollW: 2147483647\n", -1},
+        {"ScrollW: -2147483648\n", -1},
+        {"ScrollBW: 2147483647\n", -1},
+    };
+    for (const auto &c : cases) {
+        folder().write("vantrel.ini", c.ini);
+        Term t(Term::detached);
+        fill(t, 50, "vt$ ");
+        t.redrawAll();
+        t.redraw_forward(0);
+        EXPECT_EQ(t.first, 0) << c.ini;
+        if (c.last >= 0) {
+            EXPECT_EQ(t.last, c.last) << c.ini;
+        }
+        t.redraw_backward(40);
+        EXPECT_EQ(t.last, 40) << c.ini;
+    }
+}
+
 TEST_F(TermScreenTest, FontSizeKeepsTheFirstLine) {
     Term t(Term::detached);
     fill(t, 100, "vt$ ");
