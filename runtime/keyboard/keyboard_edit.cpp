@@ -2,6 +2,8 @@
 // deleting, word moves and writing the text back to the caller's buffer.
 #include "keyboard_state.h"
 
+#include <string.h>
+
 namespace {
 
 // Bytes of one UCS-2 character in UTF-8.
@@ -51,9 +53,23 @@ void kbd_backspace(void) {
     ks.clen--;
 }
 
+// Encodes the text character by character: the editor already keeps its
+// UTF-8 form within cmax - 1 bytes, and ucs2utf would stop two bytes short
+// of its capacity and drop the last character of a full buffer.
 void update_buffer(void) {
-    if (ks.rbuffer && ks.cmax > 0)
-        ucs2utf(ks.cbuffer, ks.rbuffer, ks.cmax);
+    if (!ks.rbuffer || ks.cmax <= 0)
+        return;
+    int n = 0;
+    for (int i = 0; i < ks.clen && ks.cbuffer[i]; i++) {
+        unsigned short one[2] = {ks.cbuffer[i], 0};
+        char bytes[8];
+        int len = ucs2utf(one, bytes, sizeof bytes);
+        if (len <= 0 || n + len > ks.cmax - 1)
+            break;
+        memcpy(ks.rbuffer + n, bytes, (size_t)len);
+        n += len;
+    }
+    ks.rbuffer[n] = 0;
 }
 
 // The key under the selection of the key-navigated form.

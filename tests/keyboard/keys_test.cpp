@@ -22,6 +22,7 @@ struct Case {
     std::vector<Step> steps;
     bool accept; // finish with the OK button: Down, Down, OK
     const char *expected;
+    int maxlen = 80;
 };
 
 const Case kCases[] = {
@@ -69,6 +70,16 @@ const Case kCases[] = {
      "G"},
     {"BackCancels", "keep", {S(VK_ENTER), S(VK_ENTER), S(VK_F3)}, false, "<null>"},
     {"CancelButton", "keep", {S(VK_DOWN), S(VK_DOWN), S(VK_RIGHT), S(VK_ENTER)}, false, "<null>"},
+    // maxlen - 1 characters fit with the terminator, typed or given at
+    // opening; further ones are refused.
+    {"FullBufferKeepsTheLastTyped",
+     "",
+     {S(VK_ENTER), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER),
+      S(VK_ENTER)},
+     true,
+     "ggg",
+     4},
+    {"FullBufferKeepsTheInitialText", "abcdefg", {}, true, "abcdefg", 8},
 };
 
 class KeysTest : public KeyboardTest, public ::testing::WithParamInterface<Case> {};
@@ -80,7 +91,7 @@ TEST_P(KeysTest, TypesTheExpectedText) {
             press(s.vk, s.hold_ms);
         if (c.accept)
             presses({VK_DOWN, VK_DOWN, VK_ENTER});
-    });
+    }, c.maxlen);
     ASSERT_TRUE(result().has_value()) << "the keyboard never closed";
     EXPECT_EQ(*result(), c.expected);
     // Cancel puts the text of the opening back into the caller's buffer.
