@@ -72,6 +72,14 @@ struct TextCurrent {
     GlyphImage **glyphs; // the cache's table of the current flavour
 };
 
+// Coordinates further out than this cannot touch any canvas. Positions are
+// worked out in 64 bits and clamped to it before they are drawn at, so that
+// boxes and pens near the ends of the int range never overflow.
+enum { TEXT_FAR = 1 << 28 };
+inline int text_clamp(int64_t v) {
+    return v < -TEXT_FAR ? -TEXT_FAR : v > TEXT_FAR ? TEXT_FAR : static_cast<int>(v);
+}
+
 // The state the font file keeps for the glyph and layout files.
 TextCurrent *text_current(void);
 // The empty image failed glyphs share (never freed).

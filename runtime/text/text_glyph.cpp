@@ -329,35 +329,40 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
         text = converted = rtl_convert_l(text, count, nullptr, nullptr);
     else if (base == 2)
         text = converted = rtl_convert_r(text, count);
-    int extra = 0;
+    int64_t extra = 0; // 8.8 fixed point per space
     if (jw > 0) {
         int w = lx_stringwidth(text, count);
         int spaces = 0;
         for (int i = 0; i < count; i++)
             spaces += text[i] == SPACE;
         if (w < jw && spaces > 0)
-            extra = ((jw - w) << 8) / spaces;
+            extra = ((static_cast<int64_t>(jw) - w) << 8) / spaces;
     }
     const int a0 = lxstate.font->ascent;
     const bool rotated = rotation != 0;
     const Clip clip = canvas_clip(cv);
-    int px = x, py = y, frac = 0, switched = 0;
+    int64_t px = x, py = y, frac = 0;
+    int switched = 0;
     for (int i = 0; i < count; i++) {
         unsigned short c = text[i];
-        int t = 0;
+        int64_t t = 0;
         if (c <= 9) {
             switched |= cmd_change_font(c, start_color);
         } else if (c >= 17 && c <= 22) {
             c = static_cast<unsigned short>(symbol_of(c));
-            t = DrawSymbol(px + 1, py, c) + 2;
+            t = DrawSymbol(text_clamp(px + 1), text_clamp(py), c) + 2;
         } else {
             // After a switch to the null font glyphs take room but draw nothing.
             const GlyphImage *g = cur.face ? glyph_for(cur, c) : &text_empty_glyph;
             if (g->width && g->height) {
+                int64_t gx = rotated ? px + a0 - g->top : px + g->left;
+                int64_t gy = rotated ? py - g->left : py + a0 - g->top;
+                // Clamped glyphs lie wholly outside the canvas anyway.
+                int x0 = text_clamp(gx), y0 = text_clamp(gy);
                 if (!rotated)
-                    draw_glyph(cv, clip, g, px + g->left, py + a0 - g->top, color);
+                    draw_glyph(cv, clip, g, x0, y0, color);
                 else
-                    draw_glyph_rotated(cv, clip, g, px + a0 - g->top, py - g->left, color);
+                    draw_glyph_rotated(cv, clip, g, x0, y0, color);
             }
             t = CharWidth(c);
         }

@@ -69,22 +69,23 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
             flags = (flags & ~PLACE_LEFT) | PLACE_RIGHT;
     }
     const bool vertical = (flags & PLACE_VERTICAL) != 0;
-    const int W = vertical ? h : w;
-    const int H = vertical ? w : h;
-    const int e = StringWidth("...");
+    // Widths and positions in 64 bits: boxes may reach the ends of int.
+    const int64_t W = vertical ? h : w;
+    const int64_t H = vertical ? w : h;
+    const int64_t e = StringWidth("...");
     int sum = 0, switched = 0;
     unsigned short *p = text;
     while (*p) {
-        const bool last = sum + 2 * lxstate.font->line_height > H;
+        const bool last = static_cast<int64_t>(sum) + 2 * lxstate.font->line_height > H;
         Font *line_font = lxstate.font;
         int line_color = text_current()->color;
         bool line_switched = false;
 
         // Scan one line: l is the width taken, cand the last break candidate.
         q = p;
-        int l = 0;
+        int64_t l = 0;
         unsigned short *cand = nullptr;
-        int cand_l = 0;
+        int64_t cand_l = 0;
         while (*q && *q != NEWLINE) {
             unsigned short c = *q;
             if (c >= 1 && c <= 9) {
@@ -135,12 +136,12 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
         }
         q = next;
         if (draw && r > p) {
-            int u = 0;
+            int64_t u = 0;
             if (flags & PLACE_RIGHT)
                 u = W - l;
             else if (flags & PLACE_CENTRE)
                 u = (W - l) / 2;
-            int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE) ? W : 0;
+            int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE) ? static_cast<int>(W) : 0;
             Font *after_font = lxstate.font;
             int after_color = text_current()->color;
             // The line is drawn from the font it started with; its own
@@ -148,11 +149,13 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
             if (line_switched)
                 SetFont(line_font, line_color);
             int color = text_current()->color;
+            const int n = static_cast<int>(r - p);
             if (!vertical)
-                lx_textblock(x + u, y + sum, jw, p, static_cast<int>(r - p), color, 0, base);
+                lx_textblock(text_clamp(x + u), text_clamp(static_cast<int64_t>(y) + sum), jw, p, n,
+                             color, 0, base);
             else
-                lx_textblock(x + sum, y + W - u - 1, jw, p, static_cast<int>(r - p), color, -90,
-                             base);
+                lx_textblock(text_clamp(static_cast<int64_t>(x) + sum), text_clamp(y + W - u - 1), jw,
+                             p, n, color, -90, base);
             if (line_switched)
                 SetFont(after_font, after_color);
         }
@@ -183,10 +186,10 @@ extern "C" char *DrawTextRect(int x, int y, int w, int h, const char *s, int fla
         lx_free(m.codes);
         int k = (flags & PLACE_MIDDLE) ? 1 : 0;
         if (flags & PLACE_VERTICAL) {
-            x += (w - t) >> k;
+            x = text_clamp(x + ((static_cast<int64_t>(w) - t) >> k));
             w = t;
         } else {
-            y += (h - t) >> k;
+            y = text_clamp(y + ((static_cast<int64_t>(h) - t) >> k));
             h = t;
         }
     }

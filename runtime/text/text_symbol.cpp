@@ -85,6 +85,8 @@ const Bitmap *ok_image(int d) {
 } // namespace
 
 extern "C" int DrawSymbol(int x, int y, int n) {
+    x = text_clamp(x);
+    y = text_clamp(y);
     Font *f = lxstate.font;
     int a = f ? f->ascent : 0;
     int s = (2 * a) / 3;

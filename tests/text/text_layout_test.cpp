@@ -2,6 +2,7 @@
 // alignment, justification, vertical text and the end position.
 #include "text_test_util.h"
 
+#include <climits>
 #include <cstring>
 
 using texttest::Box;
@@ -285,4 +286,40 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     DrawTextRect(0, 0, 30 * cw, 10 * lh, "a\x01" "b\x05" "c", 0);
     EXPECT_EQ(lxstate.font, mono);
     RegisterFontList(nullptr, 0);
+}
+
+TEST_F(LayoutTest, CoordinatesAtTheEndsOfIntDrawOnlyWhatIsOnTheCanvas) {
+    const int MAX = INT_MAX, MIN = INT_MIN;
+    const int ALL = PLACE_RIGHT | PLACE_JUSTIFY | PLACE_BOTTOM | PLACE_ELLIPSIS;
+    struct Case {
+        int x, y, w, h, flags;
+    } offside[] = {
+        {MAX, 10, 100, 100, 0},
+        {10, MAX, 100, 100, 0},
+        {MIN, MIN, MAX, MAX, ALL},
+        {MIN, MIN, MAX, MAX, ALL | PLACE_MIDDLE},
+        {MIN, 0, MAX, MAX, ALL | PLACE_VERTICAL},
+        {0, 0, MIN, 100, ALL},
+        {0, 0, MIN, MIN, ALL | PLACE_VERTICAL},
+        {MAX, MAX, MAX, MAX, ALL | PLACE_CENTRE},
+    };
+    for (const Case &c : offside) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        DrawTextRect(c.x, c.y, c.w, c.h, "ab cd ef\ngh\x11 ij", c.flags);
+        TextRectHeight(c.w, "ab cd ef\ngh ij", c.flags);
+        EXPECT_EQ(ink_outside(0, 0, 0, 0), 0);
+    }
+    for (int n = 1; n <= 8; n++)
+        DrawSymbol(MAX, MIN, n);
+    DrawString(MAX - 1, MAX - 1, "ab\x11");
+    DrawStringR(MIN, MIN, "ab\x11");
+    EXPECT_EQ(ink_outside(0, 0, 0, 0), 0);
+    // A line justified to the whole int range keeps its first word on the
+    // canvas and puts the next one far past its edge.
+    unsigned short line[] = {'a', ' ', 'b'};
+    lx_textblock(0, 0, MAX, line, 3, 0, 0, 0);
+    std::vector<unsigned char> drawn = snapshot();
+    clear();
+    DrawString(0, 0, "a");
+    EXPECT_TRUE(drawn == snapshot());
 }
