@@ -246,8 +246,8 @@ int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t
 // 1 when the entry's stream lies in the file and its unpacked length is
 // one that zlib can produce from it (bounded).
 int theme_span_ok(const ThemeEntry *e, uint64_t filesize);
-// The unpacked data, zero-filled up to ulen and followed by four zero bytes
-// (free() it), or null when the stream is damaged or unpacks past ulen.
+// The unpacked data followed by four zero bytes (free() it), or null when
+// the stream is damaged or does not unpack to exactly ulen bytes.
 unsigned char *theme_unpack(const unsigned char *packed, uint32_t clen, uint32_t ulen);
 // Visits the settings (name null) and every resource of a theme file held
 // in memory, with the unpacked data or null; non-zero from visit stops.

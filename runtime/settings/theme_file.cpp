@@ -69,10 +69,8 @@ unsigned char *theme_unpack(const unsigned char *packed, uint32_t clen, uint32_t
     unsigned char *out = (unsigned char *)calloc(1, (size_t)ulen + 4);
     if (!out)
         return nullptr;
-    // A stream that stops short of ulen still unpacks (the rest stays zero);
-    // one that would run past it does not.
     uLongf got = ulen;
-    if (uncompress(out, &got, packed, clen) != Z_OK) {
+    if (uncompress(out, &got, packed, clen) != Z_OK || got != ulen) {
         free(out);
         return nullptr;
     }

@@ -313,11 +313,7 @@ const Damage kDamages[] = {
      false, true},
     {"settings length too long", [](std::string &f) { put32(f, 28, 0xFFFFFFF0u); }, false,
      true},
-    // A stream shorter than its stated length reads, zero-filled; a longer one does not.
-    {"settings size above the stream's", [](std::string &f) { put32(f, 20, le32(f, 20) + 1); },
-     true, true},
-    {"settings size below the stream's", [](std::string &f) { put32(f, 20, le32(f, 20) - 1); },
-     false, true},
+    {"settings size mismatch", [](std::string &f) { put32(f, 20, le32(f, 20) + 1); }, false, true},
     {"huge settings size", [](std::string &f) { put32(f, 20, 0xFFFFFFFFu); }, false, true},
     {"settings stream damaged", [](std::string &f) { f[le32(f, 24) + 3] ^= 0x55; }, false,
      true},
