@@ -2,11 +2,14 @@
 #include "settings.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 enum {
     THEME_BUCKETS = 1021,
@@ -257,7 +260,9 @@ void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flag
     long long f[4] = {x, y, w, h};
     const char *p = v;
     for (int i = 0;;) {
-        f[i] = strtoll(p, nullptr, 0);
+        // Held to the int range, so the edge arithmetic below cannot
+        // overflow on absurd numbers; clamp16 then takes them to 16 bits.
+        f[i] = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, strtoll(p, nullptr, 0)));
         const char *comma = strchr(p, ',');
         if (!comma)
             break;

@@ -114,7 +114,8 @@ TEST_F(ThemeTest, RectValues) {
         "emptyflags=1,2,3,4,\n"
         "empty=\n"
         "bottom=5,-10,10,-1\n"
-        "huge=99999999999,-99999999999,1,1\n");
+        "huge=99999999999,-99999999999,1,1\n"
+        "overflow=-99999999999999999999999,10,-1,20\n");
     struct {
         const char *key;
         int x, y, w, h;
@@ -129,6 +130,9 @@ TEST_F(ThemeTest, RectValues) {
         {"absent", 10, 20, 30, 40, 0x5},
         {"bottom", 5, 790, 10, 10, 0x5},
         {"huge", 32767, -32768, 1, 1, 0x5},
+        // Found by the fuzzer: a number past 64 bits with a width counted
+        // from the right edge overflowed the edge arithmetic.
+        {"overflow", -32768, 10, 32767, 20, 0x5},
     };
     for (const auto &c : cases) {
         Rect r;
