@@ -7,6 +7,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-20}
+# A fixed seed makes a run repeatable: a slower machine explores a prefix of
+# what a faster one did with the same seed. FUZZ_SEED=0 lets libFuzzer choose.
+seed=${FUZZ_SEED:-1}
 dir=${FUZZ_BUILD_DIR:-"$top/build/fuzz"}
 "$top/scripts/deps.sh"
 CC=clang CXX=clang++ "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,7 +33,7 @@ for name in "${targets[@]}"; do
   seeds=()
   [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
   echo "== fuzz_$name for ${seconds}s"
-  if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$program" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" \
       >"$dir/fuzz_$name.log" 2>&1; then
     echo "fuzz_$name FAILED; its log: $dir/fuzz_$name.log; the input: $artifacts/"
