@@ -594,8 +594,6 @@ void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
 
-/* (section completed by the widget subsystem) */
-
 /* ======================================================================
  * File access
  * ====================================================================== */
