@@ -417,7 +417,6 @@ unsigned short *rtl_convert_l(const unsigned short *text, int count, const unsig
 // Visual order of count codes for a right-to-left base; caller frees.
 unsigned short *rtl_convert_r(const unsigned short *text, int count);
 
-
 #ifdef __cplusplus
 }
 #endif
