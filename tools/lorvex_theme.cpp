@@ -130,17 +130,7 @@ int pack(const char *out, const char *settings_path, const char *folder) {
 
 // The grey of one pixel of a bitmap in 16 levels.
 int grey16(const Bitmap *b, int x, int y) {
-    const unsigned char *row = b->data + (size_t)y * b->scanline;
-    switch (b->depth & 0xFF) {
-    case 1: return row[x / 8] >> (7 - x % 8) & 1 ? 15 : 0;
-    case 2: return (row[x / 4] >> ((3 - x % 4) * 2) & 3) * 5;
-    case 4: return row[x / 2] >> (x % 2 ? 0 : 4) & 15;
-    case 8: return row[x] >> 4;
-    default: {
-        const unsigned char *p = row + x * 3;
-        return ((p[0] * 77 + p[1] * 151 + p[2] * 28) >> 8) >> 4;
-    }
-    }
+    return lx_pixel_grey(b->data + (size_t)y * b->scanline, x, b->depth & 0xFF) >> 4;
 }
 
 // An 8-bit BMP of the picture: 16 greys, and the transparent colour where

@@ -17,24 +17,6 @@ enum {
 // as stored in the file).
 const unsigned char transparent_bgr[3] = {64, 128, 128};
 
-uint32_t le32(const unsigned char *p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-unsigned le16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
-
-void put32(unsigned char *p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
-void put16(unsigned char *p, unsigned v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-}
-
 // Reads the whole file; prints the open and size messages itself.
 unsigned char *read_file(const char *path, size_t *size) {
     FILE *f = lx_fopen(path, "rb");
@@ -77,10 +59,10 @@ Bitmap *decode(const char *path, const unsigned char *buf, size_t size) {
         fprintf(stderr, "%s is not a bmp file\n", path);
         return nullptr;
     }
-    uint64_t data_offset = le32(buf + 10), info_size = le32(buf + 14);
-    int32_t width = (int32_t)le32(buf + 18), height = (int32_t)le32(buf + 22);
-    unsigned bpp = le16(buf + 28);
-    uint32_t compression = le32(buf + 30);
+    uint64_t data_offset = lx_get_le32(buf + 10), info_size = lx_get_le32(buf + 14);
+    int32_t width = (int32_t)lx_get_le32(buf + 18), height = (int32_t)lx_get_le32(buf + 22);
+    unsigned bpp = lx_get_le16(buf + 28);
+    uint32_t compression = lx_get_le32(buf + 30);
     if (bpp != 4 && bpp != 8) {
         fprintf(stderr, "%s: wrong format (should be 16 or 256 color BMP)\n", path);
         return nullptr;
@@ -96,7 +78,7 @@ Bitmap *decode(const char *path, const unsigned char *buf, size_t size) {
     uint64_t entries = bpp == 4 ? 16 : 256;
     uint64_t palette = 14 + info_size;
     if (info_size >= 36 && size >= 50) {
-        uint32_t used = le32(buf + 46);
+        uint32_t used = lx_get_le32(buf + 46);
         if (used > 0 && used < entries)
             entries = used;
     }
@@ -175,13 +157,13 @@ int SaveBitmap(const char *path, const Bitmap *bm) {
         return 0;
     out[0] = 'B';
     out[1] = 'M';
-    put32(out + 2, (uint32_t)size);
-    put32(out + 10, BMP_SAVE_HEADER);
-    put32(out + 14, 40);
-    put32(out + 18, bm->width);
-    put32(out + 22, bm->height);
-    put16(out + 26, 1);
-    put16(out + 28, 4);
+    lx_put_le32(out + 2, (uint32_t)size);
+    lx_put_le32(out + 10, BMP_SAVE_HEADER);
+    lx_put_le32(out + 14, 40);
+    lx_put_le32(out + 18, bm->width);
+    lx_put_le32(out + 22, bm->height);
+    lx_put_le16(out + 26, 1);
+    lx_put_le16(out + 28, 4);
     // Entries 0..3 are the four greys; the other twelve stay black.
     static const unsigned char greys[4] = {0x00, 0x55, 0xAA, 0xFF};
     for (int k = 0; k < 4; k++)

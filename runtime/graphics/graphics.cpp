@@ -24,11 +24,6 @@ struct Span {
     int x0, y0, x1, y1;
 };
 
-int grey_of(int color) {
-    int r = (color >> 16) & 0xff, g = (color >> 8) & 0xff, b = color & 0xff;
-    return (r * 77 + g * 151 + b * 28) >> 8;
-}
-
 // The clip rectangle, also kept inside the canvas's memory: it is stored as
 // the caller gave it, and the primitives must never write outside the canvas.
 bool clip_bounds(const Canvas *c, Span *s) {
@@ -152,7 +147,7 @@ void DrawPixel(int x, int y, int color) {
         return;
     unsigned char *p = pixel_at(c, x, y);
     if (c->depth == 8) {
-        *p = (unsigned char)grey_of(color);
+        *p = (unsigned char)lx_color_grey(color);
     } else {
         p[0] = (unsigned char)(color >> 16);
         p[1] = (unsigned char)(color >> 8);
@@ -167,7 +162,7 @@ void FillArea(int x, int y, int w, int h, int color) {
         return;
     size_t n = (size_t)(s.x1 - s.x0 + 1);
     if (c->depth == 8) {
-        unsigned char grey = (unsigned char)grey_of(color);
+        unsigned char grey = (unsigned char)lx_color_grey(color);
         if (n == (size_t)c->scanline) {
             // Whole packed rows: one block.
             memset(pixel_at(c, s.x0, s.y0), grey, n * (size_t)(s.y1 - s.y0 + 1));
@@ -223,7 +218,7 @@ void InvertAreaBW(int x, int y, int w, int h) {
                     p[i] = (unsigned char)(255 - p[i]);
         } else {
             for (size_t i = 0; i < n; i++, p += 3) {
-                int g = (p[0] * 77 + p[1] * 151 + p[2] * 28) >> 8;
+                int g = lx_rgb_grey(p[0], p[1], p[2]);
                 if (g < t || g >= 256 - t)
                     p[0] = p[1] = p[2] = (unsigned char)(255 - g);
             }

@@ -239,7 +239,7 @@ void DitherArea(int x, int y, int w, int h, int levels, int method) {
         for (int py = y0; py <= y1; py++)
             for (int px = x0; px <= x1; px++) {
                 unsigned char *p = at(px, py);
-                p[0] = (unsigned char)((p[0] * 77 + p[1] * 151 + p[2] * 28) >> 8);
+                p[0] = (unsigned char)lx_rgb_grey(p[0], p[1], p[2]);
             }
 
     // Ordered 2 x 2 thresholds: [row parity][column parity].

@@ -16,26 +16,15 @@ enum {
 
 static const char MAGIC[] = "SolvarinthTheme";
 
-static uint32_t le32(const unsigned char *p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static void put32(unsigned char *p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 extern "C" {
 
 int theme_header_ok(const unsigned char *head, uint64_t filesize, ThemeHeader *h) {
     if (filesize < THEME_HEADER || memcmp(head, MAGIC, 15) != 0 || head[15] != 1)
         return 0;
-    h->headersize = le32(head + 16);
-    h->settings.ulen = le32(head + 20);
-    h->settings.offset = le32(head + 24);
-    h->settings.clen = le32(head + 28);
+    h->headersize = lx_get_le32(head + 16);
+    h->settings.ulen = lx_get_le32(head + 20);
+    h->settings.offset = lx_get_le32(head + 24);
+    h->settings.clen = lx_get_le32(head + 28);
     h->settings.name = nullptr;
     h->settings.next = 0;
     return h->headersize >= THEME_HEADER && h->headersize <= filesize;
@@ -49,9 +38,9 @@ int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t
     if (!zero)
         return 0; // a name without its terminator ends the index
     uint32_t namelen = (uint32_t)(zero - (p + 12));
-    e->ulen = le32(p);
-    e->offset = le32(p + 4);
-    e->clen = le32(p + 8);
+    e->ulen = lx_get_le32(p);
+    e->offset = lx_get_le32(p + 4);
+    e->clen = lx_get_le32(p + 8);
     e->name = (const char *)(p + 12);
     e->next = pos + 12 + namelen / 4 * 4 + 4;
     return 1;
@@ -151,8 +140,8 @@ int theme_builder_add(ThemeBuilder *b, const char *name, const void *data, size_
     }
     unsigned char *p = b->index + b->index_len;
     memset(p, 0, entry);
-    put32(p, (uint32_t)len);
-    put32(p + 8, clen);
+    lx_put_le32(p, (uint32_t)len);
+    lx_put_le32(p + 8, clen);
     memcpy(p + 12, name, namelen);
     b->offsets[b->count++] = (uint32_t)start;
     b->index_len += entry;
@@ -168,10 +157,10 @@ unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size) {
     if (file) {
         memcpy(file, MAGIC, 15);
         file[15] = 1;
-        put32(file + 16, (uint32_t)headersize);
-        put32(file + 20, b->settings_ulen);
-        put32(file + 24, (uint32_t)headersize);
-        put32(file + 28, b->settings_clen);
+        lx_put_le32(file + 16, (uint32_t)headersize);
+        lx_put_le32(file + 20, b->settings_ulen);
+        lx_put_le32(file + 24, (uint32_t)headersize);
+        lx_put_le32(file + 28, b->settings_clen);
         if (b->index_len)
             memcpy(file + THEME_HEADER, b->index, b->index_len);
         // The settings stream comes first among the blobs; each resource's
@@ -179,7 +168,7 @@ unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size) {
         ThemeEntry e;
         uint32_t pos = THEME_HEADER;
         for (size_t i = 0; i < b->count && theme_index_entry(file, (uint32_t)headersize, pos, &e); i++) {
-            put32(file + pos + 4, (uint32_t)(headersize + b->offsets[i]));
+            lx_put_le32(file + pos + 4, (uint32_t)(headersize + b->offsets[i]));
             pos = e.next;
         }
         memcpy(file + headersize, b->blobs, b->blobs_len);

@@ -42,10 +42,6 @@ const BlendTable &blend_table(int slot, int target, int rotated) {
     return t;
 }
 
-int grey_of(int color) {
-    return (((color >> 16) & 0xFF) * 77 + ((color >> 8) & 0xFF) * 151 + (color & 0xFF) * 28) >> 8;
-}
-
 // Renders glyph index g of the current face into a new cached image.
 GlyphImage *render_glyph(FT_Face face, unsigned int g, int antialias) {
     if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0)
@@ -142,7 +138,7 @@ void draw_glyph(Canvas *cv, const Clip &clip, const GlyphImage *g, int x0, int y
         }
         return;
     }
-    const BlendTable &t = blend_table(0, grey_of(color), 0);
+    const BlendTable &t = blend_table(0, lx_color_grey(color), 0);
     for (int j = j0; j < j1; j++) {
         uint8_t *p = cv->pixels + static_cast<ptrdiff_t>(y0 + j) * cv->scanline + x0 + k0;
         unsigned n = static_cast<unsigned>(j * W + k0);
@@ -180,7 +176,7 @@ void draw_glyph_rotated(Canvas *cv, const Clip &clip, const GlyphImage *g, int x
         t[1] = &blend_table(1, (color >> 8) & 0xFF, 1);
         t[2] = &blend_table(2, color & 0xFF, 1);
     } else {
-        t[0] = &blend_table(0, grey_of(color), 1);
+        t[0] = &blend_table(0, lx_color_grey(color), 1);
     }
     for (int j = 0; j < H; j++) {
         int col = x0 + j;
