@@ -117,11 +117,8 @@ grep -q '^POINTERUP 100 300$' "$work/out" || fail "the left button gave no POINT
 xdotool mousemove --window "$win" 300 300 click 3
 sleep 0.5
 xdotool key Up Return
-for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$demo_pid" 2>/dev/null; then fail "the menu's Exit did not end the program"; fi
-wait "$demo_pid"; status=$?
+expect_clean_exit "$demo_pid" "the menu's Exit"
 demo_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
 grep -q '^\[cmd=901\]$' "$work/err" || fail "no [cmd=901] on standard error"
 grep -q '^EXIT$' "$work/out" || fail "the program got no EXIT"
 echo "PASS: window, keys, pointer, screenshot and menu"

@@ -117,11 +117,8 @@ import -window "$win" "$shots/command_done.png" || fail "no screenshot"
 
 # The back key (F3) ends the terminal.
 xdotool key F3
-for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the back key did not end the terminal"; fi
-wait "$program_pid"; status=$?
+expect_clean_exit "$program_pid" "the back key"
 program_pid=
-[ "$status" -eq 0 ] || fail "the terminal ended with status $status"
 # The log, complete once the terminal has closed it: the command after the
 # prompt, then the shell's output.
 grep -qx 'hello' "$work/vantrel.log" || fail "the shell's output is not in the log"

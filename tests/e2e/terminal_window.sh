@@ -70,11 +70,8 @@ done
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 sleep 0.3
 xdotool key F3
-for _ in $(seq 50); do kill -0 "$term_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$term_pid" 2>/dev/null; then fail "the back key did not end the terminal"; fi
-wait "$term_pid"; status=$?
+expect_clean_exit "$term_pid" "the back key"
 term_pid=
-[ "$status" -eq 0 ] || fail "the terminal ended with status $status"
 # A live bash: its own start-up lines came through the pipe into the log,
 # which is complete once the terminal has ended.
 grep -q 'no job control in this shell' "$work/vantrel.log" || fail "bash's start-up lines are not in the log"

@@ -31,3 +31,14 @@ find_window() {
 pixel() {
   convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -n1
 }
+
+# expect_clean_exit PID WHAT: waits up to 5 s for the program to end after
+# WHAT asked it to, and fails (through the script's own fail) when it does
+# not end or ends with a status other than 0.
+expect_clean_exit() {
+  local pid=$1 status
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "$2 did not end the program"; fi
+  wait "$pid"; status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
