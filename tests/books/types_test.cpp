@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,28 @@ TEST_F(TypesTest, ReadMarker) {
     EXPECT_TRUE(root().exists(state + "z"));
     EXPECT_FALSE(root().exists(state + "y"));
     EXPECT_EQ(root().read(state + "0"), "page=3");
+}
+
+
+// The emulated reader's shipped table knows every sample book the build
+// writes, and opens each in the reader program the build installs.
+TEST_F(TypesTest, TheShippedTableOpensEverySampleBook) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(VANTREL_SOURCE_DIR) / "data/device/ebrmain/config/extensions.cfg",
+                  root().path(kDeviceTypes), fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(VANTREL_DEVICE_ROOT) / "mnt/ext1/books", root().path("/mnt/ext1/books"));
+    int books = 0;
+    for (const auto &e : fs::directory_iterator(root().path("/mnt/ext1/books"))) {
+        std::string path = "/mnt/ext1/books/" + e.path().filename().string();
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0)
+            continue; // seen through once archives are read
+        FileTypeEntry *t = FileType(path.c_str());
+        ASSERT_NE(t, nullptr) << path;
+        EXPECT_EQ(t->type, 1) << path;
+        EXPECT_STREQ(t->program, "lorvex_reader") << path;
+        books++;
+    }
+    EXPECT_GE(books, 5);
 }
 
 } // namespace
