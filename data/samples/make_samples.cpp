@@ -400,8 +400,10 @@ std::string root;
 
 std::string host(const std::string &device_path) { return root + device_path; }
 
+// Every folder above a file, the root's own included (a fresh build has
+// none yet).
 void make_folders(const std::string &path) {
-    for (size_t at = root.size() + 1; (at = path.find('/', at)) != std::string::npos; at++)
+    for (size_t at = 1; (at = path.find('/', at)) != std::string::npos; at++)
         mkdir(path.substr(0, at).c_str(), 0777);
 }
 
