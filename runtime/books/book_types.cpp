@@ -1,8 +1,8 @@
 // book_types.cpp: the file types of "extensions.cfg", the type of a path
 // (through link files), the per-book state files and the read marker, and
 // the cache of type icons.
+#include "book_types.h"
 #include "hw.h"
-#include "lx_internal.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -42,8 +42,8 @@ struct FileTypesState {
 };
 FileTypesState types = {nullptr, 0, nullptr, nullptr};
 
-// The icon of a name, looked up in the theme once; names the theme lacks
-// share icon_file.
+// The icon of a name, looked up once: the theme's picture, else the
+// built-in one of the name; other names share icon_file.
 Bitmap *fileicon(const char *name) {
     if (!types.icon_file)
         types.icon_file = GetResource("ICON_FILE", def_fileicon);
@@ -55,6 +55,8 @@ Bitmap *fileicon(const char *name) {
     if (icon)
         return icon;
     icon = GetResource(name, nullptr);
+    if (!icon)
+        icon = lx_builtin_icon(name);
     if (!icon)
         icon = types.icon_file;
     vhash_add(types.iconhash, name, icon);

@@ -40,7 +40,17 @@ TEST_F(TypesTest, TheFirstTwoEntriesAreFolderAndAlbum) {
     EXPECT_EQ(t[0].type, 255);
     EXPECT_STREQ(t[1].name, "@Album");
     EXPECT_EQ(t[1].type, 255);
-    EXPECT_NE(t[0].icon, nullptr);
+    // Without a theme the built-in pictures stand in: a folder, an album.
+    for (int i : {0, 1}) {
+        ASSERT_NE(t[i].icon, nullptr);
+        EXPECT_NE(t[i].icon, def_fileicon);
+        EXPECT_EQ(t[i].icon->width, 16);
+        EXPECT_EQ(t[i].icon->height, 20);
+    }
+    EXPECT_NE(memcmp(t[0].icon->data, t[1].icon->data, 20 * t[0].icon->scanline), 0);
+    // The folder's lower edge, black on the left, white at the border.
+    EXPECT_EQ(t[0].icon->data[16 * t[0].icon->scanline] >> 4 & 3, 0);
+    EXPECT_EQ(t[0].icon->data[16 * t[0].icon->scanline] >> 6 & 3, 3);
 }
 
 TEST_F(TypesTest, LinesOfTheTypeFiles) {
@@ -90,6 +100,7 @@ TEST_F(TypesThemeTest, IconsComeFromTheThemeOnceAndTheFileIconStandsIn) {
     std::string a = black_picture(8, 8), file = black_picture(16, 20);
     theme_builder_add(b, "ICON_A", a.data(), a.size());
     theme_builder_add(b, "ICON_FILE", file.data(), file.size());
+    theme_builder_add(b, "ICON_FOLDER", a.data(), a.size());
     size_t size = 0;
     unsigned char *bytes = theme_builder_finish(b, &size);
     root().write("/ebrmain/themes/icons.qvt", std::string((const char *)bytes, size));
@@ -103,6 +114,7 @@ TEST_F(TypesThemeTest, IconsComeFromTheThemeOnceAndTheFileIconStandsIn) {
     ASSERT_NE(t[3].icon, nullptr);
     EXPECT_NE(t[3].icon, def_fileicon); // the theme's "ICON_FILE"
     EXPECT_EQ(t[3].icon->width, 16);
+    EXPECT_EQ(t[0].icon->width, 8); // the theme's folder before the built-in one
     Bitmap *first = t[2].icon;
     EXPECT_EQ(GetSupportedFileTypes()[2].icon, first); // looked up once
 }
