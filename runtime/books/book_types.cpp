@@ -4,7 +4,7 @@
 #include "book_types.h"
 #include "hw.h"
 
-#include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -106,7 +106,10 @@ int add_line(char *line) {
     char *end = field[4] + strlen(field[4]);
     while (end > field[4] && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
         *--end = 0;
-    set_entry(&types.filetypes[types.numext++], field[0], field[1], atoi(field[2]), field[3], field[4]);
+    // A decimal type code; out of the int range it is held at the range's end.
+    long type = strtol(field[2], nullptr, 10);
+    type = type < INT_MIN ? INT_MIN : type > INT_MAX ? INT_MAX : type;
+    set_entry(&types.filetypes[types.numext++], field[0], field[1], (int)type, field[3], field[4]);
     return 1;
 }
 
