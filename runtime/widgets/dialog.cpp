@@ -5,6 +5,7 @@
 #include "hw.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -76,17 +77,19 @@ const Bitmap *icon_of(int kind) {
     }
 }
 
+// Plain strdup, not lx_strdup: the out-of-memory message comes through here,
+// and a copy that cannot be made is only a text not shown.
 char *translated_copy(const char *key) {
     const char *t = key ? GetLangText(key) : nullptr;
-    return t ? lx_strdup(t) : nullptr;
+    return t ? strdup(t) : nullptr;
 }
 
 void free_slot(DialogSlot *s) {
     free(s->saved);
-    lx_free(s->title);
-    lx_free(s->text);
-    lx_free(s->label1);
-    lx_free(s->label2);
+    free(s->title);
+    free(s->text);
+    free(s->label1);
+    free(s->label2);
     *s = DialogSlot{};
 }
 

@@ -84,7 +84,7 @@ TEST_F(DialogTest, MessageWaitsFortyStepsAndPutsEverythingBack) {
     int from = offscreen_update_count();
     Message(ICON_WARNING, "@Warning", "Low", 2000);
 
-    EXPECT_EQ(pauses_50ms, 40);
+    EXPECT_EQ(lxtest::message_steps(), 40);
     Window g = window_for(0, 0);
     std::vector<UpdateRecord> u = updates_from(from);
     ASSERT_EQ(u.size(), 2u) << describe(u);
@@ -99,8 +99,8 @@ TEST_F(DialogTest, MessageWaitsFortyStepsAndPutsEverythingBack) {
 
     // While it was shown: title bar, white body, open corners, a dimmed
     // shadow below and to the right, and the text in the body.
-    const std::vector<unsigned char> &f = frame_at_first_pause;
-    ASSERT_FALSE(f.empty());
+    ASSERT_EQ(lxtest::messages_shown().size(), 1u);
+    const std::vector<unsigned char> &f = lxtest::messages_shown()[0];
     EXPECT_EQ(pixel(f, g.x + 100, g.y + 2), 0x55);
     EXPECT_EQ(pixel(f, g.x, g.y), pixel(before, g.x, g.y));
     EXPECT_EQ(pixel(f, g.x + g.w / 2, g.y + g.h - 3), 255);
@@ -118,7 +118,7 @@ TEST_F(DialogTest, MessageWaitsFortyStepsAndPutsEverythingBack) {
 TEST_F(DialogTest, ShortTimeOutShowsAndClosesAtOnce) {
     int from = offscreen_update_count();
     Message(ICON_ERROR, "@Error", "@No_memory", 49);
-    EXPECT_EQ(pauses_50ms, 0);
+    EXPECT_EQ(lxtest::message_steps(), 0);
     EXPECT_EQ(updates_from(from).size(), 2u);
 }
 
@@ -146,7 +146,7 @@ TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         app_events.clear();
-        pauses_50ms = 0;
+        lxtest::clear_watched_messages();
         int64_t opened = 0, closed = 0;
         on_app_event = [&](int type, int par1, int) {
             if ((type == EVT_KEYPRESS && par1 == KC_OK) || type == EVT_POINTERDOWN) {
@@ -166,11 +166,11 @@ TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
         on_app_event = nullptr;
         ASSERT_NE(opened, 0);
         if (c.early) {
-            EXPECT_LT(pauses_50ms, 40);
+            EXPECT_LT(lxtest::message_steps(), 40);
             EXPECT_GE(closed - opened, 400);
             EXPECT_LE(closed - opened, 440 + 50 + 200); // at most a step after, plus the fade
         } else {
-            EXPECT_EQ(pauses_50ms, 40);
+            EXPECT_EQ(lxtest::message_steps(), 40);
         }
         EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_UP));
         EXPECT_FALSE(app_received(EVT_KEYUP, KC_UP));
@@ -338,7 +338,7 @@ TEST_F(DialogTest, SecondQuestionAndSixthDialogAreRefused) {
     Dialog(ICON_QUESTION, "Sixth", "No", "@OK", "@Cancel", record_answer);
     Message(ICON_ERROR, "Sixth", "No", 2000);
     EXPECT_EQ(offscreen_update_count(), from);
-    EXPECT_EQ(pauses_50ms, 0);
+    EXPECT_EQ(lxtest::message_steps(), 0);
     EXPECT_EQ(frame(), five);
     EXPECT_EQ(GetEventHandler(), &app_handler);
 

@@ -7,23 +7,6 @@ namespace modaltest {
 
 std::vector<AppEvent> ModalTest::app_events;
 std::function<void(int, int, int)> ModalTest::on_app_event;
-int ModalTest::pauses_50ms;
-std::vector<unsigned char> ModalTest::frame_at_first_pause;
-
-namespace {
-
-// The offscreen backend with its pause counted.
-Winsys counting;
-
-void counting_pause(int us) {
-    if (us == 50000) {
-        if (ModalTest::pauses_50ms++ == 0)
-            ModalTest::frame_at_first_pause = ModalTest::frame();
-    }
-    winsys_offscreen.pause_us(us);
-}
-
-} // namespace
 
 int ModalTest::app_handler(int type, int par1, int par2) {
     app_events.push_back(AppEvent{type, par1, par2});
@@ -41,13 +24,9 @@ bool ModalTest::app_received(int type, int par1) const {
 
 void ModalTest::SetUp() {
     RuntimeTest::SetUp();
-    counting = winsys_offscreen;
-    counting.pause_us = counting_pause;
-    winsys_select(&counting);
+    lxtest::watch_messages();
     app_events.clear();
     on_app_event = nullptr;
-    pauses_50ms = 0;
-    frame_at_first_pause.clear();
     if (start_in_setup)
         start();
 }
@@ -83,8 +62,7 @@ void ModalTest::restart(const std::string &config_lines) {
     emulator_reset();
     app_events.clear();
     on_app_event = nullptr;
-    pauses_50ms = 0;
-    frame_at_first_pause.clear();
+    lxtest::clear_watched_messages();
     config(config_lines);
     start();
 }

@@ -1,7 +1,7 @@
 // modal_support.h: runs the event loop pass by pass on the offscreen clock
 // for the modal widgets (dialogs, menus), with an application handler that
-// records what reaches it, scripted keys and taps, and a count of the 50 ms
-// pauses that a message's wait makes.
+// records what reaches it, and scripted keys and taps; the messages shown
+// are watched (message_watch.h).
 #ifndef MODAL_SUPPORT_H
 #define MODAL_SUPPORT_H
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lx_test.h"
+#include "message_watch.h"
 #include "screen_assert.h"
 
 namespace modaltest {
@@ -31,7 +32,7 @@ struct AppEvent {
 
 class ModalTest : public lxtest::RuntimeTest {
 protected:
-    // Opens the screen on the counting backend with a pass-through touch
+    // Opens the screen on the watched backend with a pass-through touch
     // calibration and starts the loop; "INIT" and "SHOW" are delivered.
     void SetUp() override;
     void TearDown() override;
@@ -72,10 +73,6 @@ public:
     // The frame buffer's bytes, and a picture in the four panel greys.
     static std::vector<unsigned char> frame();
     static void draw_pattern();
-    // 50 ms pauses since the last reset, and a picture of the frame buffer
-    // taken at the first of them (while a message is shown).
-    static int pauses_50ms;
-    static std::vector<unsigned char> frame_at_first_pause;
 
 private:
     bool started_ = false;
