@@ -641,8 +641,9 @@ typedef void (*MenuHandler)(int value);
 // Up and down move (wrapping), OK or right open a submenu, OK chooses,
 // left closes a submenu (leaves the top menu), back leaves; a tap highlights
 // and its release chooses, a release outside leaves. hproc is called once,
-// after every open menu has closed and the screen under them is back; if it
-// updates nothing, the whole screen is updated after it. The texts are
+// after every open menu has closed and the screen under them is back; its
+// first partial update covers the whole screen, and when it makes none the
+// whole screen is updated after it. The texts are
 // copied; submenu arrays must stay valid while the menu is open. Up to five
 // menus nest; a sixth, an empty menu or one without a selectable line is
 // not opened.

@@ -225,6 +225,45 @@ TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     EXPECT_FALSE(answer.has_value());
 }
 
+TEST_F(DialogTest, RightToLeftPutsTheIconAndTheFirstButtonOnTheRight) {
+    root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
+    root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+    LoadLanguage("he");
+    OpenTheme("t");
+    ClearScreen();
+    Dialog(ICON_QUESTION, "@USB_connected", "Short", "@PC_link", "@Charge", record_answer);
+    Window g = window_for(0, 2 * kButtonH);
+    // The text loses the icon's room on its right: the icon follows it.
+    int iconx = g.x + 15 + (g.w - 30 - 60) + 20;
+    int iy = g.y + (g.h + header_font->height - 30) / 2;
+    EXPECT_TRUE(AreaIs("rtl-icon", iconx, iy, 40, 30, 0));
+    EXPECT_EQ(lxtest::GreyAt(g.x + 25, iy + 10), 255);
+    // Button 1, selected, is the right one.
+    EXPECT_EQ(lxtest::GreyAt(button2_x(g) + 2, buttons_y(g) + 2), 0xAA);
+    EXPECT_EQ(lxtest::GreyAt(button1_x(g) + 2, buttons_y(g) + 2), 255);
+    tap(button2_x(g) + 20, buttons_y(g) + 10);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(DialogTest, TextTallerThanTheScreenIsCutToFit) {
+    std::string text;
+    for (int i = 0; i < 400; i++)
+        text += "word ";
+    std::vector<unsigned char> before = picture();
+    int from = offscreen_update_count();
+    Message(ICON_INFORMATION, "Long", text.c_str(), 100);
+    std::vector<UpdateRecord> u = updates_from(from);
+    ASSERT_EQ(u.size(), 2u);
+    EXPECT_EQ(u[0].y + u[0].h, 772);
+    // The window starts at the top, with its title bar on the screen.
+    ASSERT_EQ(lxtest::messages_shown().size(), 1u);
+    int bar = 0;
+    for (int x = 400; x < 580; x++)
+        bar += pixel(lxtest::messages_shown()[0], x, 2) == 0x55;
+    EXPECT_EQ(bar, 180);
+    EXPECT_EQ(frame(), before);
+}
+
 TEST_F(DialogTest, AnswersByKeyAndTapAndPutsEverythingBack) {
     Window g = window_for(0, 2 * kButtonH);
     int b1 = button1_x(g) + kButtonW / 2, b2 = button2_x(g) + kButtonW / 2;
