@@ -16,7 +16,7 @@ enum {
     // 0x010 is a bit of the line flags that the text layout does not use.
     LINE_FLAGS = PLACE_LEFT | 0x010 | PLACE_ELLIPSIS | PLACE_RTL_MIRROR,
     SCROLL_ZONE = 8,      // the strip of the box that pages, in pixels
-    THUMB_REACH = 10,     // a press this far below the thumb's top is on it
+    THUMB_REACH = 10,     // a press up to this far below the thumb's top is on it
 };
 
 // Font sizes to lay out by when a theme font could not be opened: those of

@@ -267,6 +267,17 @@ TEST_F(MenuTest, KeysMoveWrappingChooseAndGiveEverythingBack) {
     }
 }
 
+TEST_F(MenuTest, HeldKeyRepeatsTheMoveThroughTheDevice) {
+    std::vector<MenuItem> items = ended(items_named(20));
+    open(items);
+    // Held for 2.3 s: the press and repeats at 1.0, 1.5 and 2.0 s.
+    key(VK_DOWN, 2300);
+    key(VK_ENTER);
+    EXPECT_EQ(results, std::vector<int>{5});
+    EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_OK));
+    EXPECT_FALSE(app_received(EVT_KEYUP, KC_OK));
+}
+
 TEST_F(MenuTest, MoveWithinAPageUpdatesOnlyTheTwoLinesBandBlackAndWhite) {
     std::vector<MenuItem> one_page = ended(items_named(6));
     open(one_page);

@@ -27,8 +27,7 @@ void ModalTest::SetUp() {
     lxtest::watch_messages();
     app_events.clear();
     on_app_event = nullptr;
-    if (start_in_setup)
-        start();
+    start();
 }
 
 void ModalTest::TearDown() {

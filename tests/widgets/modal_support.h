@@ -23,7 +23,6 @@ enum {
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
     VK_F3 = 0x72,    // KC_BACK
-    VK_ESCAPE = 0x1B // KC_POWER
 };
 
 struct AppEvent {
@@ -38,9 +37,8 @@ protected:
     void TearDown() override;
     // Writes global.cfg lines; call before start().
     void config(const std::string &lines);
-    // Opens the screen and starts the loop (SetUp does it unless told not to).
+    // Opens the screen and starts the loop.
     void start();
-    bool start_in_setup = true;
     // Ends the loop and starts again on a fresh runtime, device and clock
     // (for the next case of a table), with global.cfg lines.
     void restart(const std::string &config_lines = "");
