@@ -2,6 +2,7 @@
 // file type names, found in the device's bin folders; a stand-in reader
 // records what it was started with.
 #include "lx_test.h"
+#include "message_watch.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,42 +125,73 @@ TEST_F(OpenBookTest, WithoutAProgramTheProcessEndsWithStatus1) {
     EXPECT_FALSE(root().exists("/tmp/.current"));
 }
 
-TEST_F(OpenBookTest, MissingBooksAndUnknownTypesReturn) {
+// Books that cannot be opened leave the program running, with a message
+// unless the flags ask for quiet.
+class OpenBookMessageTest : public OpenBookTest {
+protected:
+    void SetUp() override {
+        OpenBookTest::SetUp();
+        lxtest::watch_messages();
+        ASSERT_EQ(OpenScreen(), 1);
+    }
+    // The messages OpenBook showed, each as the number of the reference
+    // (title, text) it looked like, or -1.
+    std::vector<int> messages(const char *path, int flags,
+                              const std::vector<std::pair<const char *, const char *>> &refs) {
+        lxtest::clear_watched_messages();
+        OpenBook(path, nullptr, flags);
+        std::vector<std::vector<unsigned char>> shown = lxtest::messages_shown();
+        std::vector<int> out;
+        for (const auto &frame : shown) {
+            int match = -1;
+            for (size_t r = 0; r < refs.size() && match < 0; r++) {
+                lxtest::clear_watched_messages();
+                Message(3, refs[r].first, refs[r].second, 50);
+                if (lxtest::messages_shown().size() == 1 && lxtest::messages_shown()[0] == frame)
+                    match = (int)r;
+            }
+            out.push_back(match);
+        }
+        return out;
+    }
+};
+
+TEST_F(OpenBookMessageTest, MissingBooksAndUnknownTypesReturn) {
     install("/ebrmain/bin/rec");
     root().write("/mnt/ext1/books/a.doc", "");
-    for (const char *path : {"/mnt/ext1/books/missing.txt", "/mnt/ext1/books/a.doc"})
-        for (int flags : {1, -1}) {
-            EXPECT_EQ(in_child([&] { OpenBook(path, nullptr, flags); }), kReturned) << path;
-            EXPECT_EQ(recorded(), std::vector<std::string>{}) << path;
-        }
+    const std::vector<std::pair<const char *, const char *>> refs = {
+        {"@Error", "@Book_deleted"}, {"Error", "@Unk_book_type"}};
+    struct {
+        const char *path;
+        int flags;
+        std::vector<int> expected;
+    } cases[] = {
+        {"/mnt/ext1/books/missing.txt", 1, {0}},
+        {"/mnt/ext1/books/missing.txt", -1, {}},
+        {"/mnt/ext1/books/a.doc", 0, {1}},
+        {"/mnt/ext1/books/a.doc", -1, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(messages(c.path, c.flags, refs), c.expected) << c.path << " " << c.flags;
     EXPECT_FALSE(root().exists("/mnt/ext1/system/state/lastopen.txt"));
 }
 
-TEST_F(OpenBookTest, ALargeBookWarnsUntilItHasAStateFile) {
-    // 20 MB of an unknown type: the warning, then OpenBook returns.
+TEST_F(OpenBookMessageTest, ALargeBookWarnsUntilItHasAStateFile) {
+    // 20 MB of an unknown type: the warning, then OpenBook returns quietly.
     const char *big = "/mnt/ext1/books/big.bin";
     root().write(big, "");
     ASSERT_EQ(truncate(root().path(big).c_str(), 20000000), 0);
-    const std::string warning = GetLangText("@Size_too_large");
-    auto warnings = [&] {
-        testing::internal::CaptureStderr();
-        OpenBook(big, nullptr, -1);
-        std::string err = testing::internal::GetCapturedStderr();
-        int n = 0;
-        for (size_t at = err.find(warning); at != std::string::npos; at = err.find(warning, at + 1))
-            n++;
-        return n;
-    };
-    EXPECT_EQ(warnings(), 1);
+    const std::vector<std::pair<const char *, const char *>> refs = {{"@Warning", "@Size_too_large"}};
+    EXPECT_EQ(messages(big, -1, refs), std::vector<int>{0});
     // The state file's folder was made on the way; once the reader has
     // written its state there, the book opens without the warning.
     EXPECT_TRUE(root().exists("/mnt/ext1/system/state/books"));
-    root().write("/mnt/ext1/system/state/books/big.bin.af0", "page=1");
-    EXPECT_EQ(warnings(), 0);
+    root().write("/mnt/ext1/system/state/books/big.bin.af0", "offset=1");
+    EXPECT_EQ(messages(big, -1, refs), std::vector<int>{});
     // A book at the limit does not warn.
     ASSERT_EQ(truncate(root().path(big).c_str(), 10000000), 0);
     unlink(root().path("/mnt/ext1/system/state/books/big.bin.af0").c_str());
-    EXPECT_EQ(warnings(), 0);
+    EXPECT_EQ(messages(big, -1, refs), std::vector<int>{});
 }
 
 } // namespace
