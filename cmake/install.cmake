@@ -17,7 +17,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/LorvexConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/LorvexConfig.cmake ${CMAKE_BINARY_DIR}/LorvexConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lorvex)
 # The prefix is found from the file's own place, so any --prefix works. The
-# runtime and the device layer call each other: one linker group.
+# runtime stands on the device layer, which nothing of it calls back: the
+# libraries are named in that order.
 file(WRITE ${CMAKE_BINARY_DIR}/lorvex.pc
-  "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -Wl,--start-group -llorvex -llorvex_emulator -Wl,--end-group -lstdc++ -lm\nCflags: -I\${includedir}\n")
+  "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -llorvex -llorvex_emulator -lstdc++ -lm\nCflags: -I\${includedir}\n")
 install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

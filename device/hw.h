@@ -78,6 +78,9 @@ void hw_set_keylock(int on);
 int hw_usbready(void);
 int hw_writelogo(const Bitmap *bm);
 int hw_isbookshelf(void);
+// 1 once the device asked the program to end (the emulator's window was
+// closed or its menu's "Exit" picked); the event loop asks after every
+// input poll and then ends as after CloseApp.
 int hw_exiting(void);
 const char *hw_getmodel(void);
 const char *hw_getplatform(void);

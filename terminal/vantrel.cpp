@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lx_internal.h"
+#include "lorvex.h"
 #include "term.h"
 
 Term *term = nullptr;

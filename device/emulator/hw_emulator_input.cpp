@@ -4,7 +4,6 @@
 
 #include "hw.h"
 #include "hw_emulator.h"
-#include "lx_internal.h"
 
 namespace {
 
@@ -38,6 +37,7 @@ const int key_codes[16] = {
 struct Input {
     int prekeys[16];    // held state of each desktop key of vkeys
     int pointer_active; // the left button is down in the window
+    int exit_asked;     // the window was closed or "Exit" picked: hw_exiting
 };
 Input input;
 
@@ -51,7 +51,7 @@ int bit_index(int bit) {
 void menu_command(int command) {
     fprintf(stderr, "[cmd=%i]\n", command);
     if (command == 901)
-        lxstate.exit_request = 1;
+        input.exit_asked = 1;
     else
         emu_device_command(command);
 }
@@ -128,7 +128,7 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     // A close request is passed on at once, before any further message.
     if (emu_closing() == 1) {
         emu_set_closing(2);
-        lxstate.exit_request = 1;
+        input.exit_asked = 1;
         return 0;
     }
     WinMsg msg;
@@ -151,6 +151,9 @@ extern "C" int hw_keystate(int key) {
             return input.prekeys[i];
     return 0;
 }
+
+// The runtime asks after every input poll; the answer stays 1 from then on.
+extern "C" int hw_exiting(void) { return input.exit_asked; }
 
 extern "C" int hw_useraction(void) {
     for (int i = 0; vkeys[i]; i++)

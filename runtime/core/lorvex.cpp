@@ -261,7 +261,12 @@ int poll_input(void) {
     if (!lxstate.handler)
         return 0;
     int type = 0, par1 = 0, par2 = 0;
-    if (!hw_nextevent(&type, &par1, &par2))
+    int got = hw_nextevent(&type, &par1, &par2);
+    // The device layer's own end (the window closed, the emulator's "Exit")
+    // is a request like CloseApp: the loop ends at its next pass.
+    if (hw_exiting())
+        lxstate.exit_request = 1;
+    if (!got)
         return 0;
     handle_input(type, par1, par2);
     return 1;

@@ -126,7 +126,6 @@ int64_t lx_next_hard_timer(void);
 
 int lx_openscreen(void);
 void lx_update_orientation(void);
-int lx_msgtop(void);
 void extend_wtime(int64_t ms);
 int transform_key(int key);
 void lx_getkeymapping(char *act0[32], char *act1[32]);

@@ -121,6 +121,9 @@ int GetOrientation(void);
 // The global "orientation" setting minus 1: -1 follows the g-sensor.
 int GetGlobalOrientation(void);
 void SetGlobalOrientation(int n);
+// The top row of the area an open on-screen keyboard covers; the screen's
+// height while none is open. Applications draw above it.
+int lx_msgtop(void);
 int QueryGSensor(void);
 void SetGSensor(int mode);
 int ReadGSensor(int *x, int *y, int *z);

@@ -125,7 +125,7 @@ TEST_F(InputTest, MenuCommandsChangeTheDeviceState) {
         EXPECT_EQ(hw_read_gsensor(nullptr, nullptr, nullptr), c.gpos) << c.command;
         EXPECT_EQ(hw_last_gsensor(), c.last) << c.command;
     }
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(hw_exiting(), 0);
 }
 
 // The checked entry of a submenu of the last menu shown.
@@ -169,7 +169,7 @@ TEST_F(InputTest, ExitCommandAsksTheLoopToEnd) {
     command(901);
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[cmd=901]\n");
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(hw_exiting(), 1);
 }
 
 TEST_F(InputTest, CloseRequestIsPassedOnBeforeFurtherMessages) {
@@ -177,9 +177,9 @@ TEST_F(InputTest, CloseRequestIsPassedOnBeforeFurtherMessages) {
     key(0x0D, 1);
     int t, p1, p2;
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(hw_exiting(), 0);
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(hw_exiting(), 1);
     EXPECT_EQ(offscreen_pending(), 1);
     // Once closing, messages are still taken but give no events.
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
