@@ -3,6 +3,7 @@
 #ifndef LORVEX_HW_EMULATOR_H
 #define LORVEX_HW_EMULATOR_H
 
+#include "emu_keys.h"
 #include "winsys.h"
 
 #ifdef __cplusplus
@@ -27,8 +28,6 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine);
 void emu_panel_reset(void);
 
 // Input pump (hw_emulator_input.cpp).
-// The reader key code of a key bit of the key table; 0 for anything else.
-int lx_key(int bit);
 void emu_input_reset(void);
 
 // Device state (hw_emulator_device.cpp): the menu commands that change it.

@@ -4,6 +4,7 @@
 #ifndef LORVEX_OFFSCREEN_H
 #define LORVEX_OFFSCREEN_H
 
+#include "emu_keys.h"
 #include "winsys.h"
 
 #include <stdint.h>
