@@ -3,6 +3,9 @@
 #ifndef LORVEX_EMU_KEYS_H
 #define LORVEX_EMU_KEYS_H
 
+// Linked with the hw_ prefix (see winsys.h).
+#define emu_keys hw_emu_keys
+
 #ifdef __cplusplus
 extern "C" {
 #endif

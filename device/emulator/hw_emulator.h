@@ -6,6 +6,18 @@
 #include "emu_keys.h"
 #include "winsys.h"
 
+// Linked with the hw_ prefix (see winsys.h).
+#define emu_window         hw_emu_window
+#define emu_closing        hw_emu_closing
+#define emu_set_closing    hw_emu_set_closing
+#define emu_menu           hw_emu_menu
+#define WindowProc         hw_WindowProc
+#define eink_waveform      hw_eink_waveform
+#define emu_panel_reset    hw_emu_panel_reset
+#define emu_input_reset    hw_emu_input_reset
+#define emu_device_command hw_emu_device_command
+#define emu_device_reset   hw_emu_device_reset
+
 #ifdef __cplusplus
 extern "C" {
 #endif

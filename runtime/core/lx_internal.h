@@ -11,6 +11,94 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+/* ======================================================================
+ * Link names
+ *
+ * In a static library a prefix is the only guard against a program's own
+ * symbol of the same name. The internal names that the runtime's design
+ * gives without the lx_ prefix keep that name in the source and link as
+ * lx_<name> through these macros (as zlib's Z_PREFIX renames its own). A
+ * new shared name without the prefix gets its line here;
+ * scripts/check_symbols.sh, run by the tests, names any that lacks one.
+ * ====================================================================== */
+
+// Core: state record, wake period, keys, power and USB.
+#define lxstate           lx_state
+#define extend_wtime      lx_extend_wtime
+#define transform_key     lx_transform_key
+#define read_ka           lx_read_ka
+#define shortpower_action lx_shortpower_run
+#define charge_timer      lx_charge_timer
+#define charge_timer2     lx_charge_timer2
+#define usbdialog_cb      lx_usbdialog_cb
+
+// Built-in images.
+#define def_hourglass   lx_def_hourglass
+#define def_lock        lx_def_lock
+#define def_playing     lx_def_playing
+#define def_battery_0   lx_def_battery_0
+#define def_battery_1   lx_def_battery_1
+#define def_battery_2   lx_def_battery_2
+#define def_battery_3   lx_def_battery_3
+#define def_battery_4   lx_def_battery_4
+#define def_battery_5   lx_def_battery_5
+#define def_battery_c   lx_def_battery_c
+#define def_button_back lx_def_button_back
+#define def_button_prev lx_def_button_prev
+#define def_button_next lx_def_button_next
+#define def_fileicon    lx_def_fileicon
+
+// Device settings, configuration templates and theme parameters.
+#define cfg_read_string  lx_cfg_read_string
+#define cfg_read_int     lx_cfg_read_int
+#define check_ce_version lx_check_ce_version
+#define preload_config   lx_preload_config
+#define init_parameters  lx_init_parameters
+#define title_font       lx_title_font
+#define window_font      lx_window_font
+#define header_font      lx_header_font
+#define menu_n_font      lx_menu_n_font
+#define menu_s_font      lx_menu_s_font
+#define butt_n_font      lx_butt_n_font
+#define butt_s_font      lx_butt_s_font
+#define window_color     lx_window_color
+#define header_color     lx_header_color
+#define menu_n_color     lx_menu_n_color
+#define menu_s_color     lx_menu_s_color
+#define menu_d_color     lx_menu_d_color
+#define title_height     lx_title_height
+#define button_normal    lx_button_normal
+#define button_selected  lx_button_selected
+
+// The theme file format.
+#define theme_header_ok      lx_theme_header_ok
+#define theme_index_entry    lx_theme_index_entry
+#define theme_span_ok        lx_theme_span_ok
+#define theme_unpack         lx_theme_unpack
+#define theme_walk           lx_theme_walk
+#define theme_builder_new    lx_theme_builder_new
+#define theme_builder_add    lx_theme_builder_add
+#define theme_builder_finish lx_theme_builder_finish
+#define theme_bitmap_size    lx_theme_bitmap_size
+
+// Files.
+#define time_elapsed lx_time_elapsed
+#define safe_wait    lx_safe_wait
+#define cmp_files    lx_cmp_files
+
+// Keyboard layouts.
+#define load_kbd_from_file lx_load_kbd_from_file
+#define load_default_kbd   lx_load_default_kbd
+
+// Fonts and text.
+#define char_index      lx_char_index
+#define cmd_change_font lx_cmd_change_font
+#define test_face       lx_test_face
+#define lookup_kerning  lx_lookup_kerning
+#define check_rtlbase   lx_check_rtlbase
+#define rtl_convert_l   lx_rtl_convert_l
+#define rtl_convert_r   lx_rtl_convert_r
+
 #ifdef __cplusplus
 extern "C" {
 #endif
