@@ -186,7 +186,7 @@ int calibrate_point(int px, int py, int *sx, int *sy) {
     int64_t x = px, y = py;
     int X = (int)(cal.c[0] / 10000 + x * cal.c[1] / 10000 + y * cal.c[2] / 10000);
     int Y = (int)(cal.c[3] / 10000 + x * cal.c[4] / 10000 + y * cal.c[5] / 10000);
-    const Canvas *fb = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    const Canvas *fb = lx_screen();
     int W = fb->width, H = fb->height;
     switch (lxstate.orientation) {
     case 1: *sx = Y; *sy = H - 1 - X; break;
@@ -492,14 +492,9 @@ void lx_core_reset(void) {
     free(core.mreserve);
     core = CoreState();
     free(lxstate.queue);
-    // The fields other modules own survive here and are reset by them.
-    Canvas *screen = lxstate.screen, *canvas = lxstate.canvas;
-    Font *font = lxstate.font;
+    // The calibration is the touch module's to reset.
     TouchCalibration calibration = lxstate.calibration;
     memset(&lxstate, 0, sizeof lxstate);
-    lxstate.screen = screen;
-    lxstate.canvas = canvas;
-    lxstate.font = font;
     lxstate.calibration = calibration;
 }
 

@@ -133,55 +133,73 @@ typedef struct TouchCalibration {
 
 enum { LX_NAME_MAX = 64, LX_QUEUE_SLOTS = 64, LX_TIMER_START = 16, LX_TIMER_GROWTH = 8 };
 
+// The runtime's one state record: what the loop and the other parts of the
+// core share with each other and with a few widgets. Each field says which
+// file writes it; fields that one module alone reads and writes live in that
+// module's own file-local record instead (the current canvas and the screen
+// in graphics.cpp, the current font in text_font.cpp). lx_core_reset clears
+// the record, except the calibration, which lx_touch_reset owns.
 typedef struct LxState {
-    int opened;
-    unsigned char gsensor_mode;
-    unsigned char showclock;
-    unsigned char shortpower;
-    unsigned char keylocked;
-    int antialiasing;
+    int opened;                 // 1 once OpenScreen succeeded (lorvex_screen)
+    unsigned char gsensor_mode; // 1: the screen follows the g-sensor (lorvex_screen: SetGSensor)
+    unsigned char showclock;    // global "showclock" setting (lorvex_screen)
+    unsigned char shortpower;   // code of the power key's short-press action (keymapping)
+    unsigned char keylocked;    // 1 while the key lock is on (lorvex_power; the loop ends it)
+    int antialiasing;           // global "antialiasing" setting (lorvex_screen)
+    // The process that opened the screen; the exit handler runs only there
+    // (lorvex_screen).
     int pid;
-    EventHandler handler;
-    EventHandler main_handler;
+    EventHandler handler;       // current handler, null until LorvexMain (lorvex)
+    EventHandler main_handler;  // the handler given to LorvexMain, which gets "EXIT" (lorvex)
 
-    // Names chosen at opening (theme, language, keyboard layouts, fonts).
+    // Names chosen at opening from the global configuration (lorvex_screen);
+    // the theme, language, keyboard and font code read them.
     char theme_name[LX_NAME_MAX];
     char lang_name[LX_NAME_MAX];
     char kbd_name[LX_NAME_MAX];
-    char font_regular[LX_NAME_MAX];
-    char font_bold[LX_NAME_MAX];
-    char font_italic[LX_NAME_MAX];
-    char font_bolditalic[LX_NAME_MAX];
+    char font_regular[LX_NAME_MAX]; // "font", the font of the alias "default"
+    char font_bold[LX_NAME_MAX];    // "font.b", "defaultb"
+    char font_italic[LX_NAME_MAX];  // "font.i", "defaulti"
+    char font_bolditalic[LX_NAME_MAX]; // "font.bi", "defaultbi"
 
-    int orientation;
-    int keylock_ms;
-    int poweroff_ms;
-    int pressed;
-    int lastkey;
-    int repeats;
-    int init_sent;
-    volatile int exit_request; // also set from signal handlers and the device layer
-    int usbmode;
+    int orientation;  // current orientation code 0..3 (lorvex_screen: SetOrientation)
+    int keylock_ms;   // inactivity before the key lock engages (lorvex_screen)
+    int poweroff_ms;  // inactivity before power-off (lorvex_screen)
+    int pressed;      // a key or pointer press was seen under the current handler (lorvex)
+    int lastkey;      // raw code of the last key pressed, before rotation (lorvex)
+    int repeats;      // "KEYREPEAT" events sent for the current press (lorvex, lorvex_timers)
+    int init_sent;    // 1 from the delivery of "INIT" until the exit handler ran (lorvex)
+    // Set to 1 to end the loop: CloseApp, the signal handler, the loop when
+    // the device layer reports its end (hw_exiting).
+    volatile int exit_request;
+    int usbmode;      // global "usbmode" setting (lorvex_screen)
+    // 1 while the player screen, the last-books list, a dialog or a menu is
+    // open (each by its own widget); the default actions on "KEYUP" wait
+    // until all four are 0.
     unsigned char player_open, lastbooks_open, dialog_open, menu_open;
-    int no_exit_hourglass;
-    int full_next;
-    int autopoweroff;
-    int may_sleep;
+    int no_exit_hourglass; // DisableExitHourglass (lorvex_update)
+    int full_next;    // the next partial update covers the whole screen (lorvex_update)
+    int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)
+    int may_sleep;    // the loop may let the device sleep (lorvex_screen; lorvex clears it at exit)
+    // ms of the last return from a real sleep, 0 before (lorvex); the file
+    // wrappers read it.
     int64_t last_wake;
-    int64_t wake_until;
-    TimerSlot *timers;
+    int64_t wake_until; // the loop polls without sleeping until then (lorvex_update: extend_wtime)
+    TimerSlot *timers;  // the timer table (lorvex_timers; allocated by lorvex_screen)
     int timer_count;
-    QueuedEvent *queue;
+    QueuedEvent *queue; // the 64-slot event queue, head read, tail written (lorvex)
     int head, tail;
-    int repeat_delay, repeat_interval;
+    int repeat_delay, repeat_interval; // key repeat, ms (lorvex_timers: SetKeyboardRate)
+    // Top row of an open on-screen keyboard, else the screen height
+    // (keyboard, lorvex_screen).
     int msgtop;
-    int pointer_x, pointer_y;
+    int pointer_x, pointer_y; // last pointer point after calibration and rotation (lorvex)
 
-    // Owned by graphics, text, settings and touch.
-    Canvas *screen;   // the frame buffer
-    Canvas *canvas;   // the current canvas
-    Font *font;       // the current font; null for none
+    // Owned by the settings: the global configuration, opened and closed with
+    // the screen (lorvex_screen) and read through GetGlobalConfig.
     Config *global_config;
+    // Owned by touch: the calibration record (touchpanel: lx_setup_touchpanel);
+    // the loop applies it to pointer points.
     TouchCalibration calibration;
 } LxState;
 
@@ -263,6 +281,18 @@ void lx_media_reset(void);
  * ====================================================================== */
 
 int lx_setup_touchpanel(void);
+
+/* ======================================================================
+ * Canvas and current font (internal)
+ * ====================================================================== */
+
+// The screen canvas: the frame buffer once the screen is open, the device's
+// frame buffer before.
+Canvas *lx_screen(void);
+// Makes screen the screen canvas and the current canvas (at opening).
+void lx_set_screen(Canvas *screen);
+// The font SetFont made current; null for none.
+Font *lx_current_font(void);
 
 /* ======================================================================
  * Module resets: each module puts its file-local state back to the state
