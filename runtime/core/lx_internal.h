@@ -143,8 +143,8 @@ typedef struct LxState {
     int opened;                 // 1 once OpenScreen succeeded (lorvex_screen)
     unsigned char gsensor_mode; // 1: the screen follows the g-sensor (lorvex_screen: SetGSensor)
     unsigned char showclock;    // global "showclock" setting (lorvex_screen)
-    unsigned char shortpower;   // code of the power key's short-press action (keymapping)
-    unsigned char keylocked;    // 1 while the key lock is on (lorvex_power; the loop ends it)
+    unsigned char shortpower;   // code of the power key's short-press action (lorvex_screen)
+    unsigned char keylocked;    // 1 while the key lock is on (lorvex_power, keymapping; lorvex ends it)
     int antialiasing;           // global "antialiasing" setting (lorvex_screen)
     // The process that opened the screen; the exit handler runs only there
     // (lorvex_screen).
@@ -177,14 +177,14 @@ typedef struct LxState {
     // open (each by its own widget); the default actions on "KEYUP" wait
     // until all four are 0.
     unsigned char player_open, lastbooks_open, dialog_open, menu_open;
-    int no_exit_hourglass; // DisableExitHourglass (lorvex_update)
-    int full_next;    // the next partial update covers the whole screen (lorvex_update)
+    int no_exit_hourglass; // DisableExitHourglass (lorvex_update), power-off (lorvex_power)
+    int full_next;    // the next partial update covers the whole screen (lorvex_update, keyboard)
     int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)
-    int may_sleep;    // the loop may let the device sleep (lorvex_screen; lorvex clears it at exit)
+    int may_sleep;    // the device may sleep (lorvex_screen, lorvex_power; lorvex clears it at exit)
     // ms of the last return from a real sleep, 0 before (lorvex); the file
     // wrappers read it.
     int64_t last_wake;
-    int64_t wake_until; // the loop polls without sleeping until then (lorvex_update: extend_wtime)
+    int64_t wake_until; // the loop polls without sleeping until then (lorvex_update, lorvex)
     TimerSlot *timers;  // the timer table (lorvex_timers; allocated by lorvex_screen)
     int timer_count;
     QueuedEvent *queue; // the 64-slot event queue, head read, tail written (lorvex)
