@@ -236,6 +236,15 @@ void SetRTCtime(time_t t);
 int WriteStartupLogo(const Bitmap *bm);
 // Opens the device's main menu (the default action of KC_MENU).
 void OpenMainMenu(void);
+// The emulated reader keeps its files (fonts, languages, keyboards,
+// settings, the memory card) in a host folder, its device root. A program
+// may choose its own before OpenScreen or LorvexMain; null goes back to the
+// default: the environment variable LORVEX_DEVICE_ROOT, else the root
+// installed with the runtime (PREFIX/share/lorvex/device-root; in a build
+// folder, the one the build laid out). The folder's name is copied.
+void SetDeviceRoot(const char *host_folder);
+// The host folder of the device root in use (the runtime's; do not free).
+const char *GetDeviceRoot(void);
 
 // Music player. States: 0 stopped, 2 playing, 3 paused; 4 and 5 are the
 // previous- and next-track commands given through the state. Changes of
