@@ -20,8 +20,12 @@ install(FILES ${CMAKE_BINARY_DIR}/LorvexConfig.cmake ${CMAKE_BINARY_DIR}/LorvexC
 # The prefix is found from the file's own place, so any --prefix works. The
 # runtime stands on the device layer, which nothing of it calls back: the
 # libraries are named in that order.
+set(LORVEX_PC_LINK_OPTIONS "")
+if(VANTREL_SANITIZE)
+  set(LORVEX_PC_LINK_OPTIONS " -fsanitize=address,undefined")
+endif()
 file(WRITE ${CMAKE_BINARY_DIR}/lorvex.pc
-  "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -llorvex -llorvex_emulator -lstdc++ -lm\nCflags: -I\${includedir}\n")
+  "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -llorvex -llorvex_emulator -lstdc++ -lm${LORVEX_PC_LINK_OPTIONS}\nCflags: -I\${includedir}\n")
 install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The emulated reader's files, laid out afresh from data/device/ and the

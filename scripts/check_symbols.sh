@@ -13,9 +13,10 @@ grep -oE '\b[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(' "$header" | sed -E 's/[[:space
 status=0
 for lib in "$@"; do
   # Defined global symbols, demangled; weak ones (template instances of the
-  # C++ library, the personality reference) belong to the C++ runtime.
+  # C++ library, the personality reference) belong to the C++ runtime, and
+  # names with two leading underscores to the compiler (the sanitizers').
   bad=$(nm -g --defined-only -C "$lib" | awk '$2 !~ /^[wWvVu]$/ && NF >= 3 { $1 = ""; $2 = ""; print }' |
-    sed -E 's/^ +//; s/\(.*$//' | sort -u | grep -vE '^(lx_|hw_)' | grep -vxFf "$api" || true)
+    sed -E 's/^ +//; s/\(.*$//' | sort -u | grep -vE '^(lx_|hw_|__)' | grep -vxFf "$api" || true)
   if [ -n "$bad" ]; then
     echo "$(basename "$lib"): global symbols without the lx_ or hw_ prefix:"
     echo "$bad" | sed 's/^/  /'

@@ -9,8 +9,8 @@ namespace {
 
 struct Input {
     int prekeys[EMU_KEY_COUNT]; // held state of each desktop key of emu_keys
-    int pointer_active; // the left button is down in the window
-    int exit_asked;     // the window was closed or "Exit" picked: hw_exiting
+    int pointer_active;         // the left button is down in the window
+    int exit_asked;             // the window was closed or "Exit" picked: hw_exiting
 };
 Input input;
 
