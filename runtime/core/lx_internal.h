@@ -144,7 +144,7 @@ typedef struct LxState {
     unsigned char gsensor_mode; // 1: the screen follows the g-sensor (lorvex_screen: SetGSensor)
     unsigned char showclock;    // global "showclock" setting (lorvex_screen)
     unsigned char shortpower;   // code of the power key's short-press action (lorvex_screen)
-    unsigned char keylocked;    // 1 while the key lock is on (lorvex_power, keymapping; lorvex ends it)
+    unsigned char keylocked;    // the key lock is on (lorvex_power, keymapping; lorvex ends it)
     int antialiasing;           // global "antialiasing" setting (lorvex_screen)
     // The process that opened the screen; the exit handler runs only there
     // (lorvex_screen).
@@ -180,7 +180,7 @@ typedef struct LxState {
     int no_exit_hourglass; // DisableExitHourglass (lorvex_update), power-off (lorvex_power)
     int full_next;    // the next partial update covers the whole screen (lorvex_update, keyboard)
     int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)
-    int may_sleep;    // the device may sleep (lorvex_screen, lorvex_power; lorvex clears it at exit)
+    int may_sleep;    // the device may sleep (lorvex_screen, lorvex_power; cleared at exit)
     // ms of the last return from a real sleep, 0 before (lorvex); the file
     // wrappers read it.
     int64_t last_wake;
