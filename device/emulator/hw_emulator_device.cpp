@@ -140,7 +140,6 @@ extern "C" void hw_set_keylock(int) {}
 extern "C" int hw_usbready(void) { return 1; }
 extern "C" int hw_writelogo(const Bitmap *) { return 1; }
 extern "C" int hw_isbookshelf(void) { return 0; }
-extern "C" int hw_exiting(void) { return 0; }
 extern "C" const char *hw_getmodel(void) { return "Solvarinth"; }
 extern "C" const char *hw_getplatform(void) { return "Emulator"; }
 extern "C" const char *hw_waveform_filename(void) { return "svga"; }
