@@ -335,11 +335,10 @@ void lx_drawtabs(const Bitmap *icon, int current, int total, int clock) {
     TabRow r = tab_row(current, total);
     const int last = r.first + r.n - 1;
     // The tabs nearest the current one are drawn last and lie on top.
-    for (int i = r.first; i < current && i <= last; i++)
+    for (int i = r.first; i < current && i <= last && i < total; i++)
         draw_tab(r, i, false, pos);
-    for (int i = last; i > current && i >= r.first; i--)
-        if (i < total)
-            draw_tab(r, i, false, pos);
+    for (int i = last < total - 1 ? last : total - 1; i > current && i >= r.first; i--)
+        draw_tab(r, i, false, pos);
     if (current >= r.first && current <= last && current < total)
         draw_tab(r, current, true, pos);
 }

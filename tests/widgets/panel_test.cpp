@@ -264,6 +264,13 @@ TEST_F(PanelTest, BuiltInTabsOverlapWithTheActiveOneOnTop) {
     EXPECT_EQ(TabN(130), 2);
     EXPECT_EQ(TabN(180), -1) << "only three tabs";
     EXPECT_EQ(TabN(10), -1);
+
+    // A current index past the total: the three tabs, none active.
+    ClearScreen();
+    DrawTabs(nullptr, 10, 3);
+    EXPECT_EQ(GreyAt(20, y), 0xAA);
+    EXPECT_EQ(GreyAt(140, y), 0xAA);
+    EXPECT_EQ(GreyAt(200, y), kPanelGrey);
 }
 
 TEST_F(PanelTest, TabWindowKeepsTheCurrentTabInView) {
