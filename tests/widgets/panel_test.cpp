@@ -271,6 +271,18 @@ TEST_F(PanelTest, BuiltInTabsOverlapWithTheActiveOneOnTop) {
     EXPECT_EQ(GreyAt(20, y), 0xAA);
     EXPECT_EQ(GreyAt(140, y), 0xAA);
     EXPECT_EQ(GreyAt(200, y), kPanelGrey);
+
+    // Right to left the tab row is mirrored: the first tab at the row's far end.
+    root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+    LoadLanguage("he");
+    ClearScreen();
+    DrawTabs(nullptr, 0, 3);
+    const int n = (W - 16 - right_width() - 36) / 52;
+    EXPECT_EQ(GreyAt(16 + (n - 1) * 52 + 30, y), 0xFF);
+    EXPECT_EQ(GreyAt(16 + (n - 2) * 52 + 30, y), 0xAA);
+    EXPECT_EQ(TabN(16 + (n - 1) * 52 + 30), 0);
+    EXPECT_EQ(TabN(16 + (n - 3) * 52 + 30), 2);
+    EXPECT_EQ(TabN(20), -1);
 }
 
 TEST_F(PanelTest, TabWindowKeepsTheCurrentTabInView) {
