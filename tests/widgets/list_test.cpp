@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "screen_assert.h"
-#include "widget_loop.h"
+#include "modal_support.h"
 
 namespace {
 
 using lxtest::AreaIs;
 using lxtest::GreyAt;
-using widgettest::VK_DOWN;
-using widgettest::VK_ENTER;
-using widgettest::VK_F3;
-using widgettest::VK_F4;
-using widgettest::VK_LEFT;
-using widgettest::VK_RIGHT;
-using widgettest::WidgetLoopTest;
+using modaltest::VK_DOWN;
+using modaltest::VK_ENTER;
+using modaltest::VK_F3;
+using modaltest::VK_LEFT;
+using modaltest::VK_RIGHT;
+
+const int VK_F4 = 0x73; // KC_DEL
 
 const int W = 600, H = 800;
 
@@ -296,21 +296,39 @@ TEST_F(ListTest, DummyListShowsItsTextAndLeavesOnAnyKey) {
 }
 
 // Lists driven through the loop with scripted keys and pointer.
-class ListLoopTest : public WidgetLoopTest {
+class ListLoopTest : public modaltest::ModalTest {
 protected:
     void SetUp() override {
-        WidgetLoopTest::SetUp();
+        ModalTest::SetUp();
         calls.clear();
     }
-    void start_list(const char *title, int count, int current) {
+    // Opens a list of 600 x 40 cells over the application; times of the
+    // script count from when its first page is shown.
+    void open_list(const char *title, int count, int current) {
         cell_w = 600;
         cell_h = 40;
-        static const char *s_title;
-        static int s_count, s_current;
-        s_title = title;
-        s_count = count;
-        s_current = current;
-        start([] { OpenList(s_title, nullptr, 600, 40, s_count, s_current, record); });
+        first = offscreen_update_count();
+        OpenList(title, nullptr, 600, 40, count, current, record);
+        run_for(100);
+        t0 = offscreen_now_ms();
+    }
+    int64_t at(int64_t ms) const { return t0 + ms; }
+    void wait_until(int64_t ms) {
+        int64_t d = at(ms) - offscreen_now_ms();
+        if (d > 0)
+            run_for(int(d));
+    }
+    // A key held from ms for hold_ms.
+    void key_at(int64_t ms, int vk, int hold_ms = 60) {
+        wait_until(ms);
+        key(vk, hold_ms);
+    }
+    // The pointer down at (x, y) at ms and up hold_ms later at (ux, uy).
+    void touch(int64_t ms, int x, int y, int hold_ms = 60, int ux = -1, int uy = -1) {
+        wait_until(ms);
+        pointer(WM_LBUTTON_DOWN, x, y);
+        wait_until(ms + hold_ms);
+        pointer(WM_LBUTTON_UP, ux < 0 ? x : ux, uy < 0 ? y : uy);
     }
     // The pages shown (from the page actions), in order.
     std::vector<int> pages(int per_page) const {
@@ -327,41 +345,43 @@ protected:
                 out.push_back({c.action, c.index});
         return out;
     }
+    int64_t t0 = 0;
+    int first = 0;
 };
 
 TEST_F(ListLoopTest, HeldKeysJumpToEveryFifthPage) {
     const int per_page = (766 - 26) / 40;
     // 20 pages. A held right key: the press goes to page 1, the repeats to
     // pages 4, 9, 14 and 19, and no further.
-    start_list(nullptr, 20 * per_page, 0);
+    open_list(nullptr, 20 * per_page, 0);
     ASSERT_EQ(PanelHeight(), 26);
-    key(1000, VK_RIGHT, 3300);
-    run_until(6000);
+    key_at(1000, VK_RIGHT, 3300);
+    wait_until(6000);
     EXPECT_EQ(pages(per_page), (std::vector<int>{0, 1, 4, 9, 14, 19}));
 
     // From page 12 a held left key: 11, then 9, 4 and 0.
     restart();
     calls.clear();
-    start_list(nullptr, 20 * per_page, 12 * per_page);
-    key(1000, VK_LEFT, 3300);
-    run_until(6000);
+    open_list(nullptr, 20 * per_page, 12 * per_page);
+    key_at(1000, VK_LEFT, 3300);
+    wait_until(6000);
     EXPECT_EQ(pages(per_page), (std::vector<int>{12, 11, 9, 4, 0}));
     // Each page change is a full update.
     int full = 0;
-    for (const UpdateRecord &u : updates_from(0))
+    for (const UpdateRecord &u : updates_from(first))
         full += u.kind == WINSYS_UPDATE_FULL;
     EXPECT_EQ(full, 5);
 }
 
 TEST_F(ListLoopTest, ShortAndLongOk) {
-    start_list(nullptr, 30, 2);
-    key(1000, VK_ENTER, 100);  // short: chosen at the release
-    key(3000, VK_ENTER, 800);  // long: the long press after 500 ms, no choice
-    key(6000, VK_ENTER, 1300); // held past the first repeat: still one long press
-    key(9000, VK_F4);
-    key(11000, VK_DOWN);
-    key(12000, VK_F3);
-    run_until(14000);
+    open_list(nullptr, 30, 2);
+    key_at(1000, VK_ENTER, 100);  // short: chosen at the release
+    key_at(3000, VK_ENTER, 800);  // long: the long press after 500 ms, no choice
+    key_at(6000, VK_ENTER, 1300); // held past the first repeat: still one long press
+    key_at(9000, VK_F4);
+    key_at(11000, VK_DOWN);
+    key_at(12000, VK_F3);
+    wait_until(14000);
     EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 2}, {5, 2}, {5, 2}, {6, 2}, {7, 3}}));
     std::vector<Call> longs = of_action(5);
     ASSERT_EQ(longs.size(), 2u);
@@ -371,8 +391,7 @@ TEST_F(ListLoopTest, ShortAndLongOk) {
 }
 
 TEST_F(ListLoopTest, PointerChoices) {
-    start_list("Pick", 60, 0);
-    run_until(500);
+    open_list("Pick", 60, 0);
     const int y0 = title_height; // the grid starts under the title
     const int rows = (H - y0 - PanelHeight() - 24) / 40;
     auto row_y = [&](int i) { return y0 + 40 * i + 20; };
@@ -382,7 +401,7 @@ TEST_F(ListLoopTest, PointerChoices) {
     touch(4000, 300, row_y(3), 1000);             // held: the long press, no choice
     touch(6000, 10, 10);                          // the back button on the first page: leave
     touch(7000, 590, 10);                         // the next button
-    run_until(8000);
+    wait_until(8000);
     EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 0}, {4, 2}, {5, 3}, {7, 3}}));
     // 750 ms after the press was handled (the band update before the timer
     // takes the panel's time), before the release.
@@ -392,8 +411,8 @@ TEST_F(ListLoopTest, PointerChoices) {
     // A touch that makes another item current updates only the band of the
     // two cells, black and white.
     bool band = false;
-    for (const UpdateRecord &u : updates_from(2000))
-        if (u.at_ms < at(2100))
+    for (const UpdateRecord &u : updates_from(first))
+        if (u.at_ms >= at(2000) && u.at_ms < at(2100))
             band |= u.kind == WINSYS_UPDATE_PARTIAL && u.bw == 1 && u.w == W && u.h <= 3 * 40 + 4;
     EXPECT_TRUE(band);
 }

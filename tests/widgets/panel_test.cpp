@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "screen_assert.h"
-#include "widget_loop.h"
+#include "modal_support.h"
 
 namespace {
 
 using lxtest::AreaIs;
 using lxtest::AreaMatches;
 using lxtest::GreyAt;
-using widgettest::WidgetLoopTest;
 
 const int W = 600, H = 800, PH = 26;
 const int kPanelGrey = 0x55;
@@ -321,12 +320,20 @@ TEST_F(PanelTest, TabWindowKeepsTheCurrentTabInView) {
 }
 
 // The timed redraw and the redraw on state changes, through the loop.
-class PanelLoopTest : public WidgetLoopTest {
+class PanelLoopTest : public modaltest::ModalTest {
 protected:
-    // The panel's partial updates, as whole seconds after the start.
+    // Draws a panel for the current handler and notes when.
+    void draw(const char *title, int percent) {
+        ClearScreen();
+        DrawPanel(nullptr, "", title, percent);
+        FullUpdate();
+        t0 = offscreen_now_ms();
+        first = offscreen_update_count();
+    }
+    // The panel's partial updates since, as whole seconds after it was drawn.
     std::vector<int> panel_update_seconds() const {
         std::vector<int> out;
-        for (const UpdateRecord &u : updates_from(0))
+        for (const UpdateRecord &u : updates_from(first))
             if (u.kind == WINSYS_UPDATE_PARTIAL && u.y == H - PH - 2 && u.h == PH + 2 && u.w == W)
                 out.push_back(int((u.at_ms - t0 + 500) / 1000));
         return out;
@@ -344,6 +351,8 @@ protected:
         int x = W - (kBatteryW + tw + 15);
         return ink_columns(x, H - PH, tw, PH, light).first != -1;
     }
+    int64_t t0 = 0;
+    int first = 0;
 };
 
 int other_handler(int, int, int) { return 0; }
@@ -363,17 +372,11 @@ TEST_F(PanelLoopTest, TimedRedrawByShowclockAndCharging) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.showclock * 10 + c.charging);
-        restart();
-        config("showclock=" + std::to_string(c.showclock) + "\nusbmode=1\n");
-        open();
+        restart("showclock=" + std::to_string(c.showclock) + "\nusbmode=1\n");
         if (c.charging)
-            command(401); // a cable already there at start
-        start([] {
-            ClearScreen();
-            DrawPanel(nullptr, "", "Title", 10);
-            FullUpdate();
-        });
-        run_until(540000);
+            command(401); // a cable there before the panel is drawn
+        draw("Title", 10);
+        run_for(540000);
         EXPECT_EQ(panel_update_seconds(), c.seconds);
         EXPECT_EQ(clock_shown(), c.clock_at_end);
     }
@@ -382,18 +385,14 @@ TEST_F(PanelLoopTest, TimedRedrawByShowclockAndCharging) {
 TEST_F(PanelLoopTest, OnlyTheHandlerThatDrewThePanelSeesItRedrawn) {
     for (bool switch_away : {false, true}) {
         SCOPED_TRACE(switch_away);
-        restart();
-        config("usbmode=1\n");
-        start([switch_away] {
-            ClearScreen();
-            DrawPanel(nullptr, "", "", -1);
-            FullUpdate();
-            if (switch_away)
-                SetEventHandler(other_handler);
-        });
-        // The cable plugged at 10 s changes the charging state.
-        offscreen_command_at(at(10000), 401);
-        run_until(300000);
+        restart("usbmode=1\n");
+        draw("", -1);
+        if (switch_away)
+            SetEventHandler(other_handler);
+        // The cable plugged 10 s later changes the charging state.
+        run_for(10000);
+        command(401);
+        run_for(290000);
         if (switch_away)
             EXPECT_EQ(panel_update_seconds(), std::vector<int>{});
         else
