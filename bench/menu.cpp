@@ -1,5 +1,5 @@
 // menu.cpp: what a move of a menu's highlight costs: within the page shown
-// (two lines redrawn, their band updated black-and-white) against a move to
+// (two lines redrawn, the box updated black-and-white) against a move to
 // the next page (the whole page redrawn and the box updated).
 #include <benchmark/benchmark.h>
 

@@ -86,7 +86,6 @@ void line_text(char *out, const char *text) {
     out[n] = 0;
 }
 
-int item_bottom(const Menu *m, int i) { return m->top[i] + item_height(m, m->kind[i]); }
 
 int scrollbar_x(const Menu *m) { return IsRTL() ? m->x + 3 : m->x + m->w - 7; }
 
@@ -168,9 +167,9 @@ void draw_menu(Menu *m) {
     SetCanvas(prev);
 }
 
-// Within the page shown only the two lines change: they are redrawn and only
-// their band (and the scroll bar's strip) goes to the panel, in the fast
-// black-and-white mode. Another page is drawn whole.
+// Within the page shown only the two lines and the scroll bar change: they
+// are redrawn and the box goes to the panel in the fast black-and-white mode,
+// which leaves the unchanged lines as they are. Another page is drawn whole.
 void change_item(Menu *m, int n) {
     if (n == m->selected)
         return;
@@ -180,16 +179,11 @@ void change_item(Menu *m, int n) {
         return;
     }
     Canvas *prev = SetCanvas(nullptr);
-    int old = m->selected;
-    draw_item(m, old, 0);
+    draw_item(m, m->selected, 0);
     m->selected = n;
     draw_item(m, n, 1);
     draw_scrollbar(m);
-    int top = m->top[old] < m->top[n] ? m->top[old] : m->top[n];
-    int bottom = item_bottom(m, old) > item_bottom(m, n) ? item_bottom(m, old) : item_bottom(m, n);
-    PartialUpdateBW(m->x, top, m->w, bottom - top);
-    if (m->lastpage != 0)
-        PartialUpdateBW(scrollbar_x(m) - 1, m->y + 3, 7, m->h - 6);
+    update_screen(1);
     SetCanvas(prev);
 }
 

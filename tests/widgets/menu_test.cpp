@@ -278,27 +278,29 @@ TEST_F(MenuTest, HeldKeyRepeatsTheMoveThroughTheDevice) {
     EXPECT_FALSE(app_received(EVT_KEYUP, KC_OK));
 }
 
-TEST_F(MenuTest, MoveWithinAPageUpdatesOnlyTheTwoLinesBandBlackAndWhite) {
+TEST_F(MenuTest, MoveWithinAPageRedrawsTwoLinesAndUpdatesTheBoxBlackAndWhite) {
     std::vector<MenuItem> one_page = ended(items_named(6));
     open(one_page);
     Box b = find_box();
     int from = offscreen_update_count();
     send_key(KC_DOWN);
     std::vector<UpdateRecord> u = updates_from(from);
-    EXPECT_EQ(describe(u), describe(aligned(b.x, b.y + 2, b.w, 2 * kItem, 1)));
+    EXPECT_EQ(describe(u), describe(aligned(b.x, b.y, b.w + 4, b.h + 4, 1)));
     EXPECT_EQ(highlighted_top(b), b.y + 2 + kItem);
     EXPECT_EQ(lxtest::GreyAt(b.x + 4, b.y + 4), 255);
-    // Lines far apart (down from the first wraps... up to the last): one band.
+    // Lines far apart (up from the second, then up again wraps to the last).
     from = offscreen_update_count();
     send_key(KC_UP);
     send_key(KC_UP);
     u = updates_from(from);
     ASSERT_EQ(u.size(), 2u);
-    EXPECT_EQ(describe(u[1]), describe(aligned(b.x, b.y + 2, b.w, 6 * kItem, 1)));
+    EXPECT_EQ(describe(u[1]), describe(aligned(b.x, b.y, b.w + 4, b.h + 4, 1)));
+    EXPECT_EQ(highlighted_top(b), b.y + 2 + 5 * kItem);
     leave();
 
-    // With a scroll bar its strip is updated as well; a move to another page
-    // draws that page whole and updates the box normally.
+    // With a scroll bar: one black-and-white update of the box per move
+    // within the page; a move to another page draws that page whole and
+    // updates the box normally.
     ClearScreen();
     std::vector<MenuItem> pages = ended(items_named(20));
     open(pages, 15);
@@ -306,15 +308,14 @@ TEST_F(MenuTest, MoveWithinAPageUpdatesOnlyTheTwoLinesBandBlackAndWhite) {
     from = offscreen_update_count();
     send_key(KC_UP);
     u = updates_from(from);
-    ASSERT_EQ(u.size(), 2u) << describe(u);
-    EXPECT_EQ(describe(u[0]), describe(aligned(b.x, b.y + 2 + 13 * kItem, b.w, 2 * kItem, 1)));
-    EXPECT_EQ(describe(u[1]), describe(aligned(b.x + b.w - 8, b.y + 3, 7, b.h - 6, 1)));
+    ASSERT_EQ(u.size(), 1u) << describe(u);
+    EXPECT_EQ(describe(u[0]), describe(aligned(b.x, b.y, b.w + 4, b.h + 4, 1)));
     from = offscreen_update_count();
     send_key(KC_DOWN);
     send_key(KC_DOWN);
     u = updates_from(from);
-    ASSERT_EQ(u.size(), 3u) << describe(u);
-    EXPECT_EQ(describe(u[2]), describe(aligned(b.x, b.y, b.w + 4, b.h + 4, 0)));
+    ASSERT_EQ(u.size(), 2u) << describe(u);
+    EXPECT_EQ(describe(u[1]), describe(aligned(b.x, b.y, b.w + 4, b.h + 4, 0)));
     EXPECT_EQ(highlighted_top(b), b.y + 2);
     leave();
 }
