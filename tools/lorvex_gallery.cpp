@@ -5,7 +5,6 @@
 // the input back to the menu and says what it received on standard output.
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "lorvex.h"
 
@@ -156,7 +155,9 @@ void draw_page() {
 void main_menu_chosen(int value);
 
 void open_main_menu() {
-    main_menu[4].kind = IsRTL() ? ITEM_ACTIVE : ITEM_INACTIVE;
+    for (MenuItem *m = main_menu; m->kind != ITEM_END; m++)
+        if (m->value == G_RTL_MENU)
+            m->kind = IsRTL() ? ITEM_ACTIVE : ITEM_INACTIVE;
     OpenMenu(main_menu, g.last_entry, -1, -1, main_menu_chosen);
 }
 
