@@ -247,6 +247,26 @@ TEST_F(PanelTest, LongTitleIsCutWithAnEllipsisAndKeepsItsSuffix) {
     for (int x = 0; x < W; x++)
         lower.push_back(GreyAt(x, H - 8));
     EXPECT_EQ(upper, lower);
+
+    // A caption or title past 127 bytes is cut there, never inside a
+    // character: of 300 two-byte letters 63 are kept.
+    std::string many, lower63, upper63;
+    for (int i = 0; i < 300; i++)
+        many += "\xC3\xA9"; // e acute
+    for (int i = 0; i < 63; i++) {
+        lower63 += "\xC3\xA9";
+        upper63 += "\xC3\x89"; // E acute
+    }
+    auto panel_pixels = [](const std::string &caption, const std::string &title) {
+        ClearScreen();
+        DrawPanel(nullptr, caption.c_str(), title.c_str(), -1);
+        std::vector<int> out;
+        for (int y = H - PH; y < H; y++)
+            for (int x = 0; x < W; x++)
+                out.push_back(GreyAt(x, y));
+        return out;
+    };
+    EXPECT_TRUE(panel_pixels(many, many) == panel_pixels(lower63, upper63));
 }
 
 TEST_F(PanelTest, BuiltInTabsOverlapWithTheActiveOneOnTop) {
