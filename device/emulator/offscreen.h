@@ -31,6 +31,7 @@
 #define offscreen_update        hw_offscreen_update
 #define offscreen_update_count  hw_offscreen_update_count
 #define emulator_reset          hw_emulator_reset
+#define emulator_set_battery_percent hw_emulator_set_battery_percent
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,6 +43,9 @@ void offscreen_reset(void);
 // Puts the emulated device (battery, card, cable, position, held keys,
 // pointer, player) back to its start state.
 void emulator_reset(void);
+// Makes the battery report exactly percent (0 and up) until a battery level
+// is picked from the menu; -1 goes back to the level's charge.
+void emulator_set_battery_percent(int percent);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through

@@ -520,6 +520,17 @@ void lx_windowframe(int x, int y, int w, int h, int framecolor, int bgcolor, con
 void lx_scrollbar(int x, int y, int w, int h, int percent);
 
 /* ======================================================================
+ * Status panel and lists (internal)
+ * ====================================================================== */
+
+// Draws the next list page the soft way: the frame is flashed with a full
+// update first, the cells follow in a whole-screen partial update. Returns 1.
+int lx_setsoftupdate(void);
+// The panel's and the list's module state (images, fonts, texts).
+void lx_panel_reset(void);
+void lx_list_reset(void);
+
+/* ======================================================================
  * Fonts and text (internal)
  * ====================================================================== */
 

@@ -774,6 +774,43 @@ void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
 
+// Full-screen lists. The callback gets (action, x, y, index, state):
+// 1 before a page's cells (index: the page's first item, state: 1 the only
+// page, 2 the first, 3 a middle, 4 the last), 2 draw the cell of index at
+// (x, y) (its area already cleared; state 1 for the current item), 3 after
+// the cells and tabs, 4 the current item chosen (short OK), 5 long press
+// (OK held 500 ms, pointer held 750 ms), 6 the delete key, 7 the user
+// leaves (nothing is closed: the callback installs what follows), 8 a new
+// orientation (in index), 9 every pointer event (x, y, the item under it
+// or -1, the event type in state). Its result is not used.
+typedef int (*ListHandler)(int action, int x, int y, int index, int state);
+// Opens a list of count cells of width x height pixels in a grid under the
+// translated title (may be null) and above the status panel, with current
+// (clamped) selected; becomes the current handler through SetEventHandler.
+// background (not copied; kept by the caller while the list is open) is
+// drawn under everything. Nothing happens for a count or cell size below 1.
+void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
+              int current, ListHandler hproc);
+// A list that shows the translated text under the title and the status
+// panel; any key or a pointer release gives action 7.
+void OpenDummyList(const char *title, const Bitmap *background, const char *text,
+                   ListHandler hproc);
+
+// The status panel along the bottom edge: battery, clock, the icon (kept by
+// the caller, may be null) and caption, and the title (upper-cased; up to
+// 127 bytes like the caption) with a progress bar and " - N %" for a
+// percent of 0 or more. Draws into the canvas without updating the screen
+// and keeps redrawing itself (clock, player and charging changes) while the
+// handler current now stays current. Returns the panel height.
+int DrawPanel(const Bitmap *icon, const char *caption, const char *title, int percent);
+// The same panel with numbered tabs (current is 0-based) in place of the
+// title; returns the panel height.
+int DrawTabs(const Bitmap *icon, int current, int total);
+// Height in pixels of the status panel.
+int PanelHeight(void);
+// The index of the tab drawn at x by the last DrawTabs, or -1.
+int TabN(int x);
+
 /* ======================================================================
  * File access
  * ====================================================================== */
