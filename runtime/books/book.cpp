@@ -217,6 +217,8 @@ void OpenBook(const char *path, const char *extra, int flags) {
     lxstate.no_exit_hourglass = 1;
     lx_exit_handler();
     close_on_exec_above_2();
+    // The reader finds the book in the same device root as this program.
+    setenv("LORVEX_DEVICE_ROOT", hw_get_device_root(), 1);
     for (size_t i = 0; i < sizeof PROGRAM_FOLDERS / sizeof PROGRAM_FOLDERS[0]; i++) {
         // In safe mode only the device's own programs start.
         if (i == 0 && hw_safemode())

@@ -858,7 +858,9 @@ void SetReadMarker(const char *path, int read);
 // the book's path and extra (or none) as arguments; flags > 0 adds a book of
 // type 1 to the last-open list, flags < 0 keeps the error messages quiet.
 // Returns only when the book cannot be opened; ends the process with
-// status 1 when no reader program starts.
+// status 1 when no reader program starts. Only the standard streams stay
+// open in the reader, which gets this program's device root in
+// LORVEX_DEVICE_ROOT.
 void OpenBook(const char *path, const char *extra, int flags);
 // The last opened books, most recent first (at most 10, null-terminated);
 // the array and its strings belong to the runtime.

@@ -84,7 +84,7 @@ TEST_F(OpenBookTest, TheUsersProgramReplacesTheProcessWithOnlyTheStandardStreams
     root().write("/tmp/.current", "/mnt/ext1/books/old.txt");
     EXPECT_EQ(in_child([] { OpenBook(kBook, "page=7", 1); }), 0);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"/mnt/ext1/system/bin/rec", kBook, "page=7",
-                                                    "fds: 0 1 2"}));
+                                                    "fds: 0 1 2", "root: " + root().host()}));
     EXPECT_FALSE(root().exists("/tmp/.current"));
     EXPECT_EQ(root().read("/mnt/ext1/system/state/lastopen.txt"), std::string(kBook) + "\n");
 }
@@ -93,7 +93,8 @@ TEST_F(OpenBookTest, TheDevicesProgramWhenTheUserHasNoneAndLinksGiveTheirTarget)
     install("/ebrmain/bin/rec");
     root().write("/mnt/ext1/books/a.flk", std::string(kBook) + "\n");
     EXPECT_EQ(in_child([] { OpenBook("/mnt/ext1/books/a.flk", nullptr, 0); }), 0);
-    EXPECT_EQ(recorded(), (std::vector<std::string>{"/ebrmain/bin/rec", kBook, "fds: 0 1 2"}));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"/ebrmain/bin/rec", kBook, "fds: 0 1 2",
+                                                    "root: " + root().host()}));
     // flags 0: the list is left alone.
     EXPECT_FALSE(root().exists("/mnt/ext1/system/state/lastopen.txt"));
 }

@@ -1,6 +1,7 @@
 // exec_recorder.cpp: a stand-in reader program for the book opening tests.
 // It writes its arguments, one per line, then "fds:" and the numbers of its
-// open descriptors to the file named by EXEC_RECORD, and ends with status 0.
+// open descriptors, then "root:" and the device root it was given, to the
+// file named by EXEC_RECORD, and ends with status 0.
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
     fputs("fds:", f);
     for (int fd : fds)
         fprintf(f, " %d", fd);
-    fputs("\n", f);
+    const char *root = getenv("LORVEX_DEVICE_ROOT");
+    fprintf(f, "\nroot: %s\n", root ? root : "");
     return fclose(f) == 0 ? 0 : 5;
 }
