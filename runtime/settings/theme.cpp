@@ -15,6 +15,7 @@ enum {
     THEME_BUCKETS = 1021,
     MAX_INDEX = 16 << 20, // a resource index larger than this is not a theme's
     FONT_SPEC = 64,       // font specifications: the first 63 characters
+    THEME_NAME = 512,     // a longer name cannot make a path of a theme file
 };
 
 static const char USER_THEMES[] = "/mnt/ext1/system/themes";
@@ -175,13 +176,15 @@ static const struct {
 
 extern "C" {
 
-void OpenTheme(const char *name) {
+void OpenTheme(const char *given) {
+    // The name may be a string of the theme that is about to be emptied.
+    char name[THEME_NAME];
+    if ((size_t)snprintf(name, sizeof name, "%s", given ? given : "default") >= sizeof name)
+        name[0] = 0; // no theme has such a name: the fallback opens
     forget_theme();
     if (!theme.chash)
         theme.chash = hash_new(THEME_BUCKETS);
     hash_clear(theme.chash);
-    if (!name)
-        name = "default";
     FILE *f = nullptr;
     if (strcasecmp(name, "default") != 0 && !hw_safemode())
         f = open_theme_file(USER_THEMES, name);

@@ -90,6 +90,16 @@ TEST_F(LangTest, UserFolderFirstThenSystemThenEnglish) {
     EXPECT_STREQ(GetLangText("@Cancel"), "Cancel");
 }
 
+TEST_F(LangTest, TextsOfTheTableMayNameWhatReplacesThem) {
+    system_lang("en", "English\n@Next=a language code that is long enough\n");
+    system_lang("a language code that is long enough", "Longish\n@Cancel=From the long one\n");
+    LoadLanguage("en");
+    LoadLanguage(GetLangText("@Next"));
+    EXPECT_STREQ(GetLangText("@Cancel"), "From the long one");
+    AddTranslation("@Cancel", GetLangText("@Cancel") + 5);
+    EXPECT_STREQ(GetLangText("@Cancel"), "the long one");
+}
+
 TEST_F(LangTest, MissingEnglishLeavesKeysAndDirection) {
     system_lang("he", "Hebrew\n%RTL\n@Ok=Yes\n");
     LoadLanguage("he");

@@ -254,6 +254,15 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
     EXPECT_EQ(list[2], nullptr);
 }
 
+TEST_F(ThemeTest, AThemeMayNameTheThemeThatReplacesIt) {
+    system_theme("first", build_theme("next=second theme with a long name\nfrom=first\n"));
+    system_theme("second theme with a long name", build_theme("from=second\n"));
+    system_theme("default", build_theme("from=fallback\n"));
+    OpenTheme("first");
+    OpenTheme(GetThemeString("next", "default"));
+    EXPECT_STREQ(GetThemeString("from", ""), "second");
+}
+
 TEST_F(ThemeTest, TranslationLines) {
     snprintf(lxstate.lang_name, sizeof lxstate.lang_name, "%s", "RU");
     AddTranslation("@Ok", "from language");
