@@ -421,6 +421,7 @@ struct HashTable {
     HashAddProc addproc;
     HashDelProc delproc;
     HashEntry **items; // chain heads, null for an empty bucket
+    struct HashIndex *index; // the hash module's own lookup aid once chains grow long; null before
 };
 
 void *def_addproc(void *value);
