@@ -245,10 +245,6 @@ const char *GetThemeString(const char *key, const char *deflt) {
 void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flags) {
     if (!r)
         return;
-    r->x = clamp16(x);
-    r->y = clamp16(y);
-    r->w = clamp16(w);
-    r->h = clamp16(h);
     r->flags = (unsigned)flags;
     const char *v = nullptr;
     if (theme.chash && key) {
@@ -256,13 +252,12 @@ void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flag
         // An empty landscape value keeps the defaults in landscape.
         v = land ? land : (const char *)hash_find(theme.chash, key);
     }
-    if (!v || !*v)
-        return;
     // Up to five parts: x, y, w, h, then the flag letters; a missing comma
-    // leaves the later fields at their defaults.
+    // leaves the later fields at their defaults. Negative values count from
+    // the screen's edges whether they came from the theme or the defaults.
     long long f[4] = {x, y, w, h};
-    const char *p = v;
-    for (int i = 0;;) {
+    const char *p = v && *v ? v : nullptr;
+    for (int i = 0; p;) {
         // Held to the int range, so the edge arithmetic below cannot
         // overflow on absurd numbers; clamp16 then takes them to 16 bits.
         f[i] = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, strtoll(p, nullptr, 0)));
@@ -315,6 +310,9 @@ Font *GetThemeFont(const char *key, const char *deflt) {
         *comma = 0;
         char *rest = comma + 1;
         size = (int)strtol(rest, nullptr, 10);
+        // An empty or zero size is no size: the font keeps the default one.
+        if (size < 1)
+            size = 12;
         char *second = strchr(rest, ',');
         if (second)
             color = (int)strtol(second + 1, nullptr, 0);
