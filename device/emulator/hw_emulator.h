@@ -33,6 +33,8 @@ void emu_input_reset(void);
 
 // Device state (hw_emulator_device.cpp): the menu commands that change it.
 void emu_device_command(int command);
+// Takes the emulated device's own settings when the window opens.
+void emu_device_open(void);
 void emu_device_reset(void);
 
 #ifdef __cplusplus

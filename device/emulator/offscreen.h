@@ -15,9 +15,17 @@ extern "C" {
 // Empties the queue and the record, sets the clock to its fixed start and
 // the image to white.
 void offscreen_reset(void);
-// Puts the emulated device (battery, card, cable, position, held keys,
-// pointer, player) back to its start state.
+// Puts the emulated device (battery, card, cable, position, touch panel,
+// safe mode, storage, held keys, pointer, player) back to its start state.
 void emulator_reset(void);
+
+// What the emulated device answers where the window has no control: a
+// reader with or without a touch panel (the right-button menu's "Touch
+// panel" sets the same; it then outlasts the device's "touchpanel" setting),
+// started in safe mode, and storage that is not yet ready after a wake-up.
+void emulator_set_touchpanel(int present);
+void emulator_set_safemode(int on);
+void emulator_set_storage_ready(int ready);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through
