@@ -273,6 +273,19 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
     ASSERT_NE(list[1], nullptr);
     EXPECT_STREQ(list[1], "mine");
     EXPECT_EQ(list[2], nullptr);
+
+    // Safe mode opens and lists only the device's themes.
+    user_theme("useronly", build_theme("from=user only\n"));
+    emulator_set_safemode(1);
+    OpenTheme("mine");
+    EXPECT_STREQ(GetThemeString("from", ""), "system mine");
+    OpenTheme("useronly");
+    EXPECT_STREQ(GetThemeString("from", ""), "system default");
+    list = EnumThemes();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[1], nullptr);
+    EXPECT_STREQ(list[1], "mine");
+    EXPECT_EQ(list[2], nullptr);
 }
 
 TEST_F(ThemeTest, AThemeMayNameTheThemeThatReplacesIt) {

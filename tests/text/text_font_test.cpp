@@ -314,6 +314,35 @@ TEST_F(TextTest, EnumFontsListsFilesAndCollectionFaces) {
         EXPECT_STRNE(*p, "Trio");
 }
 
+TEST_F(TextTest, SafeModeListsAndOpensOnlyTheDevicesFonts) {
+    // A user's font, and one that shadows a device font of the same name.
+    root().write("/mnt/ext1/system/fonts/UserMono.ttf", slurp(built_font("LiberationMono.ttf")));
+    root().write("/mnt/ext1/system/fonts/LiberationSerif.ttf", slurp(built_font("LiberationMono.ttf")));
+    struct {
+        int safe;
+        bool listed;
+        const char *user_family, *shadowed_family;
+    } cases[] = {
+        {0, true, "Liberation Mono", "Liberation Mono"},
+        {1, false, "Liberation Sans", "Liberation Serif"},
+    };
+    for (const auto &c : cases) {
+        emulator_set_safemode(c.safe);
+        bool listed = false;
+        for (char **p = EnumFonts(); *p; p++)
+            listed = listed || strcmp(*p, "UserMono") == 0;
+        EXPECT_EQ(listed, c.listed) << "safe mode " << c.safe;
+        Font *user = OpenFont("UserMono", 12, 1);
+        Font *shadowed = OpenFont("LiberationSerif", 12, 1);
+        ASSERT_NE(user, nullptr);
+        ASSERT_NE(shadowed, nullptr);
+        EXPECT_STREQ(user->family, c.user_family) << "safe mode " << c.safe;
+        EXPECT_STREQ(shadowed->family, c.shadowed_family) << "safe mode " << c.safe;
+        CloseFont(user);
+        CloseFont(shadowed);
+    }
+}
+
 TEST_F(TextTest, FontListSwitchesByCode) {
     Font *sans = open("LiberationSans", 16);
     Font *mono = open("LiberationMono", 30);
