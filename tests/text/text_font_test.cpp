@@ -375,6 +375,28 @@ TEST_F(TextTest, FontListSwitchesByCode) {
     SetFont(sans, 0);
     EXPECT_EQ(cmd_change_font(1, 0), 0);
     EXPECT_EQ(lxstate.font, sans);
+    // No pair is kerned across a code, in measuring as in drawing: the
+    // width of A, code, V is that of A and V apart, and so is the drawing.
+    Font *both[] = {sans, sans};
+    RegisterFontList(both, 2);
+    SetFont(sans, 0);
+    lookup_kerning('A', 'V');
+    SizeCache *cache = text_find_sizecache(static_cast<FaceRecord *>(sans->face), 16, 0);
+    KernBucket *kb = cache->kerning[((uint32_t('A') << 16) | 'V') % KERN_BUCKETS];
+    ASSERT_NE(kb, nullptr);
+    for (unsigned i = 0; i < kb->count; i++)
+        if (kb->entries[i].left == 'A' && kb->entries[i].right == 'V')
+            kb->entries[i].kern = -7;
+    unsigned short switched[] = {'A', 2, 'V', 0};
+    int apart = CharWidth('A') + CharWidth('V');
+    EXPECT_EQ(lx_stringwidth(switched, 3), apart);
+    clear();
+    lx_textblock(100, 100, 0, switched, 3, 0, 0, 0);
+    std::vector<unsigned char> line = snapshot();
+    clear();
+    DrawString(100, 100, "A");
+    DrawString(100 + CharWidth('A'), 100, "V");
+    EXPECT_TRUE(line == snapshot()) << "the drawn V is not where the measurement puts it";
     // Without a list the code takes no room.
     RegisterFontList(nullptr, 0);
     unsigned short two[] = {'a', 2, 'b', 0};
