@@ -61,6 +61,13 @@ const Case kCases[] = {
      {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_RIGHT), S(VK_DOWN), S(VK_ENTER)},
      true,
      ";"},
+    // A word move keeps the selection: Right at the end of the text selects
+    // it all, its repeat moves only the cursor, and the next key replaces it.
+    {"WordMoveKeepsTheSelection",
+     "ab cd",
+     {S(VK_UP), S(VK_UP), S(VK_UP), H(VK_RIGHT, 1), S(VK_DOWN), S(VK_ENTER)},
+     true,
+     ";"},
     {"HeldUpEmptiesTheText", "abc", {H(VK_UP, 1)}, true, ""},
     {"HeldOkAccepts", "abc", {H(VK_ENTER, 1)}, false, "abc"},
     {"ShiftButtonGivesUpperCase",
@@ -148,6 +155,27 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(lxtest::GreyAt(ks.dw - 6, ks.dy + 3), 0x55);
     EXPECT_EQ(lxtest::GreyAt(ks.dx + 4, ks.ey + ks.eh + 4), 0xFF);
     EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
+}
+
+TEST_F(KeyScreenTest, SpaceKeysAreTheirCellsAlone) {
+    // The blanks that centre a short key line are space keys: nothing but
+    // the white of their cells shows, next to the drawn keys.
+    root().write("/ebrmain/language/keyboard/centred.kbd", fixture_text("centred.kbd"));
+    root().write("/mnt/ext1/system/config/global.cfg", "keyboard=centred\n");
+    run("");
+    ASSERT_EQ(kbd.keydata[0][0][22], ' ');
+    auto ink = [](int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++)
+                n += lxtest::GreyAt(i, j) != 0xFF;
+        return n;
+    };
+    int row0 = ks.acy - 3 * ks.ch / 2;
+    // The left block's first row holds three space keys, the middle one's "abc".
+    EXPECT_EQ(ink(ks.a1cx - 3 * ks.cw / 2, row0, 3 * ks.cw, ks.ch), 0);
+    EXPECT_EQ(ink(ks.a3cx - 3 * ks.cw / 2, row0, 3 * ks.cw, ks.ch), 0);
+    EXPECT_GT(ink(ks.a2cx - 3 * ks.cw / 2, row0, ks.cw, ks.ch), 0);
 }
 
 TEST_F(KeyScreenTest, SelectedKeyInTheLastBlockRowIsMarkedThere) {
