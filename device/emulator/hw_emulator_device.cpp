@@ -1,7 +1,6 @@
 // hw_emulator_device.cpp: the emulated reader's state (battery, card, cable,
 // g-sensor, touch panel), its clock, the idle wait, the player back end and
 // fixed answers.
-#include <sys/time.h>
 
 #include <strings.h>
 #include <unistd.h>
@@ -84,10 +83,17 @@ int device_setting(const char *key) {
     return value;
 }
 
-int64_t system_us() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+int64_t clock_us(clockid_t id) {
+    struct timespec ts;
+    clock_gettime(id, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Before a backend is chosen: the system's monotonic clock, counted from
+// the time of day it was first asked at.
+int64_t steady_us() {
+    static const int64_t offset = clock_us(CLOCK_REALTIME) - clock_us(CLOCK_MONOTONIC);
+    return clock_us(CLOCK_MONOTONIC) + offset;
 }
 
 } // namespace
@@ -135,14 +141,17 @@ extern "C" void emulator_reset(void) {
 
 /* ---- Clock ---- */
 
+// The time of day: the device's clock, shown to the user.
 extern "C" time_t hw_gettime(void) {
     const Winsys *ws = winsys_current();
-    return ws ? time_t(ws->now_us() / 1000000) : time(nullptr);
+    return ws ? time_t(ws->wall_us() / 1000000) : time(nullptr);
 }
 
+// The time base of timers, time-outs and delays: a steady clock, so that a
+// change of the desktop's time of day never moves them.
 extern "C" int64_t hw_timeinms(void) {
     const Winsys *ws = winsys_current();
-    return (ws ? ws->now_us() : system_us()) / 1000;
+    return (ws ? ws->now_us() : steady_us()) / 1000;
 }
 
 extern "C" void hw_pause_us(int us) {

@@ -293,10 +293,18 @@ void gtk_sleep_ms(int ms) {
         usleep(useconds_t(ms) * 1000);
 }
 
-int64_t gtk_now_us(void) {
+int64_t gtk_wall_us(void) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+// The steady clock of timers and delays: monotonic, so that setting the
+// desktop's clock neither fires nor stalls them, and counted from the time
+// of day it started at, so that its values still read as times.
+int64_t gtk_now_us(void) {
+    static const int64_t offset = gtk_wall_us() - g_get_monotonic_time();
+    return g_get_monotonic_time() + offset;
 }
 
 void gtk_pause_us(int us) {
@@ -343,5 +351,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id,
+    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us,
 };
