@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "winsys.h"
@@ -66,10 +67,15 @@ constexpr int kPumpBatch = 32;
 // desktop once a millisecond is quick enough for input and saves most of
 // the system calls.
 constexpr gint64 kPumpIntervalUs = 1000;
+// How long opening waits for the window's first drawing, in steps.
+constexpr gint64 kFirstFrameWaitUs = 1000000;
+constexpr int kFirstFrameStepMs = 5;
 
 struct Gtk {
     int probed, usable;
     GtkWidget *window, *area, *menu;
+    int closed;           // the window was closed; its image lives on
+    int drawn;            // the window has shown its image at least once
     cairo_surface_t *surface;
     uint32_t *image;
     std::deque<WinMsg> queue;
@@ -88,6 +94,7 @@ void pump() {
 }
 
 gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer) {
+    gtk.drawn = 1;
     if (gtk.surface) {
         cairo_set_source_surface(cr, gtk.surface, 0, 0);
         cairo_paint(cr);
@@ -135,10 +142,18 @@ gboolean on_motion(GtkWidget *, GdkEventMotion *event, gpointer) {
     return TRUE;
 }
 
-// The emulator decides what closing means; the window stays until then.
+// The close button: the emulator hears of it and the window goes at once,
+// as the desktop expects; what the program draws while it ends is not shown.
 gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
     push(WM_CLOSE_REQUEST, 0, 0, 0);
-    return TRUE;
+    return FALSE;
+}
+
+// The image stays: the emulator keeps writing into it until the program ends.
+void on_destroy(GtkWidget *, gpointer) {
+    gtk.window = gtk.area = nullptr;
+    gtk.menu = nullptr; // attached to the window, destroyed with it
+    gtk.closed = 1;
 }
 
 void on_menu_activate(GtkMenuItem *item, gpointer) {
@@ -204,9 +219,9 @@ int gtk_probe(void) {
 }
 
 int gtk_open(int w, int h, const char *title, uint32_t **image) {
-    if (gtk.window) {
+    if (gtk.window || gtk.closed) {
         *image = gtk.image;
-        return 1;
+        return gtk.image != nullptr;
     }
     if (!gtk_probe())
         return 0;
@@ -223,6 +238,11 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     }
     if (!gtk.image)
         return 0;
+    // The panel is white before anything is drawn: so is the window's
+    // first frame.
+    memset(gtk.image, 0xff, size_t(w) * size_t(h) * 4);
+    if (gtk.surface)
+        cairo_surface_mark_dirty(gtk.surface);
 
     gtk.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtk.window), title);
@@ -239,7 +259,14 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     g_signal_connect(gtk.window, "key-press-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(gtk.window, "key-release-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(gtk.window, "delete-event", G_CALLBACK(on_delete), nullptr);
+    g_signal_connect(gtk.window, "destroy", G_CALLBACK(on_destroy), nullptr);
     gtk_widget_show_all(gtk.window);
+    // The window is up once it has shown the white image (bounded, should
+    // the desktop never ask for a drawing).
+    gint64 until = g_get_monotonic_time() + kFirstFrameWaitUs;
+    while (!gtk.drawn && g_get_monotonic_time() < until)
+        run_for(kFirstFrameStepMs, false);
+    gdk_display_flush(gtk_widget_get_display(gtk.window));
     pump();
     *image = gtk.image;
     return 1;
