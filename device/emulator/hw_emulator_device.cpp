@@ -172,6 +172,12 @@ extern "C" int hw_sleep(int ms, int) {
     return 0;
 }
 
+extern "C" void hw_wakeup(void) {
+    const Winsys *ws = emu_window();
+    if (ws)
+        ws->wake();
+}
+
 /* ---- Device state ---- */
 
 extern "C" int hw_power(void) { return dev.emu_battery * 20; }

@@ -72,6 +72,9 @@ typedef struct Winsys {
     // Microseconds since the epoch: the device's time of day (the system
     // clock under GTK, the test clock offscreen).
     int64_t (*wall_us)(void);
+    // Ends the wait_message under way, or else the next one; safe to call
+    // from a signal handler.
+    void (*wake)(void);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

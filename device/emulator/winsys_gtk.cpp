@@ -5,8 +5,13 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +87,10 @@ struct Gtk {
     gint64 last_pump_us;  // monotonic time of the last look at the desktop
     GdkEvent *menu_event; // the right-button press the menu opens at
     int building_menu;    // radio items report activations while they are set up
+    // A wake-up asked for (from a signal handler too): the flag ends the
+    // wait it finds, the byte in the pipe the poll it lands in.
+    volatile sig_atomic_t woken;
+    int wake_pipe[2] = {-1, -1};
 };
 Gtk gtk;
 
@@ -197,13 +206,23 @@ gboolean on_timeout(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
-// Runs GTK until ms have passed or, with for_message, a message came.
+gboolean on_wake_pipe(gint fd, GIOCondition, gpointer) {
+    char buf[64];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Runs GTK until ms have passed or, with for_message, a message came or a
+// wake-up was asked for (which that wait then takes).
 void run_for(int ms, bool for_message) {
     int done = 0;
     guint id = g_timeout_add(guint(ms), on_timeout, &done);
-    while (!done && !(for_message && !gtk.queue.empty()))
+    while (!done && !(for_message && !gtk.queue.empty()) && !gtk.woken)
         g_main_context_iteration(nullptr, TRUE);
     gtk.last_pump_us = g_get_monotonic_time();
+    if (for_message)
+        gtk.woken = 0;
     if (!done)
         g_source_remove(id);
 }
@@ -261,6 +280,10 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     g_signal_connect(gtk.window, "delete-event", G_CALLBACK(on_delete), nullptr);
     g_signal_connect(gtk.window, "destroy", G_CALLBACK(on_destroy), nullptr);
     gtk_widget_show_all(gtk.window);
+    if (pipe2(gtk.wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0)
+        g_unix_fd_add(gtk.wake_pipe[0], G_IO_IN, on_wake_pipe, nullptr);
+    else
+        gtk.wake_pipe[0] = gtk.wake_pipe[1] = -1;
     // The window is up once it has shown the white image (bounded, should
     // the desktop never ask for a drawing).
     gint64 until = g_get_monotonic_time() + kFirstFrameWaitUs;
@@ -362,6 +385,17 @@ int gtk_message_box(const char *caption, const char *text, int type) {
 
 void gtk_note_update(int, int, int, int, int, int) {}
 
+void gtk_wake(void) {
+    gtk.woken = 1;
+    if (gtk.wake_pipe[1] >= 0) {
+        int saved = errno;
+        if (write(gtk.wake_pipe[1], "", 1) < 0) {
+            // a full pipe wakes the poll as well
+        }
+        errno = saved;
+    }
+}
+
 long gtk_window_id(void) {
 #ifdef GDK_WINDOWING_X11
     if (gtk.window) {
@@ -378,5 +412,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us,
+    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us, gtk_wake,
 };
