@@ -101,7 +101,9 @@ TEST_F(PowerTest, KeyLockTimerIsNotRestartedWhileLocked) {
 TEST_F(PowerTest, GoSleepAsksTheDeviceLayer) {
     open();
     EXPECT_EQ(GoSleep(100, 1), 0); // the desktop device never really sleeps
-    EXPECT_EQ(SafeMode(), hw_safemode());
+    EXPECT_EQ(SafeMode(), 0);
+    emulator_set_safemode(1);
+    EXPECT_EQ(SafeMode(), 1);
 }
 
 TEST_F(PowerTest, CableAtStartStartsNoChargeCheck) {

@@ -144,13 +144,17 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(open.x, 0);
     EXPECT_EQ(open.y, ks.dy / 4 * 4);
     EXPECT_GE(open.y + open.h, ks.dy + ks.dh + 4);
-    bool moved_bw = false;
-    for (int i = opened_at; i < offscreen_update_count(); i++) {
-        UpdateRecord u = offscreen_update(i);
-        if (u.bw == 1 && u.y <= ks.dy && u.y + u.h >= ks.dy + ks.dh)
-            moved_bw = true;
-    }
-    EXPECT_TRUE(moved_bw) << "a key move redraws the keyboard with a black-and-white update";
+    // The key move made one update, black-and-white, of the keyboard's
+    // rectangle (aligned as partial updates are) and of nothing else.
+    ASSERT_EQ(offscreen_update_count(), opened_at + 1) << "one update for one key move";
+    UpdateRecord moved = offscreen_update(opened_at);
+    EXPECT_EQ(moved.kind, WINSYS_UPDATE_PARTIAL);
+    EXPECT_EQ(moved.bw, 1);
+    EXPECT_EQ(moved.x, open.x);
+    EXPECT_EQ(moved.y, open.y);
+    EXPECT_EQ(moved.w, open.w);
+    EXPECT_EQ(moved.h, open.h);
+    EXPECT_LE(moved.y + moved.h, ks.dy + ks.dh + 4 + 8) << "the update reaches below the keyboard";
     // The title bar in header_color, the window's white inside, the button bar.
     EXPECT_EQ(lxtest::GreyAt(ks.dw - 6, ks.dy + 3), 0x55);
     EXPECT_EQ(lxtest::GreyAt(ks.dx + 4, ks.ey + ks.eh + 4), 0xFF);
