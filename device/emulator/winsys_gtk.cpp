@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <csignal>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
