@@ -54,22 +54,25 @@ for _ in $(seq 50); do
 done
 [ "$(pixel 300 450)" = "000000" ] || fail "the demo's bands never appeared"
 
-# The close button: the window goes while the program is still ending (it
-# shows its exit hourglass and handles "EXIT" in a window no longer there).
-state() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
+# The close button. The pipe is made full again, so that the program stops
+# once more where it writes "EXIT", after its exit hourglass: by then its
+# window must have gone (it goes at the close button, not when the program
+# has ended).
+kill "$drain_pid" 2>/dev/null; wait "$drain_pid" 2>/dev/null; drain_pid=
+dd if=/dev/zero bs=4096 count=16 oflag=nonblock >&3 2>/dev/null
+dd if=/dev/zero bs=1 count=4096 oflag=nonblock >&3 2>/dev/null
 close_window "$win" || fail "could not ask the window to close"
-gone_while_running=
-for _ in $(seq 250); do
-  if [ -z "$(xdotool search --name '^ Solvarinth$' 2>/dev/null)" ]; then
-    s=$(state "$demo_pid")
-    [ -n "$s" ] && [ "$s" != Z ] && gone_while_running=1
-    break
-  fi
-  sleep 0.02
+gone=
+for _ in $(seq 100); do
+  [ -z "$(xdotool search --name '^ Solvarinth$' 2>/dev/null)" ] && { gone=1; break; }
+  sleep 0.05
 done
+kill -0 "$demo_pid" 2>/dev/null || fail "the program ended before writing its EXIT"
+[ -n "$gone" ] || fail "the window stayed while the program was ending"
+cat "$work/pipe" >>"$work/out" &
+drain_pid=$!
 expect_clean_exit "$demo_pid" "the close button"
 demo_pid=
-[ -n "$gone_while_running" ] || fail "the window stayed until the program had ended"
 for _ in $(seq 20); do output | grep -q '^EXIT$' && break; sleep 0.1; done
 output | grep -q '^EXIT$' || fail "the program got no EXIT"
 echo "PASS: white first frame; the close button takes the window at once and the program ends cleanly"
