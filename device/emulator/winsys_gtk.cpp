@@ -152,9 +152,14 @@ gboolean on_motion(GtkWidget *, GdkEventMotion *event, gpointer) {
 
 // The close button: the emulator hears of it and the window goes at once,
 // as the desktop expects; what the program draws while it ends is not shown.
-gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
+// The window is destroyed here and the desktop told at once: the program
+// may not come back to the window system before it ends.
+gboolean on_delete(GtkWidget *window, GdkEvent *, gpointer) {
     push(WM_CLOSE_REQUEST, 0, 0, 0);
-    return FALSE;
+    GdkDisplay *display = gtk_widget_get_display(window);
+    gtk_widget_destroy(window);
+    gdk_display_flush(display);
+    return TRUE;
 }
 
 // The image stays: the emulator keeps writing into it until the program ends.

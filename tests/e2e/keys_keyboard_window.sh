@@ -90,7 +90,9 @@ import -window "$win" "$shots/keys_keyboard_open.png" || fail "no screenshot"
 e="Left Up Right Return"; c="Left Down Right Return"; h="Return Right Return"
 o="Right Up Right Return"; l="Right Right Return"; space="Down Return"
 xdotool key --delay 150 $e $c $h $o $space $h $e $l $l $o Down Down Return
-sleep 2.5
+# The shell's answer reaches the log within a few polls of the terminal.
+for _ in $(seq 100); do grep -qx 'hello' "$work/vantrel.log" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
 import -window "$win" "$shots/keys_command_done.png" || fail "no screenshot"
 
 xdotool key F3
