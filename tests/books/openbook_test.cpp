@@ -99,6 +99,15 @@ TEST_F(OpenBookTest, TheDevicesProgramWhenTheUserHasNoneAndLinksGiveTheirTarget)
     EXPECT_FALSE(root().exists("/mnt/ext1/system/state/lastopen.txt"));
 }
 
+TEST_F(OpenBookTest, SafeModeStartsOnlyTheDevicesProgram) {
+    install("/mnt/ext1/system/bin/rec");
+    install("/ebrmain/bin/rec");
+    emulator_set_safemode(1);
+    EXPECT_EQ(in_child([] { OpenBook(kBook, nullptr, 0); }), 0);
+    emulator_set_safemode(0);
+    EXPECT_EQ(recorded().at(0), "/ebrmain/bin/rec");
+}
+
 TEST_F(OpenBookTest, OnlyBooksOfType1EnterTheList) {
     install("/ebrmain/bin/rec");
     root().write("/mnt/ext1/pictures/p.jpg", "not really a picture");

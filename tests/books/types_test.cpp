@@ -137,6 +137,15 @@ TEST_F(TypesTest, TheUsersFileComesAfterTheDevicesAndCannotOverride) {
     EXPECT_STREQ(FileType("/mnt/ext1/a.txt")->program, "device.app");
 }
 
+TEST_F(TypesTest, SafeModeSkipsTheUsersFile) {
+    root().write(kDeviceTypes, "txt:Text:1:device.app:I\n");
+    root().write(kUserTypes, "md:Markdown:1:user.app:I\n");
+    emulator_set_safemode(1);
+    EXPECT_EQ(entries(), std::vector<std::string>{"txt|Text|1|device.app"});
+    emulator_set_safemode(0);
+    EXPECT_EQ(entries().size(), 2u);
+}
+
 TEST_F(TypesTest, TheTableHoldsAtMost256Entries) {
     std::string lines;
     for (int i = 0; i < 300; i++)
