@@ -60,7 +60,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string types_host() { return root().path(kTypes); }
-    // The recorded arguments, then the "fds:" line; empty when nothing ran.
+    // The recorded arguments, then the "fds:" and "root:" lines; empty when
+    // nothing ran.
     std::vector<std::string> recorded() {
         std::vector<std::string> out;
         if (FILE *f = fopen(record_.c_str(), "r")) {
