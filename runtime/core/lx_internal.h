@@ -172,6 +172,17 @@ void lx_keys_reset(void);
 void lx_media_reset(void);
 
 /* ======================================================================
+ * Music player screen
+ * ====================================================================== */
+
+// Makes open what OpenPlayer calls (null: OpenPlayer does nothing); the
+// screen's opening installs def_openplayer.
+void lx_set_openplayer(void (*open)(void));
+// Opens the music player panel over the bottom of the screen.
+void def_openplayer(void);
+void lx_player_reset(void);
+
+/* ======================================================================
  * Touch panel
  * ====================================================================== */
 

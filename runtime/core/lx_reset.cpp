@@ -11,6 +11,7 @@ extern "C" void lx_reset_runtime(void) {
     lx_settings_reset();
     lx_keyboard_reset();
     lx_widgets_reset();
-    lx_text_reset(); // after the modules that close fonts they hold
+    lx_player_reset();
     lx_touch_reset();
+    lx_text_reset(); // after the modules that close fonts they hold
 }

@@ -198,6 +198,8 @@ void SetVolume(int v);
 int GetVolume(void);
 void SetEqualizer(const int *eq);
 void GetEqualizer(int *eq);
+// Opens the music player panel over the bottom of the screen; it keeps the
+// input until back, music or (stopped) left closes it.
 void OpenPlayer(void);
 void TogglePlaying(void);
 
