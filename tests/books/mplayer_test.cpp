@@ -2,6 +2,8 @@
 // the offscreen clock: collecting the storage, keys, winding, volume, modes,
 // the pointer, and what reaches the frame buffer and the panel.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -447,6 +449,48 @@ TEST_F(PlayerTest, MusicAndBackClose) {
         EXPECT_TRUE(lxtest::AreaIs("closed", PX, PY, PW + 4, PH + 4, APP_GREY));
         EXPECT_EQ(GetEventHandler(), app_handler);
         EXPECT_TRUE(app_keys.empty()) << "the closing key stays with the panel";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sample tones the build lays into the device root: PCM files whose
+// samples cross zero twice per period of the tone in their name.
+TEST(SampleTones, BuiltRootHoldsAToneInEachFile) {
+    const struct {
+        const char *name;
+        double hz;
+    } tones[] = {{"A4 440 Hz.wav", 440}, {"C5 523 Hz.wav", 523.25}, {"E5 659 Hz.wav", 659.25}};
+    for (const auto &tone : tones) {
+        SCOPED_TRACE(tone.name);
+        std::ifstream in(std::string(VANTREL_DEVICE_ROOT) + "/mnt/ext1/music/" + tone.name,
+                         std::ios::binary);
+        std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(wav.size(), 44u);
+        auto u32 = [&](size_t at) { return lx_get_le32((const unsigned char *)wav.data() + at); };
+        auto u16 = [&](size_t at) { return lx_get_le16((const unsigned char *)wav.data() + at); };
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(u32(4), wav.size() - 8);
+        EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(u16(20), 1u) << "PCM";
+        EXPECT_EQ(u16(22), 1u) << "mono";
+        EXPECT_EQ(u16(34), 16u) << "bits";
+        uint32_t rate = u32(24);
+        ASSERT_EQ(wav.substr(36, 4), "data");
+        uint32_t bytes = u32(40);
+        ASSERT_EQ(bytes, wav.size() - 44);
+        int crossings = 0;
+        int16_t prev = 0;
+        for (uint32_t i = 0; i < bytes / 2; i++) {
+            int16_t s = (int16_t)u16(44 + 2 * i);
+            if ((prev < 0 && s >= 0) || (prev >= 0 && s < 0))
+                crossings++;
+            prev = s;
+        }
+        double seconds = bytes / 2.0 / rate;
+        EXPECT_NEAR(crossings / 2.0 / seconds, tone.hz, tone.hz * 0.02);
     }
 }
 
