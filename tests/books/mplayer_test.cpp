@@ -3,31 +3,17 @@
 // the pointer, and what reaches the frame buffer and the panel.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "lx_test.h"
+#include "loop_script.h"
 #include "screen_assert.h"
 
 namespace {
 
-using lxtest::GreyAt;
-
-// Virtual-key codes of the emulator's key table.
-enum {
-    VK_ENTER = 0x0D,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_F1 = 0x70, // music
-    VK_F2 = 0x71, // menu
-    VK_F3 = 0x72, // back
-    VK_ADD = 0x6B,
-    VK_SUBTRACT = 0x6D,
-};
+using namespace lxtest;
 
 // The panel's geometry on the 600 x 800 portrait screen with the built-in
 // background (596 x 340) and the default theme rectangles.
@@ -40,12 +26,10 @@ const int VOL_X = PX + 582, VOL_Y = PY + 304, VOL_H = 27;
 const int TRACK_SIZE = 2500000; // what the emulated player reports
 const int APP_GREY = 0x55;      // the program's screen under the panel
 
-int app_shows = 0;
 std::vector<int> app_keys; // "KEYPRESS" codes the program received
 
 int app_handler(int type, int par1, int) {
     if (type == EVT_SHOW) {
-        app_shows++;
         FillArea(0, 0, ScreenWidth(), ScreenHeight(), 0x555555);
         FullUpdate();
     }
@@ -54,16 +38,14 @@ int app_handler(int type, int par1, int) {
     return 0;
 }
 
-class PlayerTest : public lxtest::RuntimeTest {
+class PlayerTest : public RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        app_shows = 0;
         app_keys.clear();
     }
     void TearDown() override {
-        if (running_)
-            lx_loop_end();
+        loop_.end();
         RuntimeTest::TearDown();
     }
 
@@ -82,64 +64,13 @@ protected:
         }
         music(paths);
     }
-    // Opens the screen and starts the loop with the program's handler.
-    void start() {
-        ASSERT_EQ(OpenScreen(), 1);
-        lxstate.calibration = TouchCalibration{};
-        lxstate.calibration.c[1] = 10000;
-        lxstate.calibration.c[5] = 10000;
-        DisableExitHourglass();
-        ASSERT_TRUE(lx_loop_begin(app_handler));
-        running_ = true;
-        t_ = offscreen_now_ms();
-        wait(50);
-    }
-    // Runs loop passes until the script's clock has moved on by ms. The
-    // script's clock never lags the device's, which panel updates move on.
-    void wait(int ms) {
-        sync();
-        t_ += ms;
-        while (offscreen_now_ms() < t_ && lx_loop_pass()) {
-        }
-    }
-    void sync() {
-        if (t_ < offscreen_now_ms())
-            t_ = offscreen_now_ms();
-    }
-    // Runs loop passes for ms and records each new value of probe.
-    std::vector<int> trace(int ms, const std::function<int()> &probe) {
-        sync();
-        t_ += ms;
-        std::vector<int> seen;
-        int last = probe();
-        while (offscreen_now_ms() < t_ && lx_loop_pass()) {
-            int v = probe();
-            if (v != last)
-                seen.push_back(v);
-            last = v;
-        }
-        return seen;
-    }
-    void press(int vk, int hold_ms = 40) {
-        sync();
-        offscreen_key_at(t_, vk, 1);
-        offscreen_key_at(t_ + hold_ms, vk, 0);
-        wait(hold_ms + 60);
-    }
-    void key_down(int vk) {
-        sync();
-        offscreen_key_at(t_, vk, 1);
-    }
-    void key_up(int vk) {
-        sync();
-        offscreen_key_at(t_, vk, 0);
-    }
-    void tap(int x, int y) {
-        sync();
-        offscreen_pointer_at(t_, WM_LBUTTON_DOWN, x, y);
-        offscreen_pointer_at(t_ + 50, WM_LBUTTON_UP, x, y);
-        wait(150);
-    }
+    void start() { ASSERT_TRUE(loop_.begin(app_handler)); }
+    void wait(int ms) { loop_.wait(ms); }
+    std::vector<int> trace(int ms, const std::function<int()> &probe) { return loop_.trace(ms, probe); }
+    void press(int vk, int hold_ms = 40) { loop_.press(vk, hold_ms); }
+    void key_down(int vk) { loop_.key_down(vk); }
+    void key_up(int vk) { loop_.key_up(vk); }
+    void tap(int x, int y) { loop_.tap(x, y); }
     // The music key, as the user opens the panel.
     void open_player() {
         press(VK_F1);
@@ -152,16 +83,8 @@ protected:
             out.push_back(*p);
         return out;
     }
-    // The updates recorded from index from on whose rectangle is r.
-    int updates_of(int from, int x, int y, int w, int h, int bw) const {
-        int n = 0;
-        for (int i = from; i < offscreen_update_count(); i++) {
-            UpdateRecord u = offscreen_update(i);
-            if (u.kind == WINSYS_UPDATE_PARTIAL && u.x == x && u.y == y && u.w == w && u.h == h &&
-                u.bw == bw)
-                n++;
-        }
-        return n;
+    static int updates_of(int from, int x, int y, int w, int h, int bw) {
+        return PartialUpdatesOf(from, x, y, w, h, bw);
     }
     // Dark pixels (grey below 128) in an area of the frame buffer.
     static int ink(int x, int y, int w, int h) {
@@ -176,16 +99,14 @@ protected:
     static bool highlighted(int i) { return GreyAt(LIST_X + 16 + 540, LIST_Y + i * ITEM_H + 10) == 0; }
     static int line_y(int i) { return LIST_Y + i * ITEM_H + ITEM_H / 2; }
 
-    int64_t t_ = 0;
-    bool running_ = false;
+    LoopScript loop_;
 };
 
 TEST_F(PlayerTest, WithoutMusicItSaysSoAndAnyKeyClosesIt) {
     for (int vk : {VK_DOWN, VK_ENTER, VK_ADD}) {
         SCOPED_TRACE(vk);
-        if (running_) {
-            lx_loop_end();
-            running_ = false;
+        if (lxstate.opened) {
+            loop_.end();
             lx_reset_runtime();
             offscreen_reset();
             emulator_reset();
