@@ -618,7 +618,14 @@ void OpenLastBooks(void);
  * Touch panel
  * ====================================================================== */
 
+// 0 without a touch panel, 1 with the default (identity) calibration, 2
+// with a calibration loaded from "tsc.dat".
 int QueryTouchpanel(void);
+// Starts the calibration screen: the user taps five crosses, and a transform
+// that lands the last two within 5 pixels is stored in "tsc.dat" and used
+// (five misses or back keep the old one); the previous handler then gets
+// the input and "SHOW" back. 0 without a touch panel, else 1.
+int CalibrateTouchpanel(void);
 
 #ifdef __cplusplus
 }
