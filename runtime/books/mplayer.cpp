@@ -255,13 +255,18 @@ int64_t bar_fill(int w) {
     return fill < w ? fill : w;
 }
 
-void draw_bar(void) {
+} // namespace
+
+// Redraws the progress bar into the frame buffer.
+extern "C" void draw_progressbar(void) {
     int x = pl.px + pl.barrect.x, y = pl.py + pl.barrect.y;
     FillArea(x, y, pl.barrect.w, pl.barrect.h, -1);
     int fill = (int)bar_fill(pl.barrect.w);
     if (fill > 0)
         FillArea(x, y, fill, pl.barrect.h, kBlack);
 }
+
+namespace {
 
 void draw_list(int state, int cur) {
     const Rect &l = pl.listrect;
@@ -303,7 +308,9 @@ void draw_volume(void) {
         FillArea(pl.px + v.x, pl.py + v.y + i, v.w, 1, kWhite);
 }
 
-void update_player(int mode) {
+} // namespace
+
+extern "C" void update_player(int mode) {
     DimArea(pl.px + kShadow, pl.py + kShadow, pl.pw, pl.ph, kBlack);
     DrawBitmap(pl.px, pl.py, pl.mpbitmap);
     int state = GetPlayerState(), cur = current_track();
@@ -319,7 +326,7 @@ void update_player(int mode) {
             DrawTextRect(pl.px + r.x, pl.py + r.y, r.w, r.h, pl.id3[cur], (int)r.flags);
         }
         if (state == 2 || state == 3)
-            draw_bar();
+            draw_progressbar();
     }
     draw_volume();
     if (mode == 1)
@@ -328,8 +335,10 @@ void update_player(int mode) {
         PartialUpdate(pl.px, pl.py, pl.pw + kShadow, pl.ph + kShadow);
 }
 
+namespace {
+
 void update_bar(void) {
-    draw_bar();
+    draw_progressbar();
     PartialUpdateBW(pl.px + pl.barrect.x, pl.py + pl.barrect.y, pl.barrect.w, pl.barrect.h);
 }
 

@@ -180,6 +180,11 @@ void lx_media_reset(void);
 void lx_set_openplayer(void (*open)(void));
 // Opens the music player panel over the bottom of the screen.
 void def_openplayer(void);
+// Redraws the open panel; mode 1 then updates its box in black and white,
+// 2 with a partial update, 0 not at all.
+void update_player(int mode);
+// Redraws the open panel's progress bar, without an update.
+void draw_progressbar(void);
 void lx_player_reset(void);
 
 /* ======================================================================
