@@ -36,8 +36,7 @@ struct Player {
     Font *list_font_n = nullptr, *list_font_a = nullptr, *info_font = nullptr;
     int sel_color = 0;
     int itemh = 20, maxn = 1;
-    char **playlist = nullptr;    // the device layer's list
-    int plcount = 0;
+    int plcount = 0;              // tracks in the device layer's play list
     char **id3 = nullptr;         // per track, the name after the last "/"
     int pos = 0;                  // the highlighted line
     int fwdir = 0, fwcount = 0, prevstate = 0;
@@ -216,6 +215,18 @@ void scan_folder(const char *path, char **list, int *count, ScanStack *stack) {
     lx_free(names);
 }
 
+// Adds the music files under path to list[0..*count), at most kMaxTracks.
+void scan_directory(const char *path, char **list, int *count) {
+    ScanStack stack{};
+    struct stat st;
+    if (lx_stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    stack.dev[0] = st.st_dev;
+    stack.ino[0] = st.st_ino;
+    stack.depth = 1;
+    scan_folder(path, list, count, &stack);
+}
+
 /* ---- Play list ---- */
 
 void free_names(void) {
@@ -228,14 +239,14 @@ void free_names(void) {
 // Takes the device layer's play list and caches every track's name.
 void take_playlist(void) {
     free_names();
-    pl.playlist = GetPlaylist();
+    char **list = GetPlaylist();
     pl.plcount = 0;
-    while (pl.playlist && pl.playlist[pl.plcount])
+    while (list && list[pl.plcount])
         pl.plcount++;
     pl.id3 = static_cast<char **>(lx_malloc(sizeof(char *) * (size_t)(pl.plcount + 1)));
     for (int i = 0; i < pl.plcount; i++) {
-        const char *slash = strrchr(pl.playlist[i], '/');
-        pl.id3[i] = lx_strdup(slash ? slash + 1 : pl.playlist[i]);
+        const char *slash = strrchr(list[i], '/');
+        pl.id3[i] = lx_strdup(slash ? slash + 1 : list[i]);
     }
     pl.id3[pl.plcount] = nullptr;
 }
@@ -572,8 +583,7 @@ int player_handler(int type, int par1, int par2) {
     case EVT_POINTERDOWN:
     case EVT_POINTERPAUSE:
     case EVT_POINTERUP:
-        if (pl.plcount > 0 || type != EVT_POINTERUP)
-            player_pointer(type, par1, par2);
+        player_pointer(type, par1, par2);
         break;
     default:
         break;
@@ -608,10 +618,8 @@ extern "C" void def_openplayer(void) {
     if (pl.firstcall && GetPlayerState() != 2) {
         char **list = static_cast<char **>(lx_malloc(sizeof(char *) * (kMaxTracks + 1)));
         int count = 0;
-        for (const char *root : kMusicRoots) {
-            ScanStack stack{};
-            scan_folder(root, list, &count, &stack);
-        }
+        for (const char *root : kMusicRoots)
+            scan_directory(root, list, &count);
         list[count] = nullptr;
         LoadPlaylist(list);
         for (int i = 0; i < count; i++)

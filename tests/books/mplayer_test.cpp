@@ -138,6 +138,8 @@ TEST_F(PlayerTest, FirstOpeningCollectsTheStorageSortedAndSkipsTheSystemFolder) 
     // A link back up the tree is not followed round.
     std::filesystem::create_directory_symlink(root().path("/mnt/ext1/music"),
                                               root().path("/mnt/ext1/music/sub/loop"));
+    std::filesystem::create_directory_symlink(root().path("/mnt/ext1"),
+                                              root().path("/mnt/ext1/music/sub/top"));
     start();
     open_player();
     EXPECT_EQ(playlist(), (std::vector<std::string>{"/mnt/ext1/music/A.wav", "/mnt/ext1/music/b.MP3",
