@@ -44,17 +44,30 @@ find_window || fail "no window titled ' Solvarinth'"
 ink() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
           -format '%[fx:round(w*h*(1-mean))]' info:; }
 shot() { import -window "$win" "$1" 2>/dev/null; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+# stable FILE: a screenshot that two more, 0.4 s apart, show unchanged (the
+# panel's fade has ended); fails after about 15 s.
+stable() {
+  shot "$1" || return 1
+  for _ in $(seq 40); do
+    sleep 0.4
+    shot "$work/again.png" || continue
+    same "$1" "$work/again.png" && return 0
+    cp "$work/again.png" "$1"
+  done
+  return 1
+}
 
-# The prompt comes with the first poll of the shell.
+# The prompt comes with the first poll of the shell: a settled screen (not
+# the black flash of a full update) with text on the last rows.
 ok=
-for _ in $(seq 100); do
-  sleep 0.2
-  shot "$work/before.png" || continue
-  [ "$(ink "$work/before.png" 80 40 2 730)" -gt 20 ] && ok=1 && break
+for _ in $(seq 30); do
+  stable "$work/before.png" || continue
+  cp "$work/before.png" "$work/shot.png"
+  [ "$(ink "$work/before.png" 80 40 2 730)" -gt 20 ] && [ "$(pixel 300 0)" = "AAAAAA" ] && ok=1 && break
+  sleep 0.3
 done
 [ -n "$ok" ] || fail "the terminal showed no prompt"
-sleep 1
-shot "$work/before.png" || fail "no screenshot"
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 sleep 0.3
 
@@ -68,8 +81,7 @@ for _ in $(seq 50); do
   [ "$(ink "$work/open.png" 60 16 500 466)" -ge 900 ] && ok=1 && break
 done
 [ -n "$ok" ] || fail "no player panel with a highlighted first line"
-sleep 0.5 # the last steps of the panel's fade
-shot "$shots/player_open.png" || fail "no screenshot"
+stable "$shots/player_open.png" || fail "the panel did not settle"
 open="$shots/player_open.png"
 # Three tracks: names on lines 0 to 2 (white on the bar, then black), none below.
 [ "$(ink "$open" 100 16 30 486)" -gt 30 ] || fail "no second track in the list"
@@ -87,11 +99,10 @@ ok=
 for _ in $(seq 50); do
   sleep 0.3
   shot "$work/after.png" || continue
-  diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-  [ "$diff" = "0" ] && ok=1 && break
+  same "$work/before.png" "$work/after.png" && ok=1 && break
 done
-[ -n "$ok" ] || fail "the screen under the panel was not restored ($diff pixels differ)"
 cp "$work/after.png" "$shots/player_closed.png"
+[ -n "$ok" ] || fail "the screen under the panel was not restored (see $shots/player_closed.png)"
 
 # The keys are the terminal's again: its back key ends it.
 sleep 0.3
