@@ -162,7 +162,10 @@ TEST_F(PlayerTest, SecondOpeningDoesNotCollectAgainAndKeepsTheSettings) {
     tracks(5);
     SetVolume(7);
     SetPlayerMode(0);
+    lxstate.full_next = 1; // as a closing keyboard leaves it
+    int before = offscreen_update_count();
     open_player();
+    EXPECT_EQ(updates_of(before, 0, 0, 600, 800, 0), 1) << "the whole screen cleaned once";
     EXPECT_EQ(playlist().size(), 3u);
     EXPECT_EQ(GetVolume(), 7);
     EXPECT_EQ(GetPlayerMode(), 0);
@@ -360,6 +363,23 @@ TEST_F(PlayerTest, PointerPicksLinesScrollsPagesSeeksAndSetsTheMode) {
     tap(300, 100); // above the panel
     EXPECT_TRUE(lxstate.player_open);
     EXPECT_EQ(GetPlayerMode(), 1);
+}
+
+TEST_F(PlayerTest, PanelSitsAtTheBottomOfTheScreenAsItIsAtEachOpening) {
+    tracks(2);
+    start();
+    open_player();
+    press(VK_F3);
+    SetOrientation(1); // 800 x 600: the box moves to (100, 256)
+    app_handler(EVT_SHOW, 0, 0);
+    open_player();
+    const int x = 100, y = 256;
+    EXPECT_EQ(GreyAt(x + 8 + 16 + 540, y + 8 + 10), 0) << "the highlight on the first line";
+    EXPECT_EQ(GreyAt(x + 8 + 16 + 540, y + 8 + 30), 0xFF);
+    int before = offscreen_update_count();
+    press(VK_F3);
+    EXPECT_EQ(updates_of(before, x, y, 600, 344, 0), 1);
+    EXPECT_TRUE(AreaIs("closed-landscape", 0, 0, 800, 600, APP_GREY));
 }
 
 TEST_F(PlayerTest, MusicAndBackClose) {
