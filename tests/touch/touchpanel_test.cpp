@@ -269,7 +269,7 @@ TEST_F(CalibrationTest, TapsOnOneLineFailTheAttemptWithoutARecord) {
         EXPECT_EQ(out.find("nan"), std::string::npos) << out;
         EXPECT_NE(err.find("ts: the taps lie on one line\n"), std::string::npos);
         EXPECT_TRUE(cross_at(30, 30)) << "the next attempt starts";
-        EXPECT_EQ(GetEventHandler() == app_handler, false);
+        EXPECT_NE(GetEventHandler(), app_handler);
     }
     EXPECT_EQ(root().read(kKept), rec(7, 10000, 0, 7, 0, 10000));
     EXPECT_FALSE(root().exists(kTmp));
