@@ -7,23 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "emu_keys.h"
 #include "lx_test.h"
 
 namespace lxtest {
-
-// Virtual-key codes of the emulator's key table.
-enum {
-    VK_ENTER = 0x0D,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_F1 = 0x70, // music
-    VK_F2 = 0x71, // menu
-    VK_F3 = 0x72, // back
-    VK_ADD = 0x6B,
-    VK_SUBTRACT = 0x6D,
-};
 
 // A fixture holding one calls end() in its TearDown, before the runtime is
 // reset.
