@@ -382,6 +382,20 @@ TEST_F(PlayerTest, PanelSitsAtTheBottomOfTheScreenAsItIsAtEachOpening) {
     EXPECT_TRUE(AreaIs("closed-landscape", 0, 0, 800, 600, APP_GREY));
 }
 
+TEST_F(PlayerTest, PanelMatchesItsGoldenPicture) {
+    music({"/mnt/ext1/music/A4 440 Hz.wav", "/mnt/ext1/music/C5 523 Hz.wav",
+           "/mnt/ext1/music/E5 659 Hz.wav"});
+    start();
+    open_player();
+    press(VK_DOWN);
+    press(VK_ENTER);
+    SetPlayerState(2);
+    SetTrackPosition(TRACK_SIZE / 3);
+    press(VK_ADD);
+    press(VK_UP);
+    EXPECT_TRUE(MatchesGolden("player-panel", PX, PY, 600, 344));
+}
+
 TEST_F(PlayerTest, MusicAndBackClose) {
     tracks(1);
     start();

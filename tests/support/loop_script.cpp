@@ -36,6 +36,12 @@ void LoopScript::wait(int ms) {
     t_ += ms;
     while (offscreen_now_ms() < t_ && lx_loop_pass()) {
     }
+    // Panel updates take the device's time: input and events still waiting
+    // are handled before the script goes on (within 10 s more).
+    int64_t limit = offscreen_now_ms() + 10000;
+    while ((offscreen_pending() > 0 || lxstate.head != lxstate.tail) && offscreen_now_ms() < limit &&
+           lx_loop_pass()) {
+    }
 }
 
 std::vector<int> LoopScript::trace(int ms, const std::function<int()> &probe) {

@@ -23,8 +23,9 @@ public:
     // Ends a begun loop: the current handler gets "HIDE", the main "EXIT".
     void end();
 
-    // Runs loop passes until the script's clock has moved on by ms. The
-    // script's clock never lags the device's, which panel updates move on.
+    // Runs loop passes until the script's clock has moved on by ms and the
+    // input given so far and the events it led to are handled. The script's
+    // clock never lags the device's, which panel updates move on.
     void wait(int ms);
     // Runs loop passes for ms and records each new value of probe.
     std::vector<int> trace(int ms, const std::function<int()> &probe);

@@ -214,6 +214,11 @@ TEST_F(CalibrationTest, ScreenShowsThePromptAndOneCrossAtATime) {
         EXPECT_EQ(offscreen_update(i).kind, WINSYS_UPDATE_PARTIAL);
 }
 
+TEST_F(CalibrationTest, FirstCrossMatchesItsGoldenPicture) {
+    start();
+    EXPECT_TRUE(MatchesGolden("calibration-first", 0, 0, 600, 800));
+}
+
 TEST_F(CalibrationTest, AMissOfMoreThanFivePixelsStartsAgain) {
     struct Case {
         int miss;      // pixels off at the centre cross
