@@ -9,18 +9,18 @@
 
 namespace {
 
-const int kMaxTracks = 1023;       // paths collected from the storage
-const size_t kPathMax = 1024;      // longest path the collection follows
-const int kScanDepth = 32;         // folders below a storage root
-const int kWindStep = 100000;      // track position per "FW" tick
-const int kWindFastAfter = 7;      // ticks before the step is tripled
+const int kMaxTracks = 1023;  // paths collected from the storage
+const size_t kPathMax = 1024; // longest path the collection follows
+const int kScanDepth = 32;    // folders below a storage root
+const int kWindStep = 100000; // track position per "FW" tick
+const int kWindFastAfter = 7; // ticks before the step is tripled
 const int kWindMs = 500;
 const int kProgressMs = 2000;
 const int kMaxVolume = 36;
 const int kVolumeStep = 3;
-const int kModes = 3;              // play modes 0, 1, 2
-const int kScrollZone = 6;         // rightmost pixels of the list
-const int kShadow = 4;             // the panel's shadow, right and below
+const int kModes = 3;      // play modes 0, 1, 2
+const int kScrollZone = 6; // rightmost pixels of the list
+const int kShadow = 4;     // the panel's shadow, right and below
 const int kBlack = 0x000000;
 const int kWhite = 0xFFFFFF;
 
@@ -29,18 +29,18 @@ const char *const kMusicRoots[] = {"/mnt/ext1", "/mnt/ext2"};
 const char kSystemFolder[] = "/mnt/ext1/system";
 
 struct Player {
-    int firstcall = 1;            // until the panel has been opened once
-    Bitmap *mpbitmap = nullptr;   // the background image
+    int firstcall = 1;          // until the panel has been opened once
+    Bitmap *mpbitmap = nullptr; // the background image
     int px = 0, py = 0, pw = 0, ph = 0;
     Rect listrect{}, barrect{}, inforect{}, moderect{}, volrect{};
     Font *list_font_n = nullptr, *list_font_a = nullptr, *info_font = nullptr;
     int sel_color = 0;
     int itemh = 20, maxn = 1;
-    int plcount = 0;              // tracks in the device layer's play list
-    char **id3 = nullptr;         // per track, the name after the last "/"
-    int pos = 0;                  // the highlighted line
+    int plcount = 0;      // tracks in the device layer's play list
+    char **id3 = nullptr; // per track, the name after the last "/"
+    int pos = 0;          // the highlighted line
     int fwdir = 0, fwcount = 0, prevstate = 0;
-    int winding = 0;              // a winding key is held
+    int winding = 0; // a winding key is held
     int pressed = 0, ppos = 0;
     Bitmap *isaves = nullptr;
     EventHandler prevhandler = nullptr;
@@ -142,7 +142,8 @@ void place_box(void) {
 
 bool music_name(const char *name) {
     size_t n = strlen(name);
-    return n > 4 && (strcasecmp(name + n - 4, ".mp3") == 0 || strcasecmp(name + n - 4, ".wav") == 0);
+    return n > 4 &&
+           (strcasecmp(name + n - 4, ".mp3") == 0 || strcasecmp(name + n - 4, ".wav") == 0);
 }
 
 // The entries of a folder not starting with ".", sorted without regard to
@@ -442,24 +443,17 @@ int player_key(int type, int key) {
             start_winding(kWindStep);
         return 1;
     case KC_MINUS:
-    case KC_NEXT:
-        SetVolume(GetVolume() - kVolumeStep);
-        break;
+    case KC_NEXT: SetVolume(GetVolume() - kVolumeStep); break;
     case KC_PLUS:
-    case KC_PREV:
-        SetVolume(GetVolume() + kVolumeStep);
-        break;
+    case KC_PREV: SetVolume(GetVolume() + kVolumeStep); break;
     case KC_MENU: {
         int mode = GetPlayerMode() + 1;
         SetPlayerMode(mode >= 0 && mode < kModes ? mode : 0);
         break;
     }
     case KC_BACK:
-    case KC_MUSIC:
-        close_player();
-        return 1;
-    default:
-        return 0;
+    case KC_MUSIC: close_player(); return 1;
+    default: return 0;
     }
     update_player(1);
     return 1;
@@ -509,7 +503,8 @@ void scroll_to(int y) {
     if (pl.plcount == 0)
         return;
     int top = pl.maxn * (pl.pos / pl.maxn);
-    int thumb = pl.py + pl.listrect.y + (pl.pos * 100 / pl.plcount) * (pl.itemh * pl.maxn - 24) / 100;
+    int thumb = pl.py + pl.listrect.y +
+                (pl.pos * 100 / pl.plcount) * (pl.itemh * pl.maxn - 24) / 100;
     if (y > thumb + 10)
         pl.pos = top + pl.maxn < pl.plcount ? top + pl.maxn : pl.plcount - 1;
     else if (y < thumb)
@@ -538,13 +533,12 @@ void player_pointer(int type, int x, int y) {
         pl.pos = line;
         break;
     }
-    case AREA_SCROLL:
-        scroll_to(y);
-        break;
+    case AREA_SCROLL: scroll_to(y); break;
     case AREA_BAR: {
         if (type != EVT_POINTERDOWN || pl.plcount == 0 || pl.barrect.w <= 0)
             return;
-        int64_t position = (int64_t)(x - pl.barrect.x - pl.px) * (GetTrackSize() / 256) / pl.barrect.w;
+        int64_t position = (int64_t)(x - pl.barrect.x - pl.px) * (GetTrackSize() / 256) /
+                           pl.barrect.w;
         SetTrackPosition((int)(position * 256));
         break;
     }
@@ -556,8 +550,7 @@ void player_pointer(int type, int x, int y) {
         SetPlayerMode(mode < kModes ? mode : kModes - 1);
         break;
     }
-    case AREA_NONE:
-        return;
+    case AREA_NONE: return;
     }
     update_player(1);
 }
@@ -567,26 +560,19 @@ int player_handler(int type, int par1, int par2) {
         return 0; // an event queued before the panel closed
     switch (type) {
     case EVT_SHOW:
-    case EVT_PLAYERSTATE:
-        update_player(2);
-        break;
+    case EVT_PLAYERSTATE: update_player(2); break;
     case EVT_PLAYERTRACK:
         if (current_track() >= 0)
             pl.pos = current_track();
         update_player(2);
         break;
     case EVT_KEYPRESS:
-    case EVT_KEYREPEAT:
-        return player_key(type, par1);
-    case EVT_KEYUP:
-        return player_keyup(par1);
+    case EVT_KEYREPEAT: return player_key(type, par1);
+    case EVT_KEYUP: return player_keyup(par1);
     case EVT_POINTERDOWN:
     case EVT_POINTERPAUSE:
-    case EVT_POINTERUP:
-        player_pointer(type, par1, par2);
-        break;
-    default:
-        break;
+    case EVT_POINTERUP: player_pointer(type, par1, par2); break;
+    default: break;
     }
     return 0;
 }

@@ -38,12 +38,12 @@ struct TouchState {
     int tsstate;
     // The calibration screen, while it runs.
     int calibrating;
-    int ori;                  // orientation before calibrating
+    int ori; // orientation before calibrating
     EventHandler prevhandler;
-    Font *font;               // opened at the first calibration, kept
+    Font *font; // opened at the first calibration, kept
     int sw, sh;
-    int stage;                // the point being asked for, 1..5
-    int attempt;              // 1..5
+    int stage;   // the point being asked for, 1..5
+    int attempt; // 1..5
     CalPoint points[POINTS];
 };
 
@@ -177,16 +177,13 @@ int tsc_handler(int type, int par1, int par2) {
     if (!ts.calibrating)
         return 0; // an event queued before the screen ended
     switch (type) {
-    case EVT_SHOW:
-        draw_screen();
-        return 1;
+    case EVT_SHOW: draw_screen(); return 1;
     case EVT_KEYPRESS:
         if (par1 == KC_BACK)
             tsc_return();
         return 1; // no other key leaves the screen
     case EVT_KEYUP:
-    case EVT_KEYREPEAT:
-        return 1;
+    case EVT_KEYREPEAT: return 1;
     case EVT_POINTERUP: {
         CalPoint &p = ts.points[ts.stage - 1];
         p.x = par1;
@@ -204,8 +201,7 @@ int tsc_handler(int type, int par1, int par2) {
         }
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

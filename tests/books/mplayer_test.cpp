@@ -66,7 +66,9 @@ protected:
     }
     void start() { ASSERT_TRUE(loop_.begin(app_handler)); }
     void wait(int ms) { loop_.wait(ms); }
-    std::vector<int> trace(int ms, const std::function<int()> &probe) { return loop_.trace(ms, probe); }
+    std::vector<int> trace(int ms, const std::function<int()> &probe) {
+        return loop_.trace(ms, probe);
+    }
     void press(int vk, int hold_ms = 40) { loop_.press(vk, hold_ms); }
     void key_down(int vk) { loop_.key_down(vk); }
     void key_up(int vk) { loop_.key_up(vk); }
@@ -96,7 +98,9 @@ protected:
     }
     // The list line i of the page shows the highlight bar (its right end
     // holds no text).
-    static bool highlighted(int i) { return GreyAt(LIST_X + 16 + 540, LIST_Y + i * ITEM_H + 10) == 0; }
+    static bool highlighted(int i) {
+        return GreyAt(LIST_X + 16 + 540, LIST_Y + i * ITEM_H + 10) == 0;
+    }
     static int line_y(int i) { return LIST_Y + i * ITEM_H + ITEM_H / 2; }
 
     LoopScript loop_;
@@ -123,7 +127,8 @@ TEST_F(PlayerTest, WithoutMusicItSaysSoAndAnyKeyClosesIt) {
         press(vk);
         EXPECT_FALSE(lxstate.player_open);
         EXPECT_EQ(GetEventHandler(), app_handler);
-        EXPECT_TRUE(lxtest::AreaIs("closed-" + std::to_string(vk), PX, PY, PW + 4, PH + 4, APP_GREY));
+        EXPECT_TRUE(
+            lxtest::AreaIs("closed-" + std::to_string(vk), PX, PY, PW + 4, PH + 4, APP_GREY));
         EXPECT_EQ(updates_of(before, PX, PY, 600, 344, 0), 1);
         EXPECT_TRUE(app_keys.empty()) << "the closing key stays with the panel";
         press(VK_DOWN);
@@ -142,8 +147,9 @@ TEST_F(PlayerTest, FirstOpeningCollectsTheStorageSortedAndSkipsTheSystemFolder) 
                                               root().path("/mnt/ext1/music/sub/top"));
     start();
     open_player();
-    EXPECT_EQ(playlist(), (std::vector<std::string>{"/mnt/ext1/music/A.wav", "/mnt/ext1/music/b.MP3",
-                                                     "/mnt/ext1/music/sub/c.mp3", "/mnt/ext2/d.wav"}));
+    EXPECT_EQ(playlist(),
+              (std::vector<std::string>{"/mnt/ext1/music/A.wav", "/mnt/ext1/music/b.MP3",
+                                        "/mnt/ext1/music/sub/c.mp3", "/mnt/ext2/d.wav"}));
     EXPECT_EQ(GetPlayerMode(), 1);
     EXPECT_EQ(GetVolume(), 16);
     EXPECT_TRUE(highlighted(0));
@@ -242,14 +248,13 @@ TEST_F(PlayerTest, HeldArrowsWindSevenStepsThenThreeTimesFasterAndResumeOnReleas
 TEST_F(PlayerTest, ShortArrowPressesChangeTracksOrClose) {
     struct Case {
         int state, vk;
-        int after;  // player state afterwards
-        bool open;  // the panel stays open
+        int after; // player state afterwards
+        bool open; // the panel stays open
     };
     const Case cases[] = {
         {2, VK_RIGHT, 5, true}, // next track
         {2, VK_LEFT, 4, true},  // previous track
-        {3, VK_LEFT, 4, true},
-        {0, VK_RIGHT, 5, true},
+        {3, VK_LEFT, 4, true},  {0, VK_RIGHT, 5, true},
         {0, VK_LEFT, 0, false}, // stopped: left closes
     };
     tracks(2);

@@ -39,8 +39,8 @@ void LoopScript::wait(int ms) {
     // Panel updates take the device's time: input and events still waiting
     // are handled before the script goes on (within 10 s more).
     int64_t limit = offscreen_now_ms() + 10000;
-    while ((offscreen_pending() > 0 || lxstate.head != lxstate.tail) && offscreen_now_ms() < limit &&
-           lx_loop_pass()) {
+    while ((offscreen_pending() > 0 || lxstate.head != lxstate.tail) &&
+           offscreen_now_ms() < limit && lx_loop_pass()) {
     }
 }
 

@@ -17,9 +17,7 @@ int handler(int type, int, int) {
             CloseApp();
         }
         break;
-    case EVT_HIDE:
-        hidden = 1;
-        break;
+    case EVT_HIDE: hidden = 1; break;
     case EVT_SHOW:
         if (hidden) {
             printf("touchpanel %d\n", QueryTouchpanel());
@@ -27,8 +25,7 @@ int handler(int type, int, int) {
             CloseApp();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
