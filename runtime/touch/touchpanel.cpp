@@ -237,7 +237,7 @@ extern "C" int QueryTouchpanel(void) {
 }
 
 extern "C" int CalibrateTouchpanel(void) {
-    if (ts.tsstate == TS_NONE)
+    if (QueryTouchpanel() == TS_NONE)
         return 0;
     if (ts.calibrating)
         return 1;

@@ -343,6 +343,33 @@ TEST_F(CalibrationTest, BackCancelsWithEverythingAsBefore) {
     EXPECT_EQ(app_shows, 2);
 }
 
+TEST_F(CalibrationTest, InSafeModeTheNewRecordIsStoredButTheDefaultsStayInUse) {
+    root().write(kKept, rec(5000, 10000, 0, 0, 0, 10000));
+    emulator_set_safemode(1);
+    start();
+    EXPECT_EQ(QueryTouchpanel(), 1);
+    testing::internal::CaptureStdout();
+    taps([](int x, int y) { return Tap{x / 2 + 100, y / 2 + 50}; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(root().read(kKept), rec(-2000000, 20000, 0, -1000000, 0, 20000));
+    EXPECT_EQ(root().read(kTmp), rec(-2000000, 20000, 0, -1000000, 0, 20000));
+    EXPECT_EQ(GetEventHandler(), app_handler);
+    EXPECT_EQ(QueryTouchpanel(), 1);
+    EXPECT_EQ(cal().c[0], 0);
+    EXPECT_EQ(cal().c[1], 10000);
+}
+
+TEST_F(CalibrationTest, WithoutATouchPanelThereIsNoScreen) {
+    emulator_set_touchpanel(0);
+    ASSERT_TRUE(loop_.begin(app_handler, true));
+    int updates = offscreen_update_count();
+    EXPECT_EQ(CalibrateTouchpanel(), 0);
+    loop_.wait(100);
+    EXPECT_EQ(QueryTouchpanel(), 0);
+    EXPECT_EQ(GetEventHandler(), app_handler);
+    EXPECT_EQ(offscreen_update_count(), updates);
+}
+
 // Stands in for the host's fopen: every temporary file of a replacing write
 // goes to /dev/full, where the bytes never reach the disk.
 FILE *full_disk(const char *host, const char *mode) {
