@@ -13,6 +13,8 @@ extern "C" void lx_reset_runtime(void) {
     lx_widgets_reset();
     lx_dialog_reset();
     lx_menu_reset();
+    lx_fontselector_reset();
+    lx_timeedit_reset();
     lx_text_reset(); // after the modules that close fonts they hold
     lx_touch_reset();
 }

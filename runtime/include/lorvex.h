@@ -656,6 +656,35 @@ void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
 
+// Receives the chosen font: the face and its bold, italic and bold italic
+// faces of the same family (the face itself for a style the family lacks),
+// each "name,size" when sizes were offered, else the name alone. The
+// strings live until the handler returns.
+typedef void (*FontSelectHandler)(char *face, char *bold, char *italic, char *bolditalic);
+// Opens the font selector at the bottom of the screen and returns at once:
+// a column of the fonts EnumFonts lists, with sizes 10 to 50 in a second
+// column when withsize is 1, and a sample of the selected font drawn once
+// the user pauses. current ("name" or "name,size") is selected at first.
+// Up and down move (wrapping), right and left change the column, OK or
+// next page choose, back, previous page or left in the face column cancel;
+// a tap selects and a second tap on the selection chooses, a tap above the
+// panel cancels. hproc is called after the panel has closed and the screen
+// under it is back; a cancel calls nothing. Nothing opens without fonts.
+void OpenFontSelector(const char *title, const char *current, int withsize,
+                      FontSelectHandler hproc);
+
+// Receives the edited time, in seconds since the epoch.
+typedef void (*TimeEditHandler)(time_t t);
+// Opens a box at (x, y) (moved in to fit the screen) that edits t as local
+// time in six fields (day/month/year hour:minute:second, the year within
+// 2000..2099) and returns at once. Left and right mark a field, up and down
+// change it by 1 (by 10 while held), wrapping at its bounds; OK confirms,
+// back cancels; previous and next page change the field on a touch device,
+// else cancel and confirm. A tap marks a field and a second tap on the
+// marked field confirms; a tap outside cancels. hproc is called after the
+// box has closed and the screen under it is back; a cancel calls nothing.
+void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hproc);
+
 /* ======================================================================
  * File access
  * ====================================================================== */
