@@ -26,6 +26,7 @@ FIGURES=(
   "bench_bitmap|BM_StretchBitmap/2|BM_StretchBitmap/0|StretchBitmap turned a quarter / unturned"
   "bench_bitmap|BM_DitherArea/2|BM_MemcpyScreen|DitherArea of the screen by error diffusion / memcpy of its bytes"
   "bench_menu|BM_MenuMoveInPage|BM_MenuPageRedraw|menu: moving the highlight within a page (two lines redrawn, box updated black-and-white) / a move that redraws the whole page"
+  "bench_list|BM_ListMoveInPage|BM_ListPageRedraw|list: moving the highlight within a page (two cells, band update) / drawing the whole page again"
 )
 
 shopt -s nullglob

@@ -78,6 +78,9 @@ void hw_set_keylock(int on);
 int hw_usbready(void);
 int hw_writelogo(const Bitmap *bm);
 int hw_isbookshelf(void);
+// 1 once the device asked the program to end (the emulator's window was
+// closed or its menu's "Exit" picked); the event loop asks after every
+// input poll and then ends as after CloseApp.
 int hw_exiting(void);
 const char *hw_getmodel(void);
 const char *hw_getplatform(void);
@@ -111,7 +114,11 @@ void hw_mp_getequalizer(int *eq);
 // and paths outside those trees are host paths and come back unchanged.
 // Writes at most size bytes (terminated) and returns out.
 char *hw_device_path(const char *device_path, char *out, size_t size);
-// Chooses the host folder of the device root (tests use their own).
+// Chooses the host folder of the device root (tests use their own); null
+// or "" goes back to the default: LORVEX_DEVICE_ROOT from the environment,
+// else share/lorvex/device-root beside the bin/ folder of the program, else
+// the root the library was built with (or installed with, after cmake
+// --install).
 void hw_set_device_root(const char *host_folder);
 const char *hw_get_device_root(void);
 

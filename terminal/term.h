@@ -19,7 +19,9 @@
 // The application's globals (vantrel.cpp).
 class Term;
 extern Term *term;
-extern char kbuffer[80];
+// The command line the on-screen keyboard edits, terminator included.
+enum { KBUFFER_SIZE = 80 };
+extern char kbuffer[KBUFFER_SIZE];
 extern const char *const timer_name;
 extern pid_t comm_pid;
 

@@ -11,8 +11,6 @@
 
 #include <chrono>
 
-#include "lx_internal.h"
-
 void Term::clear() {
     ok = 0;
     logfile = nullptr;

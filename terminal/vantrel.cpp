@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lx_internal.h"
+#include "lorvex.h"
 #include "term.h"
 
 Term *term = nullptr;
-char kbuffer[80];
+char kbuffer[KBUFFER_SIZE];
 const char *const timer_name = "vantrel_timer";
 pid_t comm_pid = 0;
 
@@ -62,7 +62,7 @@ static void key_command(int key) {
         term->rotate();
         break;
     case KC_OK:
-        OpenKeyboard(term->prompt(), kbuffer, 80, 0, keyboard_entry);
+        OpenKeyboard(term->prompt(), kbuffer, KBUFFER_SIZE, 0, keyboard_entry);
         term->kb_top = lx_msgtop();
         term->redrawAll();
         break;

@@ -1,20 +1,77 @@
 // device_root.cpp: maps the emulated reader's device paths ("/mnt/ext1/...",
 // "/ebrmain/...", "/etc/...", "/tmp/...") into the host folder of its root.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "hw.h"
 
+// Where the emulated reader's files are when nobody chose: the build's root
+// in the build tree. Installing rewrites the text after the marker in the
+// installed library and programs with the root under the install prefix
+// (cmake/install.cmake), so that nothing installed names the build folder.
+// Not const and not static, so that the compiler reads the bytes as they
+// are in the file instead of folding the build's text into the code.
+extern "C" {
+char hw_root_slot[4096] = "LORVEX-DEVICE-ROOT:" VANTREL_DEVICE_ROOT;
+}
+
 namespace {
+
+// The marker's length; the marker itself must stay the slot's alone.
+constexpr size_t kMarkerLength = sizeof "LORVEX-DEVICE-ROOT:" - 1;
 
 // The trees of the reader's file system that live inside the root.
 const char *const kDeviceTrees[] = {"/mnt/ext1", "/mnt/ext2", "/ebrmain", "/etc", "/tmp"};
 
+bool is_folder(const std::string &path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The root a program gets without choosing one: LORVEX_DEVICE_ROOT from the
+// environment; else share/lorvex/device-root beside the program's own bin/
+// folder (a program installed with the SDK, wherever the prefix was moved);
+// else the root the library was built or installed with.
+std::string default_root() {
+    const char *env = getenv("LORVEX_DEVICE_ROOT");
+    if (env && *env)
+        return env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, size_t(n));
+        dir = dir.substr(0, dir.find_last_of('/'));
+        std::string beside = dir.substr(0, dir.find_last_of('/')) + "/share/lorvex/device-root";
+        if (dir.size() > 4 && dir.compare(dir.size() - 4, 4, "/bin") == 0 && is_folder(beside))
+            return beside;
+    }
+    return std::string(hw_root_slot + kMarkerLength);
+}
+
+std::string trimmed(std::string root) {
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root == "/")
+        root.clear();
+    return root;
+}
+
 struct DeviceRootState {
-    std::string root = VANTREL_DEVICE_ROOT; // host folder, no trailing '/'
+    bool chosen = false; // hw_set_device_root named a folder
+    std::string root;    // host folder, no trailing '/'
 };
 DeviceRootState state;
+
+const std::string &current_root() {
+    if (!state.chosen && state.root.empty())
+        state.root = trimmed(default_root());
+    return state.root;
+}
 
 bool in_device_tree(const std::string &path) {
     for (const char *tree : kDeviceTrees) {
@@ -89,16 +146,12 @@ extern "C" char *hw_device_path(const char *device_path, char *out, size_t size)
     std::string full = normalise(device_path, &lead);
     if (!in_device_tree(lead) && !in_device_tree(full))
         return put(device_path, out, size);
-    return put(state.root + (full == "/" ? "" : full), out, size);
+    return put(current_root() + (full == "/" ? "" : full), out, size);
 }
 
 extern "C" void hw_set_device_root(const char *host_folder) {
-    std::string root = host_folder && *host_folder ? host_folder : VANTREL_DEVICE_ROOT;
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    if (root == "/")
-        root.clear();
-    state.root = root;
+    state.chosen = host_folder && *host_folder;
+    state.root = state.chosen ? trimmed(host_folder) : trimmed(default_root());
 }
 
-extern "C" const char *hw_get_device_root(void) { return state.root.c_str(); }
+extern "C" const char *hw_get_device_root(void) { return current_root().c_str(); }

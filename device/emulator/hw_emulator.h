@@ -3,7 +3,20 @@
 #ifndef LORVEX_HW_EMULATOR_H
 #define LORVEX_HW_EMULATOR_H
 
+#include "emu_keys.h"
 #include "winsys.h"
+
+// Linked with the hw_ prefix (see winsys.h).
+#define emu_window         hw_emu_window
+#define emu_closing        hw_emu_closing
+#define emu_set_closing    hw_emu_set_closing
+#define emu_menu           hw_emu_menu
+#define WindowProc         hw_WindowProc
+#define eink_waveform      hw_eink_waveform
+#define emu_panel_reset    hw_emu_panel_reset
+#define emu_input_reset    hw_emu_input_reset
+#define emu_device_command hw_emu_device_command
+#define emu_device_reset   hw_emu_device_reset
 
 #ifdef __cplusplus
 extern "C" {
@@ -27,8 +40,6 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine);
 void emu_panel_reset(void);
 
 // Input pump (hw_emulator_input.cpp).
-// The reader key code of a key bit of the key table; 0 for anything else.
-int lx_key(int bit);
 void emu_input_reset(void);
 
 // Device state (hw_emulator_device.cpp): the menu commands that change it.

@@ -33,6 +33,7 @@ struct Device {
     char **playlist = nullptr;
     int track = 0, trackpos = 0;
     int playerstate = 0, playermode = 0, playervolume = 0;
+    int charge_percent = -1; // a test's exact charge in place of the level's, -1 none
 };
 Device dev;
 
@@ -54,15 +55,18 @@ int64_t system_us() {
 } // namespace
 
 extern "C" void emu_device_command(int command) {
-    if (command >= 200 && command <= 205)
+    if (command >= 200 && command <= 205) {
         dev.emu_battery = command - 200;
-    else if (command == 301 || command == 302)
+        dev.charge_percent = -1;
+    } else if (command == 301 || command == 302)
         dev.emu_sdcard = 302 - command;
     else if (command == 401 || command == 402)
         dev.emu_charging = 402 - command;
     else if (command >= 500 && command <= 504)
         dev.emu_gpos = command - 501;
 }
+
+extern "C" void emulator_set_battery_percent(int percent) { dev.charge_percent = percent; }
 
 extern "C" void emu_device_reset(void) {
     free_playlist();
@@ -107,7 +111,9 @@ extern "C" int hw_sleep(int ms, int) {
 
 /* ---- Device state ---- */
 
-extern "C" int hw_power(void) { return dev.emu_battery * 20; }
+extern "C" int hw_power(void) {
+    return dev.charge_percent >= 0 ? dev.charge_percent : dev.emu_battery * 20;
+}
 extern "C" int hw_ischarging(void) { return dev.emu_charging; }
 extern "C" int hw_isusbconnected(void) { return dev.emu_charging; }
 extern "C" int hw_issdinserted(void) { return dev.emu_sdcard; }
@@ -140,7 +146,6 @@ extern "C" void hw_set_keylock(int) {}
 extern "C" int hw_usbready(void) { return 1; }
 extern "C" int hw_writelogo(const Bitmap *) { return 1; }
 extern "C" int hw_isbookshelf(void) { return 0; }
-extern "C" int hw_exiting(void) { return 0; }
 extern "C" const char *hw_getmodel(void) { return "Solvarinth"; }
 extern "C" const char *hw_getplatform(void) { return "Emulator"; }
 extern "C" const char *hw_waveform_filename(void) { return "svga"; }

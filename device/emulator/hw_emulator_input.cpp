@@ -4,46 +4,20 @@
 
 #include "hw.h"
 #include "hw_emulator.h"
-#include "lx_internal.h"
 
 namespace {
 
-// Desktop virtual-key codes; position i stands for the reader key bit 2^i.
-// The table ends with 0.
-const int vkeys[16] = {
-    0x72, // F3          -> KC_BACK
-    0x73, // F4          -> KC_DEL
-    0x25, // Left arrow  -> KC_LEFT
-    0x71, // F2          -> KC_MENU
-    0x70, // F1          -> KC_MUSIC
-    0x0D, // Enter       -> KC_OK
-    0x27, // Right arrow -> KC_RIGHT
-    0x6B, // keypad +    -> KC_PLUS
-    0x6D, // keypad -    -> KC_MINUS
-    0x28, // Down arrow  -> KC_DOWN
-    0x26, // Up arrow    -> KC_UP
-    0x2D, // Insert      -> no reader key
-    0x24, // Home        -> no reader key
-    0x23, // End         -> no reader key
-    0x1B, // Escape      -> KC_POWER
-    0,
-};
-
-// Reader key code of each key bit, in the order of vkeys.
-const int key_codes[16] = {
-    KC_BACK, KC_DEL, KC_LEFT, KC_MENU, KC_MUSIC, KC_OK, KC_RIGHT, KC_PLUS,
-    KC_MINUS, KC_DOWN, KC_UP, 0, 0, 0, KC_POWER, 0,
-};
-
 struct Input {
-    int prekeys[16];    // held state of each desktop key of vkeys
-    int pointer_active; // the left button is down in the window
+    int prekeys[EMU_KEY_COUNT]; // held state of each desktop key of emu_keys
+    int pointer_active;         // the left button is down in the window
+    int exit_asked;             // the window was closed or "Exit" picked: hw_exiting
 };
 Input input;
 
-int bit_index(int bit) {
-    for (int i = 0; i < 16; i++)
-        if (bit == (1 << i))
+// The row of emu_keys for a virtual-key code, or -1.
+int key_row(int vk) {
+    for (int i = 0; emu_keys[i].vk; i++)
+        if (emu_keys[i].vk == vk)
             return i;
     return -1;
 }
@@ -51,7 +25,7 @@ int bit_index(int bit) {
 void menu_command(int command) {
     fprintf(stderr, "[cmd=%i]\n", command);
     if (command == 901)
-        lxstate.exit_request = 1;
+        input.exit_asked = 1;
     else
         emu_device_command(command);
 }
@@ -71,10 +45,8 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
     case WM_KEY_UP: {
         if (msg.code == 0)
             return 0;
-        int i = 0;
-        while (vkeys[i] && vkeys[i] != msg.code)
-            i++;
-        if (!vkeys[i])
+        int i = key_row(msg.code);
+        if (i < 0)
             return 0;
         int down = msg.kind == WM_KEY_DOWN;
         // The desktop's own key repeat sends more downs: no new event.
@@ -82,7 +54,7 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
             return 0;
         input.prekeys[i] = down;
         *type = down ? EVT_KEYPRESS : EVT_KEYUP;
-        *par1 = lx_key(1 << i);
+        *par1 = emu_keys[i].reader_key;
         *par2 = 0;
         return 1;
     }
@@ -116,10 +88,25 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
 
 } // namespace
 
-extern "C" int lx_key(int bit) {
-    int i = bit_index(bit);
-    return i < 0 ? 0 : key_codes[i];
-}
+// The reader's key bits run in this order (F3 is bit 0, Escape bit 14).
+extern "C" const EmuKey emu_keys[EMU_KEY_COUNT + 1] = {
+    {VK_F3, KC_BACK, "F3"},
+    {VK_F4, KC_DEL, "F4"},
+    {VK_LEFT, KC_LEFT, "Left"},
+    {VK_F2, KC_MENU, "F2"},
+    {VK_F1, KC_MUSIC, "F1"},
+    {VK_ENTER, KC_OK, "Enter"},
+    {VK_RIGHT, KC_RIGHT, "Right"},
+    {VK_ADD, KC_PLUS, "numeric-pad +"},
+    {VK_SUBTRACT, KC_MINUS, "numeric-pad -"},
+    {VK_DOWN, KC_DOWN, "Down"},
+    {VK_UP, KC_UP, "Up"},
+    {VK_INSERT, 0, "Insert"},
+    {VK_HOME, 0, "Home"},
+    {VK_END, 0, "End"},
+    {VK_ESCAPE, KC_POWER, "Escape"},
+    {0, 0, nullptr},
+};
 
 extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     const Winsys *ws = emu_window();
@@ -128,7 +115,7 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     // A close request is passed on at once, before any further message.
     if (emu_closing() == 1) {
         emu_set_closing(2);
-        lxstate.exit_request = 1;
+        input.exit_asked = 1;
         return 0;
     }
     WinMsg msg;
@@ -146,14 +133,17 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
 }
 
 extern "C" int hw_keystate(int key) {
-    for (int i = 0; i < 16; i++)
-        if (lx_key(1 << i) == key)
+    for (int i = 0; emu_keys[i].vk; i++)
+        if (emu_keys[i].reader_key == key)
             return input.prekeys[i];
     return 0;
 }
 
+// The runtime asks after every input poll; the answer stays 1 from then on.
+extern "C" int hw_exiting(void) { return input.exit_asked; }
+
 extern "C" int hw_useraction(void) {
-    for (int i = 0; vkeys[i]; i++)
+    for (int i = 0; emu_keys[i].vk; i++)
         if (input.prekeys[i])
             return 1;
     return 0;

@@ -5,6 +5,13 @@
 
 #include <stdint.h>
 
+// In a static library a prefix is the only guard against a program's own
+// symbol of the same name: the device layer's names link with hw_.
+#define winsys_gtk       hw_winsys_gtk
+#define winsys_offscreen hw_winsys_offscreen
+#define winsys_select    hw_winsys_select
+#define winsys_current   hw_winsys_current
+
 #ifdef __cplusplus
 extern "C" {
 #endif

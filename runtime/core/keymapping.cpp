@@ -16,13 +16,24 @@ namespace {
 // build has the full keyboard.
 const int KEYBOARD_TYPE = 0;
 
+constexpr int key_bit(int code) { return 1 << code; }
+// Power, OK and the four arrows, which every keyboard type but 2 has.
+constexpr int SMALL_KEYBOARD = key_bit(KC_POWER) | key_bit(KC_OK) | key_bit(KC_UP) |
+                               key_bit(KC_DOWN) | key_bit(KC_LEFT) | key_bit(KC_RIGHT);
+
 // Keys present per keyboard type (bit k: key code k exists).
 int buttons_of_type(int type) {
     switch (type) {
-    case 0: return 0x48fe0502; // 1, 8, 10, 17..23, 27, 30
-    case 1: return 0x031e0402; // 1, 10, 17..20, 24, 25
-    case 2: return 0x3b000002; // 1, 24, 25, 27, 28, 29
-    default: return 0x001e0402; // 1, 10, 17..20
+    case 0: // 0x48fe0502
+        return SMALL_KEYBOARD | key_bit(KC_DEL) | key_bit(KC_MINUS) | key_bit(KC_PLUS) |
+               key_bit(KC_MENU) | key_bit(KC_BACK) | key_bit(KC_MUSIC);
+    case 1: // 0x031e0402
+        return SMALL_KEYBOARD | key_bit(KC_PREV) | key_bit(KC_NEXT);
+    case 2: // 0x3b000002
+        return key_bit(KC_POWER) | key_bit(KC_PREV) | key_bit(KC_NEXT) | key_bit(KC_BACK) |
+               key_bit(KC_PREV_ALT) | key_bit(KC_NEXT_ALT);
+    default: // 0x001e0402
+        return SMALL_KEYBOARD;
     }
 }
 
@@ -35,26 +46,29 @@ struct KeyDefault {
 
 // Type 0: the full keyboard.
 const KeyDefault DEFAULTS_TYPE0[] = {
-    {8, "@KA_nnot", "@KA_onot"},  {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"},
-    {18, "@KA_olnk", "@KA_none"}, {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"},
-    {21, "@KA_volm", "@KA_none"}, {22, "@KA_volp", "@KA_none"}, {23, "@KA_mmnu", "@KA_none"},
-    {30, "@KA_mp3o", "@KA_mp3p"}, {0, NULL, NULL},
+    {KC_DEL, "@KA_nnot", "@KA_onot"}, {KC_OK, "@KA_menu", "@KA_mpdf"},
+    {KC_UP, "@KA_zmin", "@KA_none"}, {KC_DOWN, "@KA_olnk", "@KA_none"},
+    {KC_LEFT, "@KA_prev", "@KA_pr10"}, {KC_RIGHT, "@KA_next", "@KA_nx10"},
+    {KC_MINUS, "@KA_volm", "@KA_none"}, {KC_PLUS, "@KA_volp", "@KA_none"},
+    {KC_MENU, "@KA_mmnu", "@KA_none"}, {KC_MUSIC, "@KA_mp3o", "@KA_mp3p"}, {0, NULL, NULL},
 };
 // Type 1: devices with page keys.
 const KeyDefault DEFAULTS_TYPE1[] = {
-    {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"}, {18, "@KA_zout", "@KA_nnot"},
-    {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"}, {24, "@KA_prev", "@KA_exit"},
-    {25, "@KA_next", "@KA_none"}, {0, NULL, NULL},
+    {KC_OK, "@KA_menu", "@KA_mpdf"}, {KC_UP, "@KA_zmin", "@KA_none"},
+    {KC_DOWN, "@KA_zout", "@KA_nnot"}, {KC_LEFT, "@KA_prev", "@KA_pr10"},
+    {KC_RIGHT, "@KA_next", "@KA_nx10"}, {KC_PREV, "@KA_prev", "@KA_exit"},
+    {KC_NEXT, "@KA_next", "@KA_none"}, {0, NULL, NULL},
 };
 // Type 2: page keys only.
 const KeyDefault DEFAULTS_TYPE2[] = {
-    {24, "@KA_prev", "@KA_pr10"}, {25, "@KA_next", "@KA_nx10"}, {28, "@KA_prev", "@KA_pr10"},
-    {29, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
+    {KC_PREV, "@KA_prev", "@KA_pr10"}, {KC_NEXT, "@KA_next", "@KA_nx10"},
+    {KC_PREV_ALT, "@KA_prev", "@KA_pr10"}, {KC_NEXT_ALT, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
 };
 // Any other type: the small keyboard.
 const KeyDefault DEFAULTS_OTHER[] = {
-    {10, "@KA_menu", "@KA_mpdf"}, {17, "@KA_zmin", "@KA_none"}, {18, "@KA_olnk", "@KA_none"},
-    {19, "@KA_prev", "@KA_pr10"}, {20, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
+    {KC_OK, "@KA_menu", "@KA_mpdf"}, {KC_UP, "@KA_zmin", "@KA_none"},
+    {KC_DOWN, "@KA_olnk", "@KA_none"}, {KC_LEFT, "@KA_prev", "@KA_pr10"},
+    {KC_RIGHT, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
 };
 
 const KeyDefault *defaults_of_type(int type) {
@@ -69,9 +83,11 @@ const KeyDefault *defaults_of_type(int type) {
 // Arrow and page keys per orientation: {from, to} pairs, others unchanged.
 const int ROTATION[4][6][2] = {
     {{0, 0}},
-    {{17, 19}, {18, 20}, {19, 18}, {20, 17}, {24, 25}, {25, 24}},
-    {{17, 20}, {18, 19}, {19, 17}, {20, 18}},
-    {{17, 18}, {18, 17}, {19, 20}, {20, 19}, {24, 25}, {25, 24}},
+    {{KC_UP, KC_LEFT}, {KC_DOWN, KC_RIGHT}, {KC_LEFT, KC_DOWN},
+     {KC_RIGHT, KC_UP}, {KC_PREV, KC_NEXT}, {KC_NEXT, KC_PREV}},
+    {{KC_UP, KC_RIGHT}, {KC_DOWN, KC_LEFT}, {KC_LEFT, KC_UP}, {KC_RIGHT, KC_DOWN}},
+    {{KC_UP, KC_DOWN}, {KC_DOWN, KC_UP}, {KC_LEFT, KC_RIGHT},
+     {KC_RIGHT, KC_LEFT}, {KC_PREV, KC_NEXT}, {KC_NEXT, KC_PREV}},
 };
 
 void take_screenshot(void) {

@@ -186,7 +186,7 @@ int calibrate_point(int px, int py, int *sx, int *sy) {
     int64_t x = px, y = py;
     int X = (int)(cal.c[0] / 10000 + x * cal.c[1] / 10000 + y * cal.c[2] / 10000);
     int Y = (int)(cal.c[3] / 10000 + x * cal.c[4] / 10000 + y * cal.c[5] / 10000);
-    const Canvas *fb = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    const Canvas *fb = lx_screen();
     int W = fb->width, H = fb->height;
     switch (lxstate.orientation) {
     case 1: *sx = Y; *sy = H - 1 - X; break;
@@ -261,7 +261,12 @@ int poll_input(void) {
     if (!lxstate.handler)
         return 0;
     int type = 0, par1 = 0, par2 = 0;
-    if (!hw_nextevent(&type, &par1, &par2))
+    int got = hw_nextevent(&type, &par1, &par2);
+    // The device layer's own end (the window closed, the emulator's "Exit")
+    // is a request like CloseApp: the loop ends at its next pass.
+    if (hw_exiting())
+        lxstate.exit_request = 1;
+    if (!got)
         return 0;
     handle_input(type, par1, par2);
     return 1;
@@ -487,14 +492,9 @@ void lx_core_reset(void) {
     free(core.mreserve);
     core = CoreState();
     free(lxstate.queue);
-    // The fields other modules own survive here and are reset by them.
-    Canvas *screen = lxstate.screen, *canvas = lxstate.canvas;
-    Font *font = lxstate.font;
+    // The calibration is the touch module's to reset.
     TouchCalibration calibration = lxstate.calibration;
     memset(&lxstate, 0, sizeof lxstate);
-    lxstate.screen = screen;
-    lxstate.canvas = canvas;
-    lxstate.font = font;
     lxstate.calibration = calibration;
 }
 

@@ -111,7 +111,7 @@ int lx_openscreen(void) {
     lxstate.poweroff_ms = poweroff_ms_of(ReadInt(cfg, "poweroff", 1));
     lxstate.shortpower = shortpower_code(lx_shortpower_action());
 
-    lxstate.screen = lxstate.canvas = hw_getframebuffer();
+    lx_set_screen(hw_getframebuffer());
     lx_update_orientation();
 
     LoadLanguage(lxstate.lang_name);
@@ -130,7 +130,7 @@ int lx_openscreen(void) {
     lxstate.queue = (QueuedEvent *)lx_malloc(sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
     memset(lxstate.queue, 0, sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
     lxstate.head = lxstate.tail = 0;
-    lxstate.font = NULL;
+    SetFont(NULL, 0);
     lxstate.msgtop = ScreenHeight();
 
     lx_setup_touchpanel();
@@ -153,12 +153,12 @@ int lx_openscreen(void) {
 int OpenScreen(void) { return lx_openscreen(); }
 
 int ScreenWidth(void) {
-    const Canvas *c = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    const Canvas *c = lx_screen();
     return c ? c->width : 0;
 }
 
 int ScreenHeight(void) {
-    const Canvas *c = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    const Canvas *c = lx_screen();
     return c ? c->height : 0;
 }
 

@@ -40,7 +40,7 @@ void pre_paint(void) {
         return;
     if (!upd.lockbm)
         upd.lockbm = GetResource("keylock", def_lock);
-    Canvas *screen = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    Canvas *screen = lx_screen();
     if (!upd.lockbm || !screen || !screen->pixels)
         return;
     int w = upd.lockbm->width, h = upd.lockbm->height;
@@ -65,7 +65,7 @@ void pre_paint(void) {
 void post_paint(void) {
     if (!upd.lock_save_bitmap)
         return;
-    Canvas *screen = lxstate.screen ? lxstate.screen : hw_getframebuffer();
+    Canvas *screen = lx_screen();
     copy_block(screen, upd.lock_save_bitmap, upd.lock_x, upd.lock_y, upd.lock_w, upd.lock_h, 1);
     free(upd.lock_save_bitmap);
     upd.lock_save_bitmap = NULL;

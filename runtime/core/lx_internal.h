@@ -11,6 +11,94 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+/* ======================================================================
+ * Link names
+ *
+ * In a static library a prefix is the only guard against a program's own
+ * symbol of the same name. The internal names that the runtime's design
+ * gives without the lx_ prefix keep that name in the source and link as
+ * lx_<name> through these macros (as zlib's Z_PREFIX renames its own). A
+ * new shared name without the prefix gets its line here;
+ * scripts/check_symbols.sh, run by the tests, names any that lacks one.
+ * ====================================================================== */
+
+// Core: state record, wake period, keys, power and USB.
+#define lxstate           lx_state
+#define extend_wtime      lx_extend_wtime
+#define transform_key     lx_transform_key
+#define read_ka           lx_read_ka
+#define shortpower_action lx_shortpower_run
+#define charge_timer      lx_charge_timer
+#define charge_timer2     lx_charge_timer2
+#define usbdialog_cb      lx_usbdialog_cb
+
+// Built-in images.
+#define def_hourglass   lx_def_hourglass
+#define def_lock        lx_def_lock
+#define def_playing     lx_def_playing
+#define def_battery_0   lx_def_battery_0
+#define def_battery_1   lx_def_battery_1
+#define def_battery_2   lx_def_battery_2
+#define def_battery_3   lx_def_battery_3
+#define def_battery_4   lx_def_battery_4
+#define def_battery_5   lx_def_battery_5
+#define def_battery_c   lx_def_battery_c
+#define def_button_back lx_def_button_back
+#define def_button_prev lx_def_button_prev
+#define def_button_next lx_def_button_next
+#define def_fileicon    lx_def_fileicon
+
+// Device settings, configuration templates and theme parameters.
+#define cfg_read_string  lx_cfg_read_string
+#define cfg_read_int     lx_cfg_read_int
+#define check_ce_version lx_check_ce_version
+#define preload_config   lx_preload_config
+#define init_parameters  lx_init_parameters
+#define title_font       lx_title_font
+#define window_font      lx_window_font
+#define header_font      lx_header_font
+#define menu_n_font      lx_menu_n_font
+#define menu_s_font      lx_menu_s_font
+#define butt_n_font      lx_butt_n_font
+#define butt_s_font      lx_butt_s_font
+#define window_color     lx_window_color
+#define header_color     lx_header_color
+#define menu_n_color     lx_menu_n_color
+#define menu_s_color     lx_menu_s_color
+#define menu_d_color     lx_menu_d_color
+#define title_height     lx_title_height
+#define button_normal    lx_button_normal
+#define button_selected  lx_button_selected
+
+// The theme file format.
+#define theme_header_ok      lx_theme_header_ok
+#define theme_index_entry    lx_theme_index_entry
+#define theme_span_ok        lx_theme_span_ok
+#define theme_unpack         lx_theme_unpack
+#define theme_walk           lx_theme_walk
+#define theme_builder_new    lx_theme_builder_new
+#define theme_builder_add    lx_theme_builder_add
+#define theme_builder_finish lx_theme_builder_finish
+#define theme_bitmap_size    lx_theme_bitmap_size
+
+// Files.
+#define time_elapsed lx_time_elapsed
+#define safe_wait    lx_safe_wait
+#define cmp_files    lx_cmp_files
+
+// Keyboard layouts.
+#define load_kbd_from_file lx_load_kbd_from_file
+#define load_default_kbd   lx_load_default_kbd
+
+// Fonts and text.
+#define char_index      lx_char_index
+#define cmd_change_font lx_cmd_change_font
+#define test_face       lx_test_face
+#define lookup_kerning  lx_lookup_kerning
+#define check_rtlbase   lx_check_rtlbase
+#define rtl_convert_l   lx_rtl_convert_l
+#define rtl_convert_r   lx_rtl_convert_r
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,55 +133,73 @@ typedef struct TouchCalibration {
 
 enum { LX_NAME_MAX = 64, LX_QUEUE_SLOTS = 64, LX_TIMER_START = 16, LX_TIMER_GROWTH = 8 };
 
+// The runtime's one state record: what the loop and the other parts of the
+// core share with each other and with a few widgets. Each field says which
+// file writes it; fields that one module alone reads and writes live in that
+// module's own file-local record instead (the current canvas and the screen
+// in graphics.cpp, the current font in text_font.cpp). lx_core_reset clears
+// the record, except the calibration, which lx_touch_reset owns.
 typedef struct LxState {
-    int opened;
-    unsigned char gsensor_mode;
-    unsigned char showclock;
-    unsigned char shortpower;
-    unsigned char keylocked;
-    int antialiasing;
+    int opened;                 // 1 once OpenScreen succeeded (lorvex_screen)
+    unsigned char gsensor_mode; // 1: the screen follows the g-sensor (lorvex_screen: SetGSensor)
+    unsigned char showclock;    // global "showclock" setting (lorvex_screen)
+    unsigned char shortpower;   // code of the power key's short-press action (lorvex_screen)
+    unsigned char keylocked;    // the key lock is on (lorvex_power, keymapping; lorvex ends it)
+    int antialiasing;           // global "antialiasing" setting (lorvex_screen)
+    // The process that opened the screen; the exit handler runs only there
+    // (lorvex_screen).
     int pid;
-    EventHandler handler;
-    EventHandler main_handler;
+    EventHandler handler;       // current handler, null until LorvexMain (lorvex)
+    EventHandler main_handler;  // the handler given to LorvexMain, which gets "EXIT" (lorvex)
 
-    // Names chosen at opening (theme, language, keyboard layouts, fonts).
+    // Names chosen at opening from the global configuration (lorvex_screen);
+    // the theme, language, keyboard and font code read them.
     char theme_name[LX_NAME_MAX];
     char lang_name[LX_NAME_MAX];
     char kbd_name[LX_NAME_MAX];
-    char font_regular[LX_NAME_MAX];
-    char font_bold[LX_NAME_MAX];
-    char font_italic[LX_NAME_MAX];
-    char font_bolditalic[LX_NAME_MAX];
+    char font_regular[LX_NAME_MAX]; // "font", the font of the alias "default"
+    char font_bold[LX_NAME_MAX];    // "font.b", "defaultb"
+    char font_italic[LX_NAME_MAX];  // "font.i", "defaulti"
+    char font_bolditalic[LX_NAME_MAX]; // "font.bi", "defaultbi"
 
-    int orientation;
-    int keylock_ms;
-    int poweroff_ms;
-    int pressed;
-    int lastkey;
-    int repeats;
-    int init_sent;
-    volatile int exit_request; // also set from signal handlers and the device layer
-    int usbmode;
+    int orientation;  // current orientation code 0..3 (lorvex_screen: SetOrientation)
+    int keylock_ms;   // inactivity before the key lock engages (lorvex_screen)
+    int poweroff_ms;  // inactivity before power-off (lorvex_screen)
+    int pressed;      // a key or pointer press was seen under the current handler (lorvex)
+    int lastkey;      // raw code of the last key pressed, before rotation (lorvex)
+    int repeats;      // "KEYREPEAT" events sent for the current press (lorvex, lorvex_timers)
+    int init_sent;    // 1 from the delivery of "INIT" until the exit handler ran (lorvex)
+    // Set to 1 to end the loop: CloseApp, the signal handler, the loop when
+    // the device layer reports its end (hw_exiting).
+    volatile int exit_request;
+    int usbmode;      // global "usbmode" setting (lorvex_screen)
+    // 1 while the player screen, the last-books list, a dialog or a menu is
+    // open (each by its own widget); the default actions on "KEYUP" wait
+    // until all four are 0.
     unsigned char player_open, lastbooks_open, dialog_open, menu_open;
-    int no_exit_hourglass;
-    int full_next;
-    int autopoweroff;
-    int may_sleep;
+    int no_exit_hourglass; // DisableExitHourglass (lorvex_update), power-off (lorvex_power)
+    int full_next;    // the next partial update covers the whole screen (lorvex_update, keyboard)
+    int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)
+    int may_sleep;    // the device may sleep (lorvex_screen, lorvex_power; cleared at exit)
+    // ms of the last return from a real sleep, 0 before (lorvex); the file
+    // wrappers read it.
     int64_t last_wake;
-    int64_t wake_until;
-    TimerSlot *timers;
+    int64_t wake_until; // the loop polls without sleeping until then (lorvex_update, lorvex)
+    TimerSlot *timers;  // the timer table (lorvex_timers; allocated by lorvex_screen)
     int timer_count;
-    QueuedEvent *queue;
+    QueuedEvent *queue; // the 64-slot event queue, head read, tail written (lorvex)
     int head, tail;
-    int repeat_delay, repeat_interval;
+    int repeat_delay, repeat_interval; // key repeat, ms (lorvex_timers: SetKeyboardRate)
+    // Top row of an open on-screen keyboard, else the screen height
+    // (keyboard, lorvex_screen).
     int msgtop;
-    int pointer_x, pointer_y;
+    int pointer_x, pointer_y; // last pointer point after calibration and rotation (lorvex)
 
-    // Owned by graphics, text, settings and touch.
-    Canvas *screen;   // the frame buffer
-    Canvas *canvas;   // the current canvas
-    Font *font;       // the current font; null for none
+    // Owned by the settings: the global configuration, opened and closed with
+    // the screen (lorvex_screen) and read through GetGlobalConfig.
     Config *global_config;
+    // Owned by touch: the calibration record (touchpanel: lx_setup_touchpanel);
+    // the loop applies it to pointer points.
     TouchCalibration calibration;
 } LxState;
 
@@ -126,7 +232,6 @@ int64_t lx_next_hard_timer(void);
 
 int lx_openscreen(void);
 void lx_update_orientation(void);
-int lx_msgtop(void);
 void extend_wtime(int64_t ms);
 int transform_key(int key);
 void lx_getkeymapping(char *act0[32], char *act1[32]);
@@ -176,6 +281,18 @@ void lx_media_reset(void);
  * ====================================================================== */
 
 int lx_setup_touchpanel(void);
+
+/* ======================================================================
+ * Canvas and current font (internal)
+ * ====================================================================== */
+
+// The screen canvas: the frame buffer once the screen is open, the device's
+// frame buffer before.
+Canvas *lx_screen(void);
+// Makes screen the screen canvas and the current canvas (at opening).
+void lx_set_screen(Canvas *screen);
+// The font SetFont made current; null for none.
+Font *lx_current_font(void);
 
 /* ======================================================================
  * Module resets: each module puts its file-local state back to the state
@@ -406,6 +523,17 @@ void lx_windowframe(int x, int y, int w, int h, int framecolor, int bgcolor, con
                     int closebox);
 // A horizontal (w > h) or vertical scroll bar with the thumb at percent.
 void lx_scrollbar(int x, int y, int w, int h, int percent);
+
+/* ======================================================================
+ * Status panel and lists (internal)
+ * ====================================================================== */
+
+// Draws the next list page the soft way: the frame is flashed with a full
+// update first, the cells follow in a whole-screen partial update. Returns 1.
+int lx_setsoftupdate(void);
+// The panel's and the list's module state (images, fonts, texts).
+void lx_panel_reset(void);
+void lx_list_reset(void);
 
 /* ======================================================================
  * Fonts and text (internal)

@@ -11,6 +11,8 @@ extern "C" void lx_reset_runtime(void) {
     lx_settings_reset();
     lx_keyboard_reset();
     lx_widgets_reset();
+    lx_panel_reset();
+    lx_list_reset();
     lx_dialog_reset();
     lx_menu_reset();
     lx_fontselector_reset();

@@ -36,6 +36,10 @@ void SetRTCtime(time_t t) { hw_settime(t); }
 int WriteStartupLogo(const Bitmap *bm) { return hw_writelogo(bm); }
 void OpenMainMenu(void) { hw_restart(1); }
 
+void SetDeviceRoot(const char *host_folder) { hw_set_device_root(host_folder); }
+
+const char *GetDeviceRoot(void) { return hw_get_device_root(); }
+
 const char *GetSoftwareVersion(void) {
     snprintf(media.version, sizeof media.version, "%s.%s", cfg_read_string("variant", "Q418"),
              "internal");

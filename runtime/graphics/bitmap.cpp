@@ -206,7 +206,7 @@ Bitmap *NewBitmap(int w, int h) {
 
 void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline,
              const unsigned char *mask, int mscan, int sx, int sy, int depth) {
-    Canvas *c = lxstate.canvas;
+    Canvas *c = GetCanvas();
     int cx0, cy0, cx1, cy1;
     if (!data || w <= 0 || h <= 0 || !lx_depth_supported(depth) || !drawable(c, &cx0, &cy0, &cx1, &cy1))
         return;
@@ -331,7 +331,7 @@ Bitmap *BitmapFromScreen(int x, int y, int w, int h) {
     b->depth = (short)depth;
     b->scanline = (unsigned short)scan;
     memset(b->data, 0xFF, (size_t)scan * h);
-    const Canvas *c = lxstate.canvas;
+    const Canvas *c = GetCanvas();
     if (!c || !c->pixels || (c->depth != 8 && c->depth != 24))
         return b;
     int cbpp = c->depth / 8;

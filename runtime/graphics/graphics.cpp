@@ -13,6 +13,8 @@
 namespace {
 
 struct GraphicsState {
+    Canvas *screen; // the frame buffer, once the screen is open
+    Canvas *canvas; // the current canvas: what drawing goes to
     char land[64];  // LAND's result
     char n4bpp[64]; // N4BPP's result
 };
@@ -106,20 +108,24 @@ void walk_line(int a1, int b1, int a2, int b2, int lo, int hi, bool swap, int co
 extern "C" {
 
 Canvas *SetCanvas(Canvas *c) {
-    lxstate.canvas = c ? c : lxstate.screen;
-    return lxstate.canvas;
+    gfx.canvas = c ? c : gfx.screen;
+    return gfx.canvas;
 }
 
-Canvas *GetCanvas(void) { return lxstate.canvas; }
+Canvas *GetCanvas(void) { return gfx.canvas; }
+
+void lx_set_screen(Canvas *screen) { gfx.screen = gfx.canvas = screen; }
+
+Canvas *lx_screen(void) { return gfx.screen ? gfx.screen : hw_getframebuffer(); }
 
 void ClearScreen(void) {
-    Canvas *c = lxstate.canvas;
+    Canvas *c = gfx.canvas;
     if (c && c->pixels)
         memset(c->pixels, 0xff, (size_t)c->scanline * (size_t)c->height);
 }
 
 void SetClip(int x, int y, int w, int h) {
-    Canvas *c = lxstate.canvas;
+    Canvas *c = gfx.canvas;
     if (!c)
         return;
     // The far edge is worked out in 64 bits and held to the int range, so a
@@ -141,7 +147,7 @@ void SetClip(int x, int y, int w, int h) {
 }
 
 void DrawPixel(int x, int y, int color) {
-    const Canvas *c = lxstate.canvas;
+    const Canvas *c = gfx.canvas;
     Span s;
     if (!clip_bounds(c, &s) || x < s.x0 || x > s.x1 || y < s.y0 || y > s.y1)
         return;
@@ -156,7 +162,7 @@ void DrawPixel(int x, int y, int color) {
 }
 
 void FillArea(int x, int y, int w, int h, int color) {
-    const Canvas *c = lxstate.canvas;
+    const Canvas *c = gfx.canvas;
     Span s;
     if (!clip_area(c, x, y, w, h, &s))
         return;
@@ -185,7 +191,7 @@ void FillArea(int x, int y, int w, int h, int color) {
 }
 
 void InvertArea(int x, int y, int w, int h) {
-    const Canvas *c = lxstate.canvas;
+    const Canvas *c = gfx.canvas;
     Span s;
     if (!clip_area(c, x, y, w, h, &s))
         return;
@@ -198,7 +204,7 @@ void InvertArea(int x, int y, int w, int h) {
 }
 
 void InvertAreaBW(int x, int y, int w, int h) {
-    const Canvas *c = lxstate.canvas;
+    const Canvas *c = gfx.canvas;
     Span s;
     if (!clip_area(c, x, y, w, h, &s))
         return;
@@ -228,7 +234,7 @@ void InvertAreaBW(int x, int y, int w, int h) {
 
 void DimArea(int x, int y, int w, int h, int color) {
     Span s;
-    if (!clip_area(lxstate.canvas, x, y, w, h, &s))
+    if (!clip_area(gfx.canvas, x, y, w, h, &s))
         return;
     // Parity of absolute coordinates, so neighbouring areas join seamlessly.
     for (int row = s.y0; row <= s.y1; row++)
@@ -238,7 +244,7 @@ void DimArea(int x, int y, int w, int h, int color) {
 
 void DrawLine(int x1, int y1, int x2, int y2, int color) {
     Span clip;
-    if (clip_bounds(lxstate.canvas, &clip)) {
+    if (clip_bounds(gfx.canvas, &clip)) {
         // Mainly horizontal only when strictly wider than high.
         if (llabs((int64_t)x2 - x1) > llabs((int64_t)y2 - y1))
             walk_line(x1, y1, x2, y2, clip.x0, clip.x1, false, color);
@@ -277,8 +283,6 @@ char *N4BPP(const char *name) {
 
 void lx_graphics_reset(void) {
     gfx = GraphicsState();
-    lxstate.screen = NULL;
-    lxstate.canvas = NULL;
 }
 
 } // extern "C"

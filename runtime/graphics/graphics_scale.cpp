@@ -152,7 +152,7 @@ extern "C" {
 
 void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
                 int w, int h, int flags, const unsigned char *mask, int mscan) {
-    Canvas *c = lxstate.canvas;
+    Canvas *c = GetCanvas();
     int cx0, cy0, cx1, cy1;
     if (!src || sw <= 0 || sh <= 0 || w <= 0 || h <= 0 || !lx_depth_supported(bpp) ||
         !drawable(c, &cx0, &cy0, &cx1, &cy1))
@@ -217,7 +217,7 @@ void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, in
 void DitherArea(int x, int y, int w, int h, int levels, int method) {
     if (levels < 2 || levels > 16)
         return;
-    Canvas *c = lxstate.canvas;
+    Canvas *c = GetCanvas();
     int cx0, cy0, cx1, cy1;
     if (w <= 0 || h <= 0 || !drawable(c, &cx0, &cy0, &cx1, &cy1))
         return;

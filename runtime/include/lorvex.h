@@ -30,7 +30,13 @@ typedef struct HashTable HashTable;
  * ====================================================================== */
 
 // An event handler returns non-zero when it dealt with the event; the loop
-// reads the result only to decide on the default key actions.
+// reads the result only to decide on the default key actions, which follow
+// a 0 from the handler: the short release of KC_MUSIC opens the player and
+// that of KC_POWER runs the power key's action (both only while no player,
+// last-books list, dialog or menu is open); KC_MENU's press opens the main
+// menu; the first repeat of KC_MUSIC toggles play and pause; the press and
+// repeats of KC_MINUS and KC_PLUS turn the volume down and up by 3. A
+// program that uses one of these keys itself returns non-zero for it.
 typedef int (*EventHandler)(int type, int par1, int par2);
 
 enum {
@@ -86,6 +92,7 @@ void SendEvent(EventHandler target, int type, int par1, int par2);
 // Installs handler with "HIDE" to the previous one and "SHOW" to the new one;
 // returns the previous handler.
 EventHandler SetEventHandler(EventHandler handler);
+// The handler that receives input now (a widget's while one is open).
 EventHandler GetEventHandler(void);
 // Queues "SHOW" to the current handler.
 void Repaint(void);
@@ -96,13 +103,16 @@ void CloseApp(void);
  * Timers
  * ====================================================================== */
 
+// A timer's function; it also names the timer.
 typedef void (*TimerFunction)(void);
 
 // One-shot timers identified by their function: starting a timer whose
 // function is already pending moves it. Hard timers may wake the device, weak
 // ones fire only while it is awake anyway.
+// ms is the delay from now; name (up to 15 characters) is for diagnostics.
 void SetHardTimer(const char *name, TimerFunction fn, int ms);
 void SetWeakTimer(const char *name, TimerFunction fn, int ms);
+// Cancels fn's pending timer, if any.
 void ClearTimer(TimerFunction fn);
 // Key repeat timing: first delay and interval in milliseconds.
 void SetKeyboardRate(int delay, int interval);
@@ -112,51 +122,93 @@ void SetKeyboardRate(int delay, int interval);
  * ====================================================================== */
 
 // Orientation codes: 0 portrait, 1 and 2 landscape, 3 portrait upside down.
+
+// Opens the screen with the global settings (language, theme, fonts,
+// keyboard, orientation); LorvexMain calls it when the program has not.
+// 1 on success, 0 when the device cannot show a screen.
 int OpenScreen(void);
+// The screen's width and height in pixels in the current orientation
+// (600 x 800 in portrait, 800 x 600 in landscape).
 int ScreenWidth(void);
 int ScreenHeight(void);
 // Turns the screen and wipes the frame buffer white; the caller redraws.
 void SetOrientation(int code);
+// The current orientation code 0..3.
 int GetOrientation(void);
 // The global "orientation" setting minus 1: -1 follows the g-sensor.
 int GetGlobalOrientation(void);
+// Stores n + 1 as the global "orientation" setting and applies it.
 void SetGlobalOrientation(int n);
+// The top row of the area an open on-screen keyboard covers; the screen's
+// height while none is open. Applications draw above it.
+int lx_msgtop(void);
+// 1 when the device has a g-sensor that can be read.
 int QueryGSensor(void);
+// Sets the g-sensor's mode (1 off, 2 reporting), for the device layer.
 void SetGSensor(int mode);
+// The g-sensor's position 0..3, or -1 when the device lies flat; the raw
+// axes go to the pointers that are not null.
 int ReadGSensor(int *x, int *y, int *z);
 
 /* ======================================================================
  * Screen updates
  * ====================================================================== */
 
+// Shows the whole frame buffer on the panel with a flash (the cleanest
+// picture, the slowest update); nothing drawn reaches the panel before an
+// update.
 void FullUpdate(void);
+// Shows a rectangle of the screen (pixels, clipped to it and widened to
+// multiples of 4) without a flash.
 void PartialUpdate(int x, int y, int w, int h);
+// The same in the fast black-and-white mode, for quick feedback.
 void PartialUpdateBW(int x, int y, int w, int h);
+// A partial update of the whole screen.
 void SoftUpdate(void);
+// Re-renders the whole panel with 16 grey levels (after a normal update).
 void FineUpdate(void);
+// 1 when the panel can show 16 grey levels (FineUpdate does something).
 int FineUpdateSupported(void);
+// No hourglass when the program ends.
 void DisableExitHourglass(void);
 
 /* ======================================================================
  * Key mapping and key actions
  * ====================================================================== */
 
+// Fills act0[key] and act1[key] with the short-press and hold action
+// names ("@KA_prev", ...) of each key code from the global settings "key.N.0"
+// and "key.N.1", or the device's defaults; Left and Right swap for a
+// right-to-left language. The texts belong to the configuration.
 void GetKeyMapping(char *act0[32], char *act1[32]);
+// The keys the device has: bit k set when key code k exists.
 int QueryDeviceButtons(void);
 
 /* ======================================================================
  * Power, battery, USB and key lock
  * ====================================================================== */
 
+// 1 lets the device power off after the "poweroff" inactivity delay, 0
+// keeps it on (the delay timer stops).
 void SetAutoPowerOff(int on);
+// Asks the device to power off.
 void PowerOff(void);
+// 1 when the device runs in safe mode (the user's fonts, themes and
+// languages are skipped).
 int SafeMode(void);
+// Lets the device sleep for at most ms milliseconds (idle 1: nothing is
+// due); non-zero when it really slept. The loop calls it; the desktop
+// emulator never sleeps and returns 0.
 int GoSleep(int ms, int idle);
 
 /* ======================================================================
  * Device information and player facade
  * ====================================================================== */
 
+// Device information: the model ("Solvarinth" in the emulator), the
+// hardware type ("Emulator"), the panel's grey depth in bits (2), the
+// serial number (17 characters), the panel's waveform name and the device
+// key (10 digits). The strings are the device's; do not free them.
 const char *GetDeviceModel(void);
 const char *GetHardwareType(void);
 int GetHardwareDepth(void);
@@ -166,39 +218,67 @@ const char *GetDeviceKey(void);
 // "%s.%s" of the device's "variant" (default "Q418") and "internal", in a
 // static buffer that the next call overwrites.
 const char *GetSoftwareVersion(void);
+// 1 while the music player plays.
 int IsPlayingMP3(void);
+// Cable, card and key state: 1 while charging, while the USB cable is
+// plugged, while a memory card is in, while the reader key code is held.
 int IsCharging(void);
 int IsUSBconnected(void);
 int IsSDinserted(void);
 int IsKeyPressed(int key);
+// The battery charge in percent (0..100).
 int GetBatteryPower(void);
+// The device's temperature in degrees Celsius.
 int GetTemperature(void);
+// Sets the device clock (seconds since the epoch).
 void SetRTCtime(time_t t);
+// Stores the picture the device shows while it starts; 1 on success.
 int WriteStartupLogo(const Bitmap *bm);
+// Opens the device's main menu (the default action of KC_MENU).
 void OpenMainMenu(void);
+// The emulated reader keeps its files (fonts, languages, keyboards,
+// settings, the memory card) in a host folder, its device root. A program
+// may choose its own before OpenScreen or LorvexMain; null goes back to the
+// default: the environment variable LORVEX_DEVICE_ROOT, else the root
+// installed with the runtime (PREFIX/share/lorvex/device-root; in a build
+// folder, the one the build laid out). The folder's name is copied.
+void SetDeviceRoot(const char *host_folder);
+// The host folder of the device root in use (the runtime's; do not free).
+const char *GetDeviceRoot(void);
 
 // Music player. States: 0 stopped, 2 playing, 3 paused; 4 and 5 are the
-// previous- and next-track commands given through the state.
+// previous- and next-track commands given through the state. Changes of
+// state and track reach the current handler as PLAYERSTATE and PLAYERTRACK.
 void PlayFile(const char *path);
+// Replaces the play list with copies of a null-terminated list of paths;
+// GetPlaylist returns the stored list (the player's, not to be freed).
 void LoadPlaylist(char **list);
 char **GetPlaylist(void);
+// Starts track n (from 0) of the play list; the previous and next track.
 void PlayTrack(int n);
 void PreviousTrack(void);
 void NextTrack(void);
+// The current track number, its size and position (bytes).
 int GetCurrentTrack(void);
 int GetTrackSize(void);
 int GetTrackPosition(void);
 void SetTrackPosition(int pos);
+// The player's state (see above) and its mode (repeat and order).
 void SetPlayerState(int state);
 int GetPlayerState(void);
 void SetPlayerMode(int mode);
 int GetPlayerMode(void);
 // Clamped to 0..36.
 void SetVolume(int v);
+// The volume 0..36.
 int GetVolume(void);
+// The equalizer: 32 ints (GetEqualizer fills 128 bytes).
 void SetEqualizer(const int *eq);
 void GetEqualizer(int *eq);
+// Opens the music player screen (the default action of KC_MUSIC).
 void OpenPlayer(void);
+// Starts track 0 when stopped, pauses while playing, plays when paused
+// (the default action of holding KC_MUSIC).
 void TogglePlaying(void);
 
 /* ======================================================================
@@ -227,9 +307,19 @@ typedef struct Rect {
 
 // Colours are 0xRRGGBB; the grey of a colour is (r*77 + g*151 + b*28) >> 8.
 Canvas *SetCanvas(Canvas *c);
+// The current canvas.
 Canvas *GetCanvas(void);
+// Fills the whole current canvas white, ignoring the clip.
 void ClearScreen(void);
+// Limits drawing on the current canvas to a rectangle (a negative width or
+// height extends left or up from x, y).
 void SetClip(int x, int y, int w, int h);
+// Primitives on the current canvas, within its clip, in pixels and
+// 0xRRGGBB colours: a pixel; a filled area; an area inverted (each grey g
+// becomes 255 - g); the same with only near-black and near-white swapped;
+// every second pixel of an area in color (a checkerboard that dims what is
+// under it); a line between two points, both included; a one-pixel
+// rectangle outline.
 void DrawPixel(int x, int y, int color);
 void FillArea(int x, int y, int w, int h, int color);
 void InvertArea(int x, int y, int w, int h);
@@ -237,6 +327,8 @@ void InvertAreaBW(int x, int y, int w, int h);
 void DimArea(int x, int y, int w, int h, int color);
 void DrawLine(int x1, int y1, int x2, int y2, int color);
 void DrawRect(int x, int y, int w, int h, int color);
+// The selection frame of lists and menus: a three-pixel outline of the
+// rectangle with rounded corners, drawn inside it.
 void DrawSelection(int x, int y, int w, int h, int color);
 // Resource name variants: "^name" for landscape, "name:4" for 16 greys.
 // Static buffers, valid until the next call of the same function.
@@ -277,6 +369,7 @@ void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h
 // PLACE_MIDDLE / PLACE_BOTTOM vertically; a bitmap larger than the box is
 // cut to the same part of it.
 void DrawBitmapRect(int x, int y, int w, int h, const Bitmap *bm, int flags);
+// DrawBitmapRect with the box and flags of a Rect (from GetThemeRect).
 void DrawBitmapRect2(const Rect *r, const Bitmap *bm);
 // Draws the bitmap scaled into the box (bilinear when the size differs),
 // turned and mirrored by flags.
@@ -340,11 +433,14 @@ enum {
 // N of a collection, or a full device path) at size pixels. Sizes outside
 // 1..512 are refused. Null on failure.
 Font *OpenFont(const char *name, int size, int antialias);
-// Null is ignored.
+// Closes a font from OpenFont or GetThemeFont; null is ignored. A font that
+// is current stops being current.
 void CloseFont(Font *font);
 // Makes font current with colour (0xRRGGBB, or -1 for the font's own).
 void SetFont(Font *font, int color);
 // Font names OpenFont accepts (null-terminated; valid until the next call).
+// The emulated reader has LiberationSans, LiberationSerif and
+// LiberationMono, each also with "-Bold", "-Italic" and "-BoldItalic".
 char **EnumFonts(void);
 // Copies the list; in-text codes 1..count switch to its entries.
 void RegisterFontList(Font **list, int count);
@@ -362,6 +458,7 @@ int DrawSymbol(int x, int y, int n);
 // Lays the UTF-8 text into the box by flags and draws it; returns the first
 // character not drawn (the terminator when all fitted).
 char *DrawTextRect(int x, int y, int w, int h, const char *s, int flags);
+// DrawTextRect with the box and flags of a Rect (from GetThemeRect).
 char *DrawTextRect2(const Rect *r, const char *s);
 // Height the text needs at width w (a whole number of line heights).
 int TextRectHeight(int w, const char *s, int flags);
@@ -423,21 +520,29 @@ struct HashTable {
     HashEntry **items; // chain heads, null for an empty bucket
 };
 
+// Value procedures: def_ keeps the pointer as it is (and frees nothing),
+// str_ stores a copy of a string and frees it.
 void *def_addproc(void *value);
 void def_delproc(void *value);
 void *str_addproc(void *value);
 void str_delproc(void *value);
+// A table of size buckets whose values pass through addproc on the way in
+// and delproc on the way out (null procedures: the def_ pair); hash_new
+// stores copies of strings. Freed with hash_destroy.
 HashTable *vhash_new(int size, HashAddProc addproc, HashDelProc delproc);
 HashTable *hash_new(int size);
 // Stores value under key (replacing the value stored there, unless it is the
 // very same pointer). Returns 1 when a new entry was made, else 0.
 int vhash_add(HashTable *t, const char *key, void *value);
 int hash_add(HashTable *t, const char *key, const void *value);
+// The value stored under key, or null.
 void *vhash_find(HashTable *t, const char *key);
 void *hash_find(HashTable *t, const char *key);
 // Returns 1 when an entry was removed, 0 when the key was absent.
 int vhash_delete(HashTable *t, const char *key);
 int hash_delete(HashTable *t, const char *key);
+// The number of entries; hash_clear removes them all; hash_destroy removes
+// them and frees the table (null is ignored).
 int hash_count(HashTable *t);
 void hash_clear(HashTable *t);
 void hash_destroy(HashTable *t);
@@ -457,6 +562,7 @@ int base64_decode(const char *text, unsigned char *out, int n);
 // genitive months "weekday  day month year"), in a static 80-byte buffer
 // that the next call overwrites.
 char *DateStr(time_t t);
+// DateStr of the current time.
 char *CurrentDateStr(void);
 
 /* ======================================================================
@@ -475,9 +581,17 @@ void LoadKeyboard(const char *name);
 // Sorted names of the available keyboard files; valid until the next call.
 char **EnumKeyboards(void);
 // Opens the modal on-screen keyboard at the bottom of the screen to edit the
-// UTF-8 text in buffer (maxlen bytes with the terminating 0). The buffer
-// always holds the current text while the keyboard is open; Cancel puts the
-// text of the opening back. flags are kept for the caller.
+// UTF-8 text in buffer (maxlen bytes with the terminating 0). title is
+// translated and shown above the text line. The buffer always holds the
+// current text while the keyboard is open; Cancel puts the text of the
+// opening back. flags are stored with the keyboard and change nothing.
+// The keyboard takes the input until it closes; lx_msgtop() tells where it
+// begins. On a reader with a touch panel and a layout file with touch grids
+// its keys are tapped, else they are chosen with the arrows and OK. When it
+// closes, the screen under it is drawn back from what it saved, hproc is
+// called, and then that area is updated unless hproc updated the screen
+// itself (an update inside hproc covers the whole screen). Returns 1 when
+// the keyboard opened, 0 for a null buffer or a maxlen below 1.
 int OpenKeyboard(const char *title, char *buffer, int maxlen, int flags, KeyboardHandler hproc);
 // The same with the layouts of the keyboard file at path (device path);
 // the next OpenKeyboard goes back to the standard layouts. Returns 1.
@@ -544,6 +658,7 @@ int ReadInt(Config *cfg, const char *key, int deflt);
 // The stored value (valid until the key is written or the file closed), or
 // deflt itself when absent.
 const char *ReadString(Config *cfg, const char *key, const char *deflt);
+// Stores value as a decimal text under key.
 void WriteInt(Config *cfg, const char *key, int value);
 // A null value removes the key. Keys holding "=", a line break or leading
 // blanks could not be read back and are refused.
@@ -558,6 +673,7 @@ void LoadLanguage(const char *code);
 const char *GetLangTextF(const char *fmt, ...);
 // 1 when the loaded language is written right to left.
 int IsRTL(void);
+// Adds or replaces the translation of one "@" key.
 void AddTranslation(const char *key, const char *text);
 // Sorted language codes of the user's and the device's language folders;
 // valid until the next call.
@@ -567,6 +683,7 @@ char **EnumLanguages(void);
 void OpenTheme(const char *name);
 // Sorted theme names; valid until the next call.
 char **EnumThemes(void);
+// The theme's value of key as an integer, or deflt when absent.
 int GetThemeInt(const char *key, int deflt);
 // The theme's string (owned by the theme) or deflt itself.
 const char *GetThemeString(const char *key, const char *deflt);
@@ -649,12 +766,50 @@ typedef void (*MenuHandler)(int value);
 // not opened.
 void OpenMenu(const MenuItem *items, int preselect, int x, int y, MenuHandler hproc);
 
+// Shows the hourglass in the middle of the screen.
 void ShowHourglass(void);
 // Shows the hourglass centred on (x, y); -1 centres it on the screen in that
 // direction. The screen under it is kept until HideHourglass.
 void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
+
+// Full-screen lists. The callback gets (action, x, y, index, state):
+// 1 before a page's cells (index: the page's first item, state: 1 the only
+// page, 2 the first, 3 a middle, 4 the last), 2 draw the cell of index at
+// (x, y) (its area already cleared; state 1 for the current item), 3 after
+// the cells and tabs, 4 the current item chosen (short OK), 5 long press
+// (OK held 500 ms, pointer held 750 ms), 6 the delete key, 7 the user
+// leaves (nothing is closed: the callback installs what follows), 8 a new
+// orientation (in index), 9 every pointer event (x, y, the item under it
+// or -1, the event type in state). Its result is not used.
+typedef int (*ListHandler)(int action, int x, int y, int index, int state);
+// Opens a list of count cells of width x height pixels in a grid under the
+// translated title (may be null) and above the status panel, with current
+// (clamped) selected; becomes the current handler through SetEventHandler.
+// background (not copied; kept by the caller while the list is open) is
+// drawn under everything. Nothing happens for a count or cell size below 1.
+void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
+              int current, ListHandler hproc);
+// A list that shows the translated text under the title and the status
+// panel; any key or a pointer release gives action 7.
+void OpenDummyList(const char *title, const Bitmap *background, const char *text,
+                   ListHandler hproc);
+
+// The status panel along the bottom edge: battery, clock, the icon (kept by
+// the caller, may be null) and caption, and the title (upper-cased; up to
+// 127 bytes like the caption) with a progress bar and " - N %" for a
+// percent of 0 or more. Draws into the canvas without updating the screen
+// and keeps redrawing itself (clock, player and charging changes) while the
+// handler current now stays current. Returns the panel height.
+int DrawPanel(const Bitmap *icon, const char *caption, const char *title, int percent);
+// The same panel with numbered tabs (current is 0-based) in place of the
+// title; returns the panel height.
+int DrawTabs(const Bitmap *icon, int current, int total);
+// Height in pixels of the status panel.
+int PanelHeight(void);
+// The index of the tab drawn at x by the last DrawTabs, or -1.
+int TabN(int x);
 
 // Receives the chosen font: the face and its bold, italic and bold italic
 // faces of the same family (the face itself for a style the family lacks),
@@ -701,12 +856,16 @@ int recurse_action(const char *path, RecurseProc proc, void *data, int before, i
  * Books and media
  * ====================================================================== */
 
+// Opens the list of the books opened last (the default action of a short
+// press of KC_POWER).
 void OpenLastBooks(void);
 
 /* ======================================================================
  * Touch panel
  * ====================================================================== */
 
+// 0 without a touch panel; 1 with one on default calibration values, 2
+// with its calibration loaded.
 int QueryTouchpanel(void);
 
 #ifdef __cplusplus

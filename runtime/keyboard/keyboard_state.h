@@ -7,6 +7,29 @@
 
 #include <stdint.h>
 
+// The names the keyboard's files share link with the lx_ prefix (see the
+// link names of lx_internal.h).
+#define kbd                  lx_kbd_layouts
+#define ks                   lx_kbd_screen
+#define kbd_layout_reset     lx_kbd_layout_reset
+#define draw_keyboard        lx_draw_keyboard
+#define draw_edit_line       lx_draw_edit_line
+#define kbd_compute_geometry lx_kbd_compute_geometry
+#define ts_keyposition       lx_ts_keyposition
+#define ts_current_keys      lx_ts_current_keys
+#define kbd_draw_reset       lx_kbd_draw_reset
+#define kbd_insert_char      lx_kbd_insert_char
+#define kbd_backspace        lx_kbd_backspace
+#define kbd_clear_text       lx_kbd_clear_text
+#define update_buffer        lx_update_buffer
+#define enter_char           lx_enter_char
+#define kbd_word_left        lx_kbd_word_left
+#define kbd_word_right       lx_kbd_word_right
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 enum {
     KBD_SLOTS = 4,          // layout slots; a file fills at most three
     KBD_FILE_LAYOUTS = 3,   // sections read from one file
@@ -124,5 +147,9 @@ void update_buffer(void);
 void enter_char(void);
 int kbd_word_left(int pos);
 int kbd_word_right(int pos);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -164,13 +164,8 @@ static const struct {
     char letter;
     unsigned flag;
 } RECT_FLAGS[] = {
-    {'B', 0x40},  // PLACE_BOTTOM
-    {'C', 0x02},  // PLACE_CENTRE
-    {'D', 0x200}, // PLACE_ELLIPSIS
-    {'F', 0x08},  // PLACE_JUSTIFY
-    {'M', 0x20},  // PLACE_MIDDLE
-    {'R', 0x04},  // PLACE_RIGHT
-    {'V', 0x80},  // PLACE_VERTICAL
+    {'B', PLACE_BOTTOM},   {'C', PLACE_CENTRE}, {'D', PLACE_ELLIPSIS}, {'F', PLACE_JUSTIFY},
+    {'M', PLACE_MIDDLE},   {'R', PLACE_RIGHT},  {'V', PLACE_VERTICAL},
 };
 
 extern "C" {

@@ -10,6 +10,13 @@
 
 #include <stdint.h>
 
+// The names the text module's files share link with the lx_ prefix (see the
+// link names of lx_internal.h).
+#define text_current        lx_text_current
+#define text_empty_glyph    lx_text_empty_glyph
+#define text_find_sizecache lx_text_find_sizecache
+#define text_free_sizecache lx_text_free_sizecache
+
 // Width pages hold 16-bit advances so that large sizes measure correctly;
 // this value marks a width not yet known.
 enum { WIDTH_UNKNOWN = 0xFFFF, WIDTH_PAGES = 256, KERN_BUCKETS = 257, KERN_GROWTH = 16 };
@@ -80,6 +87,8 @@ inline int text_clamp(int64_t v) {
     return v < -TEXT_FAR ? -TEXT_FAR : v > TEXT_FAR ? TEXT_FAR : static_cast<int>(v);
 }
 
+extern "C" {
+
 // The state the font file keeps for the glyph and layout files.
 TextCurrent *text_current(void);
 // The empty image failed glyphs share (never freed).
@@ -91,5 +100,7 @@ void text_free_sizecache(SizeCache *cache, int glyph_count);
 // File-local state of the glyph and symbol files, reset with the module.
 void lx_text_glyph_reset(void);
 void lx_text_symbol_reset(void);
+
+} // extern "C"
 
 #endif

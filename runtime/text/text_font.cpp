@@ -52,6 +52,7 @@ const Cp1251Extra CP1251_EXTRA[] = {
 
 struct FontState {
     FT_Library library;
+    Font *font;       // the current font (SetFont); null for none
     HashTable *faces; // resolved name -> FaceRecord
     TextCurrent current;
     Font **registered;
@@ -292,16 +293,16 @@ extern "C" Font *OpenFont(const char *name, int size, int antialias) {
     text_find_sizecache(face, size, 1)->users++;
     // The face may be the current font's at another size: give it back the
     // size the current font measures and draws with.
-    if (fonts.current.face == face && lxstate.font && lxstate.font->size != size)
-        FT_Set_Pixel_Sizes(h, 0, static_cast<FT_UInt>(lxstate.font->size));
+    if (fonts.current.face == face && fonts.font && fonts.font->size != size)
+        FT_Set_Pixel_Sizes(h, 0, static_cast<FT_UInt>(fonts.font->size));
     return f;
 }
 
 extern "C" void CloseFont(Font *font) {
     if (!font)
         return;
-    if (lxstate.font == font) {
-        lxstate.font = nullptr;
+    if (fonts.font == font) {
+        fonts.font = nullptr;
         fonts.current.face = nullptr;
         fonts.current.cache = nullptr;
         fonts.current.glyphs = nullptr;
@@ -333,8 +334,10 @@ extern "C" void CloseFont(Font *font) {
     lx_free(font);
 }
 
+extern "C" Font *lx_current_font(void) { return fonts.font; }
+
 extern "C" void SetFont(Font *font, int color) {
-    lxstate.font = font;
+    fonts.font = font;
     TextCurrent &cur = fonts.current;
     cur.face = nullptr;
     cur.cache = nullptr;
@@ -457,5 +460,4 @@ extern "C" void lx_text_reset(void) {
     FT_Library library = fonts.library; // created once and kept for the process
     fonts = FontState();
     fonts.library = library;
-    lxstate.font = nullptr;
 }

@@ -205,10 +205,10 @@ int symbol_of(unsigned short c) {
 
 extern "C" int CharWidth(unsigned short c) {
     TextCurrent &cur = *text_current();
-    if (!lxstate.font || !cur.face)
+    if (!lx_current_font() || !cur.face)
         return NULL_FONT_WIDTH;
     if (c <= 31)
-        return (2 * lxstate.font->ascent) / 3 + 2;
+        return (2 * lx_current_font()->ascent) / 3 + 2;
     uint16_t *&page = cur.cache->widths[c >> 8];
     if (!page) {
         page = static_cast<uint16_t *>(lx_malloc(256 * sizeof(uint16_t)));
@@ -270,7 +270,7 @@ extern "C" int lookup_kerning(unsigned short left, unsigned short right) {
 extern "C" int lx_stringwidth(const unsigned short *text, int count) {
     if (!text || count <= 0)
         return 0;
-    Font *start_font = lxstate.font;
+    Font *start_font = lx_current_font();
     int start_color = text_current()->color;
     int switched = 0, sum = 0;
     unsigned short prev = 0;
@@ -298,7 +298,7 @@ extern "C" int StringWidth(const char *s) {
     if (!s)
         return 0;
     size_t len = strlen(s);
-    if (!lxstate.font || !text_current()->face)
+    if (!lx_current_font() || !text_current()->face)
         return static_cast<int>(len) * NULL_FONT_WIDTH;
     unsigned short stackbuf[256];
     unsigned short *codes = len + 1 <= 256 ? stackbuf
@@ -313,12 +313,12 @@ extern "C" int StringWidth(const char *s) {
 extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, int count, int color,
                              int rotation, int base) {
     TextCurrent &cur = *text_current();
-    Canvas *cv = lxstate.canvas;
+    Canvas *cv = GetCanvas();
     // Glyphs are blended byte by byte: only grey and colour canvases.
-    if (!text || count <= 0 || !lxstate.font || !cur.face || !cv || !cv->pixels ||
+    if (!text || count <= 0 || !lx_current_font() || !cur.face || !cv || !cv->pixels ||
         (cv->depth != 8 && cv->depth != 24))
         return;
-    Font *start_font = lxstate.font;
+    Font *start_font = lx_current_font();
     int start_color = cur.color;
     unsigned short *converted = nullptr;
     if (base == 1)
@@ -334,7 +334,7 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
         if (w < jw && spaces > 0)
             extra = ((static_cast<int64_t>(jw) - w) << 8) / spaces;
     }
-    const int a0 = lxstate.font->ascent;
+    const int a0 = lx_current_font()->ascent;
     const bool rotated = rotation != 0;
     const Clip clip = canvas_clip(cv);
     int64_t px = x, py = y, frac = 0;
@@ -384,7 +384,7 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
 
 // Draws a UTF-8 string as one line with the given rotation.
 static void draw_line(int x, int y, const char *s, int rotation) {
-    if (!s || !lxstate.font || !text_current()->face)
+    if (!s || !lx_current_font() || !text_current()->face)
         return;
     size_t len = strlen(s);
     unsigned short stackbuf[256];

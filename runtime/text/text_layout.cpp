@@ -51,7 +51,7 @@ const char *skip_chars(const char *s, long n) {
 
 extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int /*count*/,
                            int flags, int draw, unsigned short **end) {
-    Font *start_font = lxstate.font;
+    Font *start_font = lx_current_font();
     int start_color = text_current()->color;
     unsigned short *q = text;
     if (!text || !start_font || !text_current()->face) {
@@ -76,8 +76,8 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
     int sum = 0, switched = 0;
     unsigned short *p = text;
     while (*p) {
-        const bool last = static_cast<int64_t>(sum) + 2 * lxstate.font->line_height > H;
-        Font *line_font = lxstate.font;
+        const bool last = static_cast<int64_t>(sum) + 2 * lx_current_font()->line_height > H;
+        Font *line_font = lx_current_font();
         int line_color = text_current()->color;
         bool line_switched = false;
 
@@ -142,7 +142,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
             else if (flags & PLACE_CENTRE)
                 u = (W - l) / 2;
             int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE) ? static_cast<int>(W) : 0;
-            Font *after_font = lxstate.font;
+            Font *after_font = lx_current_font();
             int after_color = text_current()->color;
             // The line is drawn from the font it started with; its own
             // switch codes are applied again while it is drawn.
@@ -161,7 +161,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
         }
         if (at_next == NEWLINE)
             q++;
-        sum += lxstate.font->line_height;
+        sum += lx_current_font()->line_height;
         if (last)
             break;
         p = q;

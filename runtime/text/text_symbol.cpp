@@ -87,7 +87,7 @@ const Bitmap *ok_image(int d) {
 extern "C" int DrawSymbol(int x, int y, int n) {
     x = text_clamp(x);
     y = text_clamp(y);
-    Font *f = lxstate.font;
+    Font *f = lx_current_font();
     int a = f ? f->ascent : 0;
     int s = (2 * a) / 3;
     if (s % 2 == 0)

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "emu_keys.h"
 #include "lx_test.h"
 
 namespace looptest {
-
-// Virtual-key codes of the emulator's key table.
-enum { VK_ENTER = 0x0D, VK_ESCAPE = 0x1B, VK_UP = 0x26, VK_F1 = 0x70, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D };
 
 struct Event {
     int who; // 1: main handler, 2: second handler

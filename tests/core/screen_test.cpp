@@ -39,7 +39,7 @@ TEST_F(OpeningTest, DefaultsWithoutAGlobalConfiguration) {
     EXPECT_EQ(lxstate.head, lxstate.tail);
     EXPECT_EQ(lxstate.msgtop, 800);
     EXPECT_EQ(lxstate.pid, int(getpid()));
-    EXPECT_EQ(lxstate.screen, hw_getframebuffer());
+    EXPECT_EQ(lx_screen(), hw_getframebuffer());
     EXPECT_EQ(GetCanvas(), hw_getframebuffer());
     EXPECT_NE(GetGlobalConfig(), nullptr);
 }

@@ -84,4 +84,17 @@ TEST_F(DeviceRootTest, RootIsChosenAndRestored) {
     EXPECT_EQ(map("/mnt/ext1/a"), root.path("/mnt/ext1/a"));
 }
 
+TEST_F(DeviceRootTest, EnvironmentAndTheRuntimeChooseTheDefault) {
+    // The environment names the default; a chosen root still wins over it.
+    setenv("LORVEX_DEVICE_ROOT", "/from/env/", 1);
+    hw_set_device_root(nullptr);
+    EXPECT_STREQ(hw_get_device_root(), "/from/env");
+    SetDeviceRoot("/chosen");
+    EXPECT_STREQ(GetDeviceRoot(), "/chosen");
+    EXPECT_EQ(map("/tmp/x"), "/chosen/tmp/x");
+    unsetenv("LORVEX_DEVICE_ROOT");
+    SetDeviceRoot(nullptr);
+    EXPECT_STREQ(GetDeviceRoot(), VANTREL_DEVICE_ROOT);
+}
+
 } // namespace

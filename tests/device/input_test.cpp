@@ -33,36 +33,41 @@ protected:
 };
 
 TEST_F(InputTest, KeyTableGivesReaderKeys) {
+    // The reader key each desktop key stands for, in the order of the
+    // reader's key bits.
     struct Case {
-        const char *name;
         int vk, code;
     };
     const Case cases[] = {
-        {"F3", 0x72, KC_BACK},    {"F4", 0x73, KC_DEL},      {"Left", 0x25, KC_LEFT},
-        {"F2", 0x71, KC_MENU},    {"F1", 0x70, KC_MUSIC},    {"Enter", 0x0D, KC_OK},
-        {"Right", 0x27, KC_RIGHT}, {"pad +", 0x6B, KC_PLUS}, {"pad -", 0x6D, KC_MINUS},
-        {"Down", 0x28, KC_DOWN},  {"Up", 0x26, KC_UP},       {"Insert", 0x2D, 0},
-        {"Home", 0x24, 0},        {"End", 0x23, 0},          {"Escape", 0x1B, KC_POWER},
+        {VK_F3, KC_BACK},      {VK_F4, KC_DEL},         {VK_LEFT, KC_LEFT}, {VK_F2, KC_MENU},
+        {VK_F1, KC_MUSIC},     {VK_ENTER, KC_OK},       {VK_RIGHT, KC_RIGHT}, {VK_ADD, KC_PLUS},
+        {VK_SUBTRACT, KC_MINUS}, {VK_DOWN, KC_DOWN},    {VK_UP, KC_UP},     {VK_INSERT, 0},
+        {VK_HOME, 0},          {VK_END, 0},             {VK_ESCAPE, KC_POWER},
     };
-    for (const Case &c : cases) {
-        key(c.vk, 1);
-        key(c.vk, 0);
-        std::vector<Event> want = {{EVT_KEYPRESS, c.code, 0}, {EVT_KEYUP, c.code, 0}};
-        EXPECT_EQ(drain(), want) << c.name;
+    ASSERT_EQ(sizeof cases / sizeof cases[0], size_t(EMU_KEY_COUNT));
+    for (int i = 0; i < EMU_KEY_COUNT; i++) {
+        const EmuKey &row = emu_keys[i];
+        EXPECT_EQ(row.vk, cases[i].vk) << row.name;
+        EXPECT_EQ(row.reader_key, cases[i].code) << row.name;
+        key(row.vk, 1);
+        key(row.vk, 0);
+        std::vector<Event> want = {{EVT_KEYPRESS, cases[i].code, 0}, {EVT_KEYUP, cases[i].code, 0}};
+        EXPECT_EQ(drain(), want) << row.name;
     }
+    EXPECT_EQ(emu_keys[EMU_KEY_COUNT].vk, 0);
 }
 
 TEST_F(InputTest, HeldKeyGivesOnePressAndOneRelease) {
-    key(0x28, 1);
-    key(0x28, 1);
-    key(0x28, 1);
+    key(VK_DOWN, 1);
+    key(VK_DOWN, 1);
+    key(VK_DOWN, 1);
     std::vector<Event> press = {{EVT_KEYPRESS, KC_DOWN, 0}};
     EXPECT_EQ(drain(), press);
     EXPECT_EQ(hw_keystate(KC_DOWN), 1);
     EXPECT_EQ(hw_keystate(KC_UP), 0);
     EXPECT_EQ(hw_useraction(), 1);
-    key(0x28, 0);
-    key(0x28, 0);
+    key(VK_DOWN, 0);
+    key(VK_DOWN, 0);
     std::vector<Event> release = {{EVT_KEYUP, KC_DOWN, 0}};
     EXPECT_EQ(drain(), release);
     EXPECT_EQ(hw_keystate(KC_DOWN), 0);
@@ -125,7 +130,7 @@ TEST_F(InputTest, MenuCommandsChangeTheDeviceState) {
         EXPECT_EQ(hw_read_gsensor(nullptr, nullptr, nullptr), c.gpos) << c.command;
         EXPECT_EQ(hw_last_gsensor(), c.last) << c.command;
     }
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(hw_exiting(), 0);
 }
 
 // The checked entry of a submenu of the last menu shown.
@@ -169,17 +174,17 @@ TEST_F(InputTest, ExitCommandAsksTheLoopToEnd) {
     command(901);
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[cmd=901]\n");
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(hw_exiting(), 1);
 }
 
 TEST_F(InputTest, CloseRequestIsPassedOnBeforeFurtherMessages) {
     offscreen_post(WinMsg{WM_CLOSE_REQUEST, 0, 0, 0});
-    key(0x0D, 1);
+    key(VK_ENTER, 1);
     int t, p1, p2;
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(hw_exiting(), 0);
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(hw_exiting(), 1);
     EXPECT_EQ(offscreen_pending(), 1);
     // Once closing, messages are still taken but give no events.
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
@@ -195,7 +200,7 @@ TEST_F(InputTest, PaintRequestShowsTheImageAgain) {
 
 TEST_F(InputTest, NothingBeforeTheWindowExists) {
     emulator_reset();
-    key(0x0D, 1);
+    key(VK_ENTER, 1);
     int t, p1, p2;
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
     EXPECT_EQ(offscreen_pending(), 1);

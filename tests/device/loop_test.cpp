@@ -60,7 +60,7 @@ TEST_F(LoopTest, ExitCommandEndsTheLoop) {
 TEST_F(LoopTest, CloseButtonEndsTheLoop) {
     offscreen_post_at(start + 3000, WinMsg{WM_CLOSE_REQUEST, 0, 0, 0});
     // Keys after the close request are never delivered.
-    offscreen_key_at(start + 3000, 0x0D, 1);
+    offscreen_key_at(start + 3000, VK_ENTER, 1);
     LorvexMain(record);
     EXPECT_GE(hidden_at, start + 3000);
     EXPECT_LT(hidden_at, start + 3010);

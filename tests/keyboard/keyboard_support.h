@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "../../runtime/keyboard/keyboard_state.h"
+#include "emu_keys.h"
 #include "lx_test.h"
 #include "screen_assert.h"
 
 namespace kbdtest {
-
-// Virtual-key codes of the emulator's key table.
-enum {
-    VK_ENTER = 0x0D,  // KC_OK
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_F3 = 0x72,     // KC_BACK
-};
 
 // Fixture text of tests/fixtures/keyboard/<name>.
 std::string fixture_text(const std::string &name);

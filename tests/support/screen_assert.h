@@ -30,6 +30,15 @@ using PixelRule = std::function<int(int x, int y)>;
 ::testing::AssertionResult AreaIs(const std::string &name, int x, int y, int w, int h, int grey,
                                   const Canvas *c = nullptr);
 
+// Compares the w x h area at (x, y) of canvas c (null: the frame buffer)
+// with the golden picture tests/golden/<name>.pgm. Without a reference the
+// area is written there, to be looked at and committed, and the assertion
+// fails; on a difference it writes <build>/screen-failures/<name>-actual.pgm,
+// -expected.pgm and -diff.pgm (black where pixels differ, white elsewhere)
+// and names the first differing pixel.
+::testing::AssertionResult MatchesGolden(const std::string &name, int x, int y, int w, int h,
+                                         const Canvas *c = nullptr);
+
 // Grey of one pixel of a canvas (null: the frame buffer).
 int GreyAt(int x, int y, const Canvas *c = nullptr);
 

@@ -14,7 +14,6 @@ using termtest::TermTest;
 namespace {
 
 const int BORDER = 170; // grey of 0xaaaaaa
-const int VK_F3 = 0x72; // the desktop key of KC_BACK
 
 // What the log must hold once the terminal is gone: every completed line,
 // then the unfinished one.

@@ -121,7 +121,7 @@ TEST_F(TextTest, SizesShareOneFaceWithACachePerSize) {
     ASSERT_EQ(face_of(serif)->users, 1);
     SetFont(serif, 0);
     CloseFont(serif);
-    EXPECT_EQ(lxstate.font, nullptr);
+    EXPECT_EQ(lx_current_font(), nullptr);
     Font *fresh = open("LiberationSerif", 16);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(face_of(fresh)->users, 1);
@@ -248,9 +248,9 @@ TEST_F(TextTest, SetFontTakesTheFontsOwnColourForMinusOne) {
     texttest::Box dark = ink(0, 0, 100, 60, 100);
     EXPECT_EQ(dark.w, 0); // the grey never gets darker than 0x80
     EXPECT_GT(ink(0, 0, 100, 60, 200).w, 0);
-    EXPECT_EQ(lxstate.font, f);
+    EXPECT_EQ(lx_current_font(), f);
     CloseFont(f);
-    EXPECT_EQ(lxstate.font, nullptr);
+    EXPECT_EQ(lx_current_font(), nullptr);
     EXPECT_EQ(StringWidth("ab"), 20); // no current font
 }
 
@@ -329,7 +329,7 @@ TEST_F(TextTest, FontListSwitchesByCode) {
         SCOPED_TRACE(c.code);
         SetFont(sans, 0);
         EXPECT_EQ(cmd_change_font(c.code, 0x123456), c.result);
-        EXPECT_EQ(lxstate.font, c.font);
+        EXPECT_EQ(lx_current_font(), c.font);
     }
     // A code in the text switches while measuring and the start font is
     // back afterwards.
@@ -337,7 +337,7 @@ TEST_F(TextTest, FontListSwitchesByCode) {
     unsigned short text[] = {'i', 1, 'i', 0};
     int mono_i = texttest::ft_advance(built_font("LiberationMono.ttf"), 30, 'i');
     EXPECT_EQ(lx_stringwidth(text, 3), CharWidth('i') + mono_i);
-    EXPECT_EQ(lxstate.font, sans);
+    EXPECT_EQ(lx_current_font(), sans);
     // A closed font's code selects nothing.
     Font *closed = OpenFont("LiberationSerif", 20, 1);
     Font *one[] = {closed};
@@ -345,7 +345,7 @@ TEST_F(TextTest, FontListSwitchesByCode) {
     CloseFont(closed);
     SetFont(sans, 0);
     EXPECT_EQ(cmd_change_font(1, 0), 0);
-    EXPECT_EQ(lxstate.font, sans);
+    EXPECT_EQ(lx_current_font(), sans);
     // Without a list the code takes no room.
     RegisterFontList(nullptr, 0);
     unsigned short two[] = {'a', 2, 'b', 0};

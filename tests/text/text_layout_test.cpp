@@ -264,7 +264,7 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     RegisterFontList(list, 1);
     SetFont(mono, 0);
     DrawTextRect(0, 0, 30 * cw, 10 * lh, "ab\x01" "cd\nef", 0);
-    EXPECT_EQ(lxstate.font, mono);
+    EXPECT_EQ(lx_current_font(), mono);
     std::vector<unsigned char> drawn = snapshot();
     // The switching line is drawn from the font it started with; the font
     // switched to stays for the next line and sets the line advance.
@@ -280,11 +280,11 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     unsigned short line[] = {'a', 1, 'b', 5, 'c', 0};
     SetFont(mono, 0);
     lx_stringwidth(line, 5);
-    EXPECT_EQ(lxstate.font, mono);
+    EXPECT_EQ(lx_current_font(), mono);
     lx_textblock(0, 0, 0, line, 5, 0, 0, 0);
-    EXPECT_EQ(lxstate.font, mono);
+    EXPECT_EQ(lx_current_font(), mono);
     DrawTextRect(0, 0, 30 * cw, 10 * lh, "a\x01" "b\x05" "c", 0);
-    EXPECT_EQ(lxstate.font, mono);
+    EXPECT_EQ(lx_current_font(), mono);
     RegisterFontList(nullptr, 0);
 }
 

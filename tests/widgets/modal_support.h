@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "emu_keys.h"
 #include "lx_test.h"
 #include "message_watch.h"
 #include "screen_assert.h"
 
 namespace modaltest {
-
-// Virtual-key codes of the emulator's key table.
-enum {
-    VK_ENTER = 0x0D, // KC_OK
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_F3 = 0x72,    // KC_BACK
-};
 
 struct AppEvent {
     int type, par1, par2;
