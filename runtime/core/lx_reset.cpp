@@ -17,6 +17,7 @@ extern "C" void lx_reset_runtime(void) {
     lx_menu_reset();
     lx_fontselector_reset();
     lx_timeedit_reset();
+    lx_configedit_reset();
     lx_text_reset(); // after the modules that close fonts they hold
     lx_touch_reset();
 }

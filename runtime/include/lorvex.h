@@ -666,6 +666,29 @@ void WriteString(Config *cfg, const char *key, const char *value);
 // The global configuration opened with the screen (null before).
 Config *GetGlobalConfig(void);
 
+// Called once the configuration editor has closed (its Config saved) and the
+// handler of its opening is current again; that handler gets no "SHOW".
+typedef void (*ConfigEditorHandler)(void);
+// Called with the key of a setting about 100 ms after the editor stored a
+// new value under it (the list is drawn again by then), and at once with
+// the key of an action item (kind 7) when it is chosen.
+typedef void (*ConfigItemHandler)(const char *name);
+// Shows the settings of items (either layout) in cfg as a full-screen list
+// of cells (title, hint, value, icon) and returns at once. OK opens the
+// editor of a setting: the on-screen keyboard (255 bytes), a menu of the
+// variants (a variant written ":name" goes into a submenu under the one
+// before it; 14 to a box, the rest under "@More"), the time editor or the
+// font selector (kind 5 also stores the bold, italic and bold italic faces
+// under name + ".b", ".i", ".bi"); kind 31 opens its submenu list as a page
+// (seven deep at most). Each change goes into cfg at once. Keys missing
+// from cfg get their defaults at opening. Leaving a nested page goes back
+// to its parent; leaving the top page saves cfg (not closed: it stays the
+// caller's, and must stay open until hproc) and calls hproc. iproc may be
+// null. Nothing opens without a shown item; a second editor replaces the
+// first.
+void OpenConfigEditor(const char *title, Config *cfg, const ConfigEditorItem *items,
+                      ConfigEditorHandler hproc, ConfigItemHandler iproc);
+
 // Replaces the translations with those of language code (fallback "en").
 void LoadLanguage(const char *code);
 // printf into 63 bytes, then translated; the untranslated result lives in a
