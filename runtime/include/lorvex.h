@@ -580,6 +580,9 @@ typedef void (*KeyboardHandler)(char *text);
 void LoadKeyboard(const char *name);
 // Sorted names of the available keyboard files; valid until the next call.
 char **EnumKeyboards(void);
+// The tag ("EN", "RU", ...) of layout n (from 0) of the keyboard file
+// loaded, as the configuration key "layout" names it; null past the last.
+const char *GetKeyboardLayout(int n);
 // Opens the modal on-screen keyboard at the bottom of the screen to edit the
 // UTF-8 text in buffer (maxlen bytes with the terminating 0). title is
 // translated and shown above the text line. The buffer always holds the
@@ -624,7 +627,7 @@ typedef struct ConfigEditorItem {
     const char *hint;
     const char *name;   // the configuration key, or null
     const char *deflt;  // the default value, or null
-    const char **variants;
+    const char *const *variants;
     const struct ConfigEditorItem *submenu;
 } ConfigEditorItem;
 
@@ -635,7 +638,7 @@ typedef struct ConfigEditorItemOld {
     const char *name;
     intptr_t kind;
     const char *deflt;
-    const char **variants;
+    const char *const *variants;
 } ConfigEditorItemOld;
 
 // A key=value settings file held in memory.
