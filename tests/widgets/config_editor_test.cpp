@@ -3,6 +3,7 @@
 // on the on-screen keyboard, menus of variants with groups and "@More", the
 // time editor, the font selector, actions, nested pages and the saved file.
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <string>
@@ -342,6 +343,47 @@ TEST_F(ConfigEditorTest, SevenNestedPagesAtMost) {
     EXPECT_EQ(exits, 0);
     send_key(KC_BACK);
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ConfigEditorTest, IconsWidenTheMarginAndHeightenTheCellsAndGoRightInRightToLeft) {
+    // A black 40 x 70 icon: cells of 70 + 4 content pixels, 75 apart; the
+    // body starts 10 pixels right of the icon, or the icon sits at the right
+    // edge for a right-to-left language.
+    Bitmap *icon = NewBitmap(40, 70);
+    memset(icon->data, 0, (size_t)icon->height * icon->scanline);
+    const ConfigEditorItem with_icons[] = {
+        {1, icon, "First", nullptr, "first", "1", nullptr, nullptr},
+        {1, icon, "Second", nullptr, "second", "2", nullptr, nullptr},
+        {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (int rtl = 0; rtl < 2; rtl++) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        if (rtl) {
+            root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+            LoadLanguage("he");
+            ASSERT_EQ(IsRTL(), 1);
+        }
+        open("", with_icons);
+        int top = -1, frame_left = -1;
+        // The current cell's frame: the first row with a long black run.
+        for (int y = 0; y < 800 && top < 0; y++)
+            for (int x = 0; x < 300; x++)
+                if (lxtest::GreyAt(x, y) == 0 && lxtest::GreyAt(x + 50, y) == 0 &&
+                    lxtest::GreyAt(x + 150, y) == 0 && lxtest::GreyAt(x + 250, y) == 0) {
+                    top = y;
+                    frame_left = x;
+                    break;
+                }
+        ASSERT_GT(top, 0);
+        int icon_x = rtl ? 600 - 40 - 5 : 5;
+        EXPECT_TRUE(lxtest::AreaIs("icon", icon_x, top + 2, 40, 70, 0));
+        EXPECT_EQ(frame_left, rtl ? 5 + 6 : 40 + 10 + 6);
+        EXPECT_TRUE(lxtest::AreaIs("second-icon", icon_x, top + 75 + 2, 40, 70, 0));
+        send_key(KC_BACK);
+        CloseConfig(cfg_);
+        cfg_ = nullptr;
+    }
+    free(icon);
 }
 
 TEST_F(ConfigEditorTest, NothingOpensWithoutAShownItem) {
