@@ -48,9 +48,13 @@ int font_size(const Font *f, int fallback) { return f ? f->size : fallback; }
 
 int field_x(int i) { return te.dx + te.iw / 2 + i * (te.iw + te.iw / 2) + 2; }
 
+// The days of the month in the fields. A month just stepped past 1 or 12
+// counts as the month it wraps to, which it becomes right after.
 void days_of_month(void) {
-    int days = DAYS[te.v[MONTH] - 1];
-    if (te.v[MONTH] == 2 && te.v[YEAR] % 4 == 0)
+    int month = te.v[MONTH] < 1 ? 12 : te.v[MONTH] > 12 ? 1 : te.v[MONTH];
+    int year = ((te.v[YEAR] % 100) + 100) % 100;
+    int days = DAYS[month - 1];
+    if (month == 2 && year % 4 == 0)
         days = 29;
     te.vmax[DAY] = days;
 }

@@ -130,6 +130,8 @@ TEST_F(TimeEditTest, FieldsWrapAtTheirBoundsAndConfirmAsLocalTime) {
         {"day down from 1", local(1, 4, 2026, 8, 0, 0), {KC_DOWN}, local(30, 4, 2026, 8, 0, 0)},
         {"month down from 1", local(15, 1, 2026, 8, 0, 0), {KC_RIGHT, KC_DOWN},
          local(15, 12, 2026, 8, 0, 0)},
+        {"month up from 12", local(31, 12, 2026, 8, 0, 0), {KC_RIGHT, KC_UP},
+         local(31, 1, 2026, 8, 0, 0)},
         {"February of year 24 runs to 29", local(28, 2, 2024, 8, 0, 0), {KC_UP},
          local(29, 2, 2024, 8, 0, 0)},
         {"and then wraps", local(28, 2, 2024, 8, 0, 0), {KC_UP, KC_UP}, local(1, 2, 2024, 8, 0, 0)},
