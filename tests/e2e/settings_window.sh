@@ -3,9 +3,10 @@
 # reader's global configuration in a real GTK window under Xvfb: the
 # keyboard layout is changed to RU in the configuration editor's menu of
 # layouts and saved on leaving; the terminal started next opens its keyboard
-# in that layout. Runs on a copy of the build's device root; screenshots of
-# the terminal's keyboard before and after and of the editor are kept in
-# <build>/e2e-screens/.
+# in that layout. Before, the gallery's font selector, time editor and
+# configuration editor are each opened and answered. Runs on a copy of the
+# build's device root; screenshots of the terminal's keyboard before and
+# after and of each editor are kept in <build>/e2e-screens/.
 # Usage: settings_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
 set -u
 . "$(dirname "$0")/xvfb_session.bash"
@@ -97,14 +98,38 @@ terminal_keyboard() {
 # The terminal's keyboard in the configured English layout.
 terminal_keyboard keyboard-en
 
-# The gallery: up from the first line of its menu wraps to Quit, and once
-# more reaches Settings (the separator is passed over).
+# The gallery: up from the first line of its menu wraps to Quit; above it
+# (the separator is passed over) are Settings, the configuration editor, the
+# time editor and the font selector. Each is opened once and answered with
+# OK; the menu comes back with the entry last used preselected.
 (cd "$work" && exec "$gallery" >"$work/out" 2>"$work/err") &
 program_pid=$!
 focus
 wait_for '^gallery: ready$'
 settled gallery-menu
-key Up Up Return
+key Up Up Up Up Up Return
+settled font-selector
+key Return
+wait_for '^font: LiberationSans,24 | LiberationSans-Bold,24 | LiberationSans-Italic,24 | LiberationSans-BoldItalic,24$'
+settled gallery-font-chosen
+key Down Return
+settled time-editor
+key Up Return
+wait_for '^time: '
+settled gallery-time-set
+# The configuration editor on its own file: the second setting's variants,
+# Medium preselected, chosen with OK; back saves the file.
+key Down Return
+settled config-editor
+key Down Return
+settled config-variants
+key Return
+wait_for '^config: size = Medium$'
+key F3
+wait_for '^config: saved$'
+grep -qx 'size=Medium' "$work/root/mnt/ext1/system/config/gallery.cfg" || fail "gallery.cfg holds no size=Medium"
+settled gallery-config-saved
+key Down Return
 settled editor
 # The fourth setting is the keyboard layout: its menu lists the layouts of
 # the keyboard file with the current one (EN) selected; down picks RU.
