@@ -164,6 +164,21 @@ TEST_F(TimeEditTest, FieldsWrapAtTheirBoundsAndConfirmAsLocalTime) {
     }
 }
 
+TEST_F(TimeEditTest, WithoutATouchPanelThePageKeysCancelAndConfirm) {
+    emulator_set_touchpanel(0);
+    ASSERT_EQ(QueryTouchpanel(), 0);
+    open(local(10, 6, 2026, 9, 5, 0));
+    send_key(KC_UP);
+    send_key(KC_PREV);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(GetEventHandler(), app_handler);
+    open(local(10, 6, 2026, 9, 5, 0));
+    send_key(KC_UP);
+    send_key(KC_NEXT);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], local(11, 6, 2026, 9, 5, 0));
+}
+
 TEST_F(TimeEditTest, AChangeRedrawsTheRowWithABlackAndWhiteUpdateOfTheBox) {
     open(local(5, 3, 2026, 14, 7, 9));
     std::vector<unsigned char> before = frame();
