@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct Gallery {
     time_t time_value = 0;
     Config *demo_cfg = nullptr;
     // The variants of the settings page, copied from the runtime's lists.
-    std::vector<std::string> names;
+    std::deque<std::string> names;
     std::vector<std::vector<const char *>> variants;
     std::vector<ConfigEditorItem> settings;
 };
@@ -412,24 +413,21 @@ void open_settings() {
     // The power key's actions by the texts the runtime knows; any other
     // text opens the last books.
     lists.push_back({"@Last_open", "@KA_lock", "@KA_mmnu", "@KA_exit", "@KA_scrn"});
-    // The variants: the strings copied into names, then pointers at them
-    // once names has stopped growing.
+    // The variants point into names, a deque, whose strings stay where
+    // they are as it grows.
     g.variants.clear();
     g.names.clear();
     for (const std::vector<std::string> &l : lists) {
         std::vector<const char *> v;
         for (const std::string &s : l) {
             g.names.push_back(s);
-            v.push_back(nullptr);
+            v.push_back(g.names.back().c_str());
         }
         v.push_back(nullptr);
         g.variants.push_back(v);
     }
-    size_t k = 0;
-    for (std::vector<const char *> &v : g.variants)
-        for (size_t i = 0; i + 1 < v.size(); i++)
-            v[i] = g.names[k++].c_str();
-    const char *layout = GetKeyboardLayout(0) ? GetKeyboardLayout(0) : "EN";
+    g.names.push_back(GetKeyboardLayout(0) ? GetKeyboardLayout(0) : "EN");
+    const char *layout = g.names.back().c_str();
     struct Setting {
         int kind;
         const char *text, *key, *deflt;
