@@ -110,10 +110,10 @@ void draw_sample(void) {
     }
 }
 
-// Mode 0 redraws the columns with a black-and-white update, mode 1 the same
-// with a normal update (a change of column, whose grey bar the fast mode
-// cannot show), mode 2 the whole panel with the sample and a full update.
-// Modes 0 and 1 leave the sample standing: it changes only in mode 2.
+// Mode 0 redraws the columns with a black-and-white update (a new
+// selection), mode 1 the same with a normal update (a change of column),
+// mode 2 the whole panel with the sample and a full update. Modes 0 and 1
+// leave the sample standing: it changes only in mode 2.
 void draw_fontselector(int mode) {
     Canvas *prev = SetCanvas(nullptr);
     SetFont(menu_s_font, -1);
