@@ -681,10 +681,11 @@ typedef void (*ConfigItemHandler)(const char *name);
 // of cells (title, hint, value, icon) and returns at once. OK opens the
 // editor of a setting: the on-screen keyboard (255 bytes), a menu of the
 // variants (a variant written ":name" goes into a submenu under the one
-// before it; 14 to a box, the rest under "@More"), the time editor or the
-// font selector (kind 5 also stores the bold, italic and bold italic faces
-// under name + ".b", ".i", ".bi"); kind 31 opens its submenu list as a page
-// (seven deep at most). Each change goes into cfg at once. Keys missing
+// before it; 14 to a box, the rest under "@More"), the time editor (the
+// value in seconds since the epoch) or the font selector (kind 5 with sizes,
+// "name,size", kind 6 names alone; both also store the bold, italic and bold
+// italic faces under name + ".b", ".i", ".bi"); kind 7 calls iproc; kind 31
+// opens its submenu list as a page (seven deep at most). Each change goes into cfg at once. Keys missing
 // from cfg get their defaults at opening. Leaving a nested page goes back
 // to its parent; leaving the top page saves cfg (not closed: it stays the
 // caller's, and must stay open until hproc) and calls hproc. iproc may be
