@@ -334,6 +334,11 @@ void lx_touch_reset(void);
 void lx_dialog_reset(void);
 void lx_menu_reset(void);
 
+// The font selector's, the time editor's and the configuration editor's.
+void lx_fontselector_reset(void);
+void lx_timeedit_reset(void);
+void lx_configedit_reset(void);
+
 /* ======================================================================
  * Built-in images (2 bits per pixel; masked ones have bit 15 of depth set),
  * passed as defaults of GetResource. Never freed.
