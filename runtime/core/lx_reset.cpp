@@ -15,8 +15,12 @@ extern "C" void lx_reset_runtime(void) {
     lx_list_reset();
     lx_dialog_reset();
     lx_menu_reset();
+    lx_fontselector_reset();
+    lx_timeedit_reset();
+    lx_configedit_reset();
+    lx_player_reset();
     lx_filetypes_reset();
     lx_lastopen_reset();
-    lx_text_reset(); // after the modules that close fonts they hold
     lx_touch_reset();
+    lx_text_reset(); // after the modules that close fonts they hold
 }
