@@ -533,10 +533,6 @@ void lx_files_set_open_proc(LxOpenProc proc);
 // blanks, CR and LF removed, is a path): 1 with the target in out, 0 when the
 // path is no link (other name, unreadable, empty, or 1024 bytes or more).
 int lx_link_target(const char *path, char *out, size_t size);
-// Writes len bytes as the whole new content of path through a temporary file
-// in the same folder and a rename, so a failure or a power cut leaves the
-// old file or the new one; 1 on success, 0 with the old file untouched.
-int lx_write_replacing(const char *path, const char *data, size_t len);
 // File-local state of the book files, reset by lx_reset_runtime.
 void lx_filetypes_reset(void);
 void lx_lastopen_reset(void);

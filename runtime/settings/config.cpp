@@ -266,11 +266,6 @@ void WriteString(Config *cfg, const char *key, const char *value) {
 
 Config *GetGlobalConfig(void) { return lxstate.global_config; }
 
-// Other files of the runtime replace their files the same safe way.
-int lx_write_replacing(const char *path, const char *data, size_t len) {
-    return path ? write_replacing(path, data, len) : 0;
-}
-
 void lx_config_reset(void) {
     lx_free(config.newce);
     lx_free(config.data);
