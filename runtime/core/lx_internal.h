@@ -309,6 +309,8 @@ void lx_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 
+// 1 while the top dialog is a question whose answer goes to callback.
+int lx_dialog_asks(DialogHandler callback);
 // The dialogs' and the menus' own state (open windows, saved screens, icons).
 void lx_dialog_reset(void);
 void lx_menu_reset(void);

@@ -342,6 +342,10 @@ void Dialog(int kind, const char *title, const char *text, const char *button1,
 
 void CloseDialog(void) { close_dialog(); }
 
+int lx_dialog_asks(DialogHandler callback) {
+    return dlg.cd && dlg.cd->question && dlg.cd->callback == callback;
+}
+
 void lx_dialog_reset(void) {
     for (DialogSlot &s : dlg.D)
         free_slot(&s);

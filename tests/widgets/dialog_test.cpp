@@ -456,4 +456,52 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
     }
 }
 
+bool charge_watch_pending() {
+    for (int i = 0; i < lxstate.timer_count; i++)
+        if (lxstate.timers[i].function == charge_timer2 && lxstate.timers[i].due != 0)
+            return true;
+    return false;
+}
+
+TEST_F(DialogTest, UsbQuestionGoneLeavesOtherQuestionsToThemselves) {
+    struct Case {
+        const char *what;
+        bool question_first; // the program's question is open before the cable
+        int cancel_vk;       // how the USB question goes away, 0 when never shown
+    } cases[] = {
+        {"USB question cancelled with back", false, VK_F3},
+        {"USB question cancelled with a tap outside", false, -1},
+        {"USB question refused under another", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart("usbmode=2\n");
+        answer.reset();
+        if (c.question_first)
+            Dialog(ICON_QUESTION, "Mine", "Keep me", "@OK", "@Cancel", record_answer);
+        command(401); // plugged
+        run_for(1100);
+        if (c.cancel_vk > 0)
+            key(c.cancel_vk);
+        else if (c.cancel_vk < 0)
+            tap(300, 100);
+        if (!c.question_first) {
+            ASSERT_EQ(lxstate.dialog_open, 0);
+            Dialog(ICON_QUESTION, "Mine", "Keep me", "@OK", "@Cancel", record_answer);
+        }
+        // The watch ends at its next look, finding its question gone.
+        run_for(300);
+        EXPECT_FALSE(charge_watch_pending()) << "the watch of a question that is not there";
+        EventHandler question = GetEventHandler();
+        std::vector<unsigned char> shown = frame();
+        command(402); // pulled
+        run_for(500);
+        EXPECT_EQ(lxstate.dialog_open, 1);
+        EXPECT_EQ(GetEventHandler(), question);
+        EXPECT_EQ(frame(), shown);
+        send_key(KC_OK);
+        EXPECT_EQ(answer, 1);
+    }
+}
+
 } // namespace
