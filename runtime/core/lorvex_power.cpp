@@ -35,6 +35,18 @@ void lx_keylock_timer(void) {
     SoftUpdate();
 }
 
+int lx_keylock_swallows(int type, int par1) {
+    if (!lxstate.keylocked)
+        return 0;
+    if (type == EVT_KEYPRESS && par1 == KC_POWER) {
+        hw_set_keylock(0);
+        lxstate.keylocked = 0;
+        lxstate.pressed = 0;
+        FullUpdate();
+    }
+    return 1;
+}
+
 void lx_rise_poweroff_timer(void) { SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.poweroff_ms); }
 
 void lx_poweroff_timer(void) {

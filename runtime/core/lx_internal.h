@@ -239,6 +239,9 @@ const char *lx_shortpower_action(void);
 void shortpower_action(void);
 void lx_rise_keylock_timer(void);
 void lx_keylock_timer(void);
+// While the keys are locked every input event is swallowed, and a press of
+// the power key ends the lock; 1 when the event (type, par1) was swallowed.
+int lx_keylock_swallows(int type, int par1);
 void lx_rise_poweroff_timer(void);
 void lx_poweroff_timer(void);
 void lx_actualize_panel(int flag);

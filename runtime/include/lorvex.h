@@ -710,10 +710,11 @@ enum {
 // Shows a framed message just above the bottom of the screen (title bar,
 // icon, text; "@" keys are translated) and returns once it has closed again:
 // after timeout ms, counted in steps of 50 ms (below 50: closed at once), or
-// earlier when a key is pressed or the screen tapped. The input read while it
-// is shown is consumed, never delivered. The screen under it, the current
-// handler and the key repeat timing are put back as they were. Nothing is
-// shown when five dialogs are open already.
+// earlier when a key is pressed or the screen tapped (not while the keys are
+// locked: then only the power key does anything, it unlocks them). The input
+// read while it is shown is consumed, never delivered. The screen under it,
+// the current handler and the key repeat timing are put back as they were.
+// Nothing is shown when five dialogs are open already.
 void Message(int kind, const char *title, const char *text, int timeout);
 // Receives the answer of a question: 1 or 2, the button chosen.
 typedef void (*DialogHandler)(int button);

@@ -180,6 +180,34 @@ TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
     }
 }
 
+TEST_F(DialogTest, LockedKeysDoNotEndAMessageAndThePowerKeyUnlocks) {
+    lx_keylock_timer();
+    ASSERT_EQ(lxstate.keylocked, 1);
+    int64_t t = offscreen_now_ms();
+    offscreen_key_at(t + 400, VK_UP, 1);
+    offscreen_key_at(t + 440, VK_UP, 0);
+    offscreen_pointer_at(t + 500, WM_LBUTTON_DOWN, 50, 50);
+    offscreen_pointer_at(t + 540, WM_LBUTTON_UP, 50, 50);
+    offscreen_key_at(t + 800, VK_ESCAPE, 1); // the power key
+    offscreen_key_at(t + 840, VK_ESCAPE, 0);
+    int from = offscreen_update_count();
+    Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
+    EXPECT_EQ(lxtest::message_steps(), 40);
+    EXPECT_EQ(lxstate.keylocked, 0);
+    int full = 0;
+    for (const UpdateRecord &u : updates_from(from))
+        full += u.kind == WINSYS_UPDATE_FULL;
+    EXPECT_EQ(full, 1) << "the unlock shows the panel without the lock icon";
+    // Unlocked, a key ends the next one early.
+    offscreen_key_at(offscreen_now_ms() + 200, VK_UP, 1);
+    lxtest::clear_watched_messages();
+    Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
+    EXPECT_LT(lxtest::message_steps(), 10);
+    run_for(100);
+    EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_UP));
+    EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_POWER));
+}
+
 TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
     OpenTheme("t");
