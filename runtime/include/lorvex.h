@@ -786,8 +786,10 @@ void HideHourglass(void);
 // or -1, the event type in state). Its result is not used.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
-// translated title (may be null) and above the status panel, with current
-// (clamped) selected; becomes the current handler through SetEventHandler.
+// translated title (may be null; on a touch device the title line holds the
+// page buttons and is at least as tall) and above the status panel, with
+// current (clamped) selected; becomes the current handler through
+// SetEventHandler.
 // background (not copied; kept by the caller while the list is open) is
 // drawn under everything. Nothing happens for a count or cell size below 1.
 void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
