@@ -282,7 +282,13 @@ void wait_message(int timeout) {
     int pressed = 0;
     for (int i = 0; i < steps && !lxstate.exit_request; i++) {
         int type = 0, par1 = 0, par2 = 0;
-        if (hw_nextevent(&type, &par1, &par2) && !lx_keylock_swallows(type, par1)) {
+        int got = hw_nextevent(&type, &par1, &par2);
+        // The window closed: the message ends, and the loop after it.
+        if (hw_exiting()) {
+            lxstate.exit_request = 1;
+            return;
+        }
+        if (got && !lx_keylock_swallows(type, par1)) {
             if (type == EVT_KEYPRESS)
                 return;
             if (type == EVT_POINTERDOWN)

@@ -208,6 +208,13 @@ TEST_F(DialogTest, LockedKeysDoNotEndAMessageAndThePowerKeyUnlocks) {
     EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_POWER));
 }
 
+TEST_F(DialogTest, ClosingTheWindowEndsAMessageAndTheLoop) {
+    offscreen_close_at(offscreen_now_ms() + 300);
+    Message(ICON_ERROR, "@Error", "@FS_need_check", 5000);
+    EXPECT_LE(lxtest::message_steps(), 8);
+    EXPECT_EQ(lx_loop_pass(), 0) << "the loop ends at its next pass";
+}
+
 TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
     OpenTheme("t");
