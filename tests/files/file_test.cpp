@@ -277,7 +277,8 @@ protected:
 TEST_F(ReadOnlyTest, MessageAtMostOnceIn15Seconds) {
     int64_t elapsed;
     EXPECT_TRUE(open_shows_message(&elapsed));
-    EXPECT_LT(elapsed, 5000 + 1000 + 300); // the message's 100 steps, the pause, the fades
+    // The message's 100 steps, the pause and the fades, nothing more.
+    EXPECT_LT(elapsed, 5000 + 1000 + 300);
     EXPECT_EQ(readonly.opens, 2); // the first try and one after the remount
 
     offscreen_advance_ms(5000);
