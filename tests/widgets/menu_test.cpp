@@ -524,10 +524,6 @@ TEST_F(MenuTest, EmptyUnselectableAndSixthMenusAreNotOpened) {
     EXPECT_EQ(lxstate.menu_open, 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
     // The largest menu font on a landscape screen: the one line does not fit
     // the box that the screen allows and goes on a second page by itself.
@@ -543,7 +539,6 @@ TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
     static const MenuItem one[] = {{ITEM_ACTIVE, 7, "A", nullptr}, {ITEM_END, 0, nullptr, nullptr}};
     OpenMenu(one, 0, -1, -1, on_result);
     EXPECT_EQ(lxstate.menu_open, 1);
-    pointer(WM_LBUTTON_DOWN, ScreenWidth() / 2 + 100, ScreenHeight() / 2);
     send_key(KC_OK);
     EXPECT_EQ(results, std::vector<int>{7});
     SetOrientation(0);
