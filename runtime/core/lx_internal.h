@@ -244,6 +244,9 @@ const char *lx_shortpower_action(void);
 void shortpower_action(void);
 void lx_rise_keylock_timer(void);
 void lx_keylock_timer(void);
+// While the keys are locked every input event is swallowed, and a press of
+// the power key ends the lock; 1 when the event (type, par1) was swallowed.
+int lx_keylock_swallows(int type, int par1);
 void lx_rise_poweroff_timer(void);
 void lx_poweroff_timer(void);
 void lx_actualize_panel(int flag);
@@ -330,6 +333,8 @@ void lx_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 
+// 1 while the top dialog is a question whose answer goes to callback.
+int lx_dialog_asks(DialogHandler callback);
 // The dialogs' and the menus' own state (open windows, saved screens, icons).
 void lx_dialog_reset(void);
 void lx_menu_reset(void);
