@@ -740,10 +740,11 @@ enum {
 // Shows a framed message just above the bottom of the screen (title bar,
 // icon, text; "@" keys are translated) and returns once it has closed again:
 // after timeout ms, counted in steps of 50 ms (below 50: closed at once), or
-// earlier when a key is pressed or the screen tapped. The input read while it
-// is shown is consumed, never delivered. The screen under it, the current
-// handler and the key repeat timing are put back as they were. Nothing is
-// shown when five dialogs are open already.
+// earlier when a key is pressed or the screen tapped (not while the keys are
+// locked: then only the power key does anything, it unlocks them). The input
+// read while it is shown is consumed, never delivered. The screen under it,
+// the current handler and the key repeat timing are put back as they were.
+// Nothing is shown when five dialogs are open already.
 void Message(int kind, const char *title, const char *text, int timeout);
 // Receives the answer of a question: 1 or 2, the button chosen.
 typedef void (*DialogHandler)(int button);
@@ -815,8 +816,10 @@ void HideHourglass(void);
 // or -1, the event type in state). Its result is not used.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
-// translated title (may be null) and above the status panel, with current
-// (clamped) selected; becomes the current handler through SetEventHandler.
+// translated title (may be null; on a touch device the title line holds the
+// page buttons and is at least as tall) and above the status panel, with
+// current (clamped) selected; becomes the current handler through
+// SetEventHandler.
 // background (not copied; kept by the caller while the list is open) is
 // drawn under everything. Nothing happens for a count or cell size below 1.
 void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
