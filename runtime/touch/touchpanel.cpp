@@ -268,4 +268,5 @@ extern "C" int CalibrateTouchpanel(void) {
 extern "C" void lx_touch_reset(void) {
     CloseFont(ts.font);
     ts = TouchState{};
+    lxstate.calibration = TouchCalibration{};
 }

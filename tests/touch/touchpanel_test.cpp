@@ -96,6 +96,17 @@ TEST_F(TouchpanelTest, TheAnswerFollowsAPanelSwitchedWhileRunning) {
     EXPECT_EQ(lxstate.calibration.c[0], 1);
 }
 
+TEST_F(TouchpanelTest, ResetForgetsTheRecordAsAFreshProcessHasNone) {
+    root().write("/tmp/tsc.dat", record(1, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(load(), 2);
+    ASSERT_EQ(lxstate.calibration.raw, 1);
+    lx_reset_runtime();
+    const TouchCalibration &c = lxstate.calibration;
+    EXPECT_EQ(c.raw, 0);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(c.c[i], 0) << i;
+}
+
 } // namespace
 
 namespace calibration {
