@@ -134,14 +134,14 @@ void BM_IdleEmulator(benchmark::State &state) {
 
 // The same loop when the device layer's sleep returns at once, so that the
 // loop keeps pausing 50 microseconds: what the idle wait saves.
-void no_wait(int) {}
+void no_wait(int, struct pollfd *, int) {}
 void BM_IdleSpinning(benchmark::State &state) {
     if (!winsys_gtk.probe()) {
         state.SkipWithError("no display");
         return;
     }
     static Winsys spinning = winsys_gtk;
-    spinning.wait_message = no_wait;
+    spinning.wait_ready = no_wait;
     for (auto _ : state) {
         figures.spin_cpu = run_idle(&spinning, kSpinSeconds);
         state.SetIterationTime(figures.spin_cpu);

@@ -65,6 +65,14 @@ int hw_touchpanel_ready(void);
 int hw_safemode(void);
 // Non-zero when the device really slept.
 int hw_sleep(int ms, int idle);
+// The idle wait. hw_sleep also ends when a descriptor named here is ready:
+// events are the WATCH_READ and WATCH_WRITE bits of lorvex.h, 0 removes it;
+// 1 on success, 0 for a negative descriptor or more than 32. Before each
+// hw_sleep the loop names its next timer of any kind, weak ones included
+// (hw_timeinms milliseconds, 0 for none): a device layer that stays awake
+// while it waits returns by then.
+int hw_watchfd(int fd, int events);
+void hw_set_wakeup(int64_t at_ms);
 void hw_suspend_display(void);
 void hw_resume_display(void);
 void hw_setalarm(time_t t);

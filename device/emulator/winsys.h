@@ -3,6 +3,7 @@
 #ifndef LORVEX_WINSYS_H
 #define LORVEX_WINSYS_H
 
+#include <poll.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -68,6 +69,10 @@ typedef struct Winsys {
     // A number that names the window to the desktop (the X window id under
     // X11), printed at start so that scripts can find the window; 0 if none.
     long (*window_id)(void);
+    // The idle wait: waits at most ms for a message to arrive or for one of
+    // the n descriptors to be ready as its events ask (poll's POLLIN and
+    // POLLOUT); leaves the message queued and the descriptors unread.
+    void (*wait_ready)(int ms, struct pollfd *fds, int n);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

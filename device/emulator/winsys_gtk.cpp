@@ -1,10 +1,12 @@
 // winsys_gtk.cpp: the emulator's desktop window under GTK 3: a fixed 600 x 800
 // drawing area showing the window image, desktop input queued as messages.
 #include <gdk/gdkkeysyms.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -270,6 +272,47 @@ void gtk_wait_message(int ms) {
     run_for(ms, true);
 }
 
+// The idle wait: the descriptors join GTK's own wait as sources of the main
+// context, so one poll covers the desktop, them and the time-out.
+gboolean on_fd_ready(gint, GIOCondition, gpointer flag) {
+    *static_cast<int *>(flag) = 1;
+    return G_SOURCE_REMOVE;
+}
+
+void gtk_wait_ready(int ms, struct pollfd *fds, int n) {
+    if (ms <= 0 || !gtk.queue.empty())
+        return;
+    if (!gtk.window) {
+        if (n > 0)
+            poll(fds, nfds_t(n), ms);
+        return;
+    }
+    int ready = 0;
+    guint ids[32];
+    int nids = 0;
+    for (int i = 0; i < n && nids < 32; i++) {
+        int cond = G_IO_HUP | G_IO_ERR;
+        if (fds[i].events & POLLIN)
+            cond |= G_IO_IN;
+        if (fds[i].events & POLLOUT)
+            cond |= G_IO_OUT;
+        ids[nids++] = g_unix_fd_add(fds[i].fd, GIOCondition(cond), on_fd_ready, &ready);
+    }
+    int done = 0;
+    guint timeout = g_timeout_add(guint(ms), on_timeout, &done);
+    while (!done && !ready && gtk.queue.empty())
+        g_main_context_iteration(nullptr, TRUE);
+    gtk.last_pump_us = g_get_monotonic_time();
+    if (!done)
+        g_source_remove(timeout);
+    // A source that fired removed itself; the others go now.
+    for (int i = 0; i < nids; i++) {
+        GSource *source = g_main_context_find_source_by_id(nullptr, ids[i]);
+        if (source && !g_source_is_destroyed(source))
+            g_source_remove(ids[i]);
+    }
+}
+
 void gtk_popup_menu(const WinMenuEntry *entries, int, int) {
     if (!gtk.window)
         return;
@@ -343,5 +386,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id,
+    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wait_ready,
 };

@@ -2,6 +2,10 @@
 // message queue that tests fill, a clock they drive, a record of what was shown.
 #include "offscreen.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -72,6 +76,41 @@ void off_wait_message(int ms) {
     off.now_us = until;
 }
 
+// Real descriptors (a test's pipes and shells) run on real time: when none
+// is ready the wait watches them for real, at most this long at a time, and
+// the clock moves on by the real time waited; when nothing came by then the
+// clock jumps to the end of the wait, as without descriptors.
+constexpr int kRealWaitMs = 1000;
+
+int64_t real_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void off_wait_ready(int ms, struct pollfd *fds, int n) {
+    if (ms <= 0)
+        return;
+    int64_t until = off.now_us + int64_t(ms) * 1000;
+    if (!off.queue.empty())
+        until = std::min(until, std::max(off.now_us, off.queue.front().at_us));
+    if (off.close_at_us)
+        until = std::min(until, std::max(off.now_us, off.close_at_us));
+    if (n > 0 && until > off.now_us) {
+        int64_t limit_ms = std::min<int64_t>((until - off.now_us + 999) / 1000, kRealWaitMs);
+        int64_t started = real_us();
+        int r;
+        do {
+            r = poll(fds, nfds_t(n), int(limit_ms));
+        } while (r < 0 && errno == EINTR);
+        if (r > 0) {
+            off.now_us = std::min(until, off.now_us + std::max<int64_t>(real_us() - started, 1));
+            return;
+        }
+    }
+    off.now_us = until;
+}
+
 void off_popup_menu(const WinMenuEntry *entries, int, int) {
     off.menus++;
     off.last_menu = entries;
@@ -124,7 +163,7 @@ long off_window_id(void) { return 1; }
 extern "C" const Winsys winsys_offscreen = {
     "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
     off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
-    off_message_box, off_note_update, off_window_id,
+    off_message_box, off_note_update, off_window_id,  off_wait_ready,
 };
 
 extern "C" void offscreen_reset(void) {

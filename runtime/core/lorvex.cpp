@@ -267,6 +267,20 @@ int poll_input(void) {
     return 1;
 }
 
+// Input waiting in the device layer is taken while the queue has room, not
+// one event a pass: a handler then sees the keys queued behind the one it
+// handles, and a back key behind a burst of keys arrives after the burst
+// instead of one slow pass per key later.
+enum { INPUT_PER_PASS = 16, QUEUE_ROOM_KEPT = 8 };
+
+int poll_inputs(void) {
+    int taken = 0;
+    while (taken < INPUT_PER_PASS && LX_QUEUE_SLOTS - 1 - QueuedEvents() > QUEUE_ROOM_KEPT &&
+           !lxstate.exit_request && poll_input())
+        taken++;
+    return taken;
+}
+
 } // namespace
 
 extern "C" {
@@ -432,6 +446,8 @@ int lx_loop_pass(void) {
     int64_t now = hw_timeinms();
     if (lx_fire_timers())
         loop.active = 1;
+    if (lx_watch_pass())
+        loop.active = 1;
     choose_deadline(now);
 
     watch_player();
@@ -445,12 +461,13 @@ int lx_loop_pass(void) {
     now = hw_timeinms();
     watch_battery(now);
 
-    if (poll_input())
+    if (poll_inputs())
         return 1;
     if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep) {
         hw_pause_us(50);
         return 1;
     }
+    hw_set_wakeup(lx_next_timer());
     if (GoSleep((int)(loop.deadline - now), loop.idle)) {
         lxstate.last_wake = hw_timeinms();
         extend_wtime(1500);
@@ -479,6 +496,7 @@ void LorvexMain(EventHandler handler) {
 
 void lx_core_reset(void) {
     lx_timers_reset();
+    lx_watch_reset();
     lx_updates_reset();
     lx_screen_reset();
     lx_power_reset();
