@@ -37,6 +37,8 @@ void hw_refine16(void);
 
 // Takes at most one input event without waiting; 1 if one was produced.
 int hw_nextevent(int *type, int *par1, int *par2);
+// 1 when input waits to be taken by hw_nextevent.
+int hw_input_waiting(void);
 int hw_keystate(int key);
 int hw_useraction(void);
 int hw_winmessage(const char *caption, const char *text, int type);

@@ -33,6 +33,7 @@ const struct {
     {"LogFile", "./vantrel.log"},      // copy of the output and the errors
     {"Tab", "8"},                      // tab width in characters
     {"Orientation", "1"},              // orientation code at start
+    {"BufferKB", BUFFER_KB_DEFAULT},   // output text kept in memory, KB
 };
 
 const std::string EMPTY;
@@ -109,6 +110,13 @@ int Term::intSetting(const char *key) {
     return toInt(setting(key), key);
 }
 
+size_t Term::buffer_limit() {
+    // At least 64 KB, so that a page of long lines always stays in memory.
+    const long MIN_KB = 64;
+    long kb = intSetting("BufferKB");
+    return static_cast<size_t>(kb < MIN_KB ? MIN_KB : kb) * 1024;
+}
+
 int Term::checkInterval() {
     return intSetting("CheckInterval");
 }
@@ -116,7 +124,9 @@ int Term::checkInterval() {
 void Term::log(const char *format, va_list args) {
     // Without a log file (not yet open, or it could not be opened) messages
     // go to the standard error stream.
-    vfprintf(logfile ? logfile : stderr, format, args);
+    int n = vfprintf(logfile ? logfile : stderr, format, args);
+    if (logfile && n > 0)
+        log_bytes += static_cast<uint64_t>(n);
 }
 
 void Term::log(const char *format, ...) {

@@ -235,14 +235,20 @@ void Term::clear_area() {
 void Term::finish_page() {
     SetClip(0, 0, ScreenWidth(), ScreenHeight());
     updateScroll();
+    if (hold_updates) {
+        owed = true;
+        return;
+    }
+    owed = false;
     FullUpdate();
+    page_shown();
 }
 
 void Term::redraw() {
     clear_area();
     int y = area_h;
-    int count = static_cast<int>(lines.size());
-    int n = count - 1;
+    long count = static_cast<long>(lines.size());
+    long n = count - 1;
     bool tail_fits = true;
     if (!line.empty())
         tail_fits = draw_line(line.data(), line.size(), -1, y, false);
@@ -252,16 +258,17 @@ void Term::redraw() {
     tail_shown = 1;
     first = n + 1 < 0 ? 0 : n + 1;
     last = count > 0 ? count - 1 : 0;
+    fresh = false;
     finish_page();
 }
 
-void Term::redraw_forward(int start) {
-    int count = static_cast<int>(lines.size());
+void Term::redraw_forward(long start) {
+    long count = static_cast<long>(lines.size());
     if (start < 0 || start >= count)
         return;
     clear_area();
     int y = area_y;
-    int i = start;
+    long i = start;
     while (i < count && draw_line(lines.c_str(i), lines.length(i), i, y, true))
         i++;
     if (i == count && !line.empty())
@@ -276,13 +283,13 @@ void Term::redraw_forward(int start) {
     finish_page();
 }
 
-void Term::redraw_backward(int end) {
-    int count = static_cast<int>(lines.size());
+void Term::redraw_backward(long end) {
+    long count = static_cast<long>(lines.size());
     if (end <= 0 || end >= count)
         return;
     clear_area();
     int y = area_h;
-    int i = end;
+    long i = end;
     do {
         if (!draw_line(lines.c_str(i), lines.length(i), i, y, false))
             break;
@@ -297,8 +304,8 @@ void Term::redraw_backward(int end) {
 }
 
 void Term::updateScroll() {
-    int count = static_cast<int>(lines.size());
-    int total = count + (line.empty() ? 0 : 1);
+    long count = static_cast<long>(lines.size());
+    long total = count + (line.empty() ? 0 : 1);
     int inside = intSetting("ScrollInC");
     if (total == 0 || (first == 0 && last >= count - 1 && tail_shown == 1)) {
         FillArea(scroll_x, scroll_y, scroll_w, scroll_h, inside);

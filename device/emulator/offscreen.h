@@ -21,9 +21,13 @@ void emulator_reset(void);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through
-// offscreen_advance_ms.
+// offscreen_advance_ms (and real time, see below).
 int64_t offscreen_now_ms(void);
 void offscreen_advance_ms(int64_t ms);
+// For tests with real processes behind real pipes: while on, the clock also
+// never falls behind the real time passed since the call, so that work done
+// in a pass (reading a flood of output) takes its time on the clock too.
+void offscreen_follow_real_time(int on);
 
 // Queues a message that becomes visible once the clock reaches at_ms (use
 // offscreen_now_ms() for "now"). Messages of equal time keep their order.

@@ -73,6 +73,9 @@ typedef struct Winsys {
     // the n descriptors to be ready as its events ask (poll's POLLIN and
     // POLLOUT); leaves the message queued and the descriptors unread.
     void (*wait_ready)(int ms, struct pollfd *fds, int n);
+    // 1 when a message waits (next_message would take one, or may: the
+    // desktop has events not yet looked at).
+    int (*has_message)(void);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

@@ -313,6 +313,8 @@ void gtk_wait_ready(int ms, struct pollfd *fds, int n) {
     }
 }
 
+int gtk_has_message(void) { return !gtk.queue.empty() || (gtk.window && gtk_events_pending()); }
+
 void gtk_popup_menu(const WinMenuEntry *entries, int, int) {
     if (!gtk.window)
         return;
@@ -386,5 +388,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wait_ready,
+    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wait_ready, gtk_has_message,
 };

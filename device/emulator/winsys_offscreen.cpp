@@ -33,8 +33,20 @@ struct Offscreen {
     int menus = 0;
     const WinMenuEntry *last_menu = nullptr;
     std::vector<UpdateRecord> updates;
+    // While set, the clock never falls behind real time since it was set.
+    bool follow_real = false;
+    int64_t real_from_us = 0, clock_from_us = 0;
 };
 Offscreen off;
+
+int64_t real_us();
+
+// Tests with real processes behind real pipes opt in: the work a pass does
+// then costs its real time on the clock too.
+void sync_real() {
+    if (off.follow_real)
+        off.now_us = std::max(off.now_us, off.clock_from_us + (real_us() - off.real_from_us));
+}
 
 void fill_white() { std::memset(off.image, 0xff, sizeof off.image); }
 
@@ -50,6 +62,7 @@ int off_open(int w, int h, const char *, uint32_t **image) {
 void off_present(void) { off.presents++; }
 
 int off_next_message(WinMsg *msg) {
+    sync_real();
     if (off.close_at_us && off.now_us >= off.close_at_us) {
         // Reported once, like the title bar's close button pressed once.
         off.close_at_us = 0;
@@ -89,6 +102,7 @@ int64_t real_us() {
 }
 
 void off_wait_ready(int ms, struct pollfd *fds, int n) {
+    sync_real();
     if (ms <= 0)
         return;
     int64_t until = off.now_us + int64_t(ms) * 1000;
@@ -111,12 +125,19 @@ void off_wait_ready(int ms, struct pollfd *fds, int n) {
     off.now_us = until;
 }
 
+int off_has_message(void) {
+    sync_real();
+    return (off.close_at_us && off.now_us >= off.close_at_us) ||
+           (!off.queue.empty() && off.queue.front().at_us <= off.now_us);
+}
+
 void off_popup_menu(const WinMenuEntry *entries, int, int) {
     off.menus++;
     off.last_menu = entries;
 }
 
 void off_sleep_ms(int ms) {
+    sync_real();
     off.sleeps++;
     if (ms > 0) {
         off.slept_ms += ms;
@@ -124,9 +145,13 @@ void off_sleep_ms(int ms) {
     }
 }
 
-int64_t off_now_us(void) { return off.now_us; }
+int64_t off_now_us(void) {
+    sync_real();
+    return off.now_us;
+}
 
 void off_pause_us(int us) {
+    sync_real();
     if (us > 0)
         off.now_us += us;
 }
@@ -163,7 +188,7 @@ long off_window_id(void) { return 1; }
 extern "C" const Winsys winsys_offscreen = {
     "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
     off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
-    off_message_box, off_note_update, off_window_id,  off_wait_ready,
+    off_message_box, off_note_update, off_window_id,  off_wait_ready, off_has_message,
 };
 
 extern "C" void offscreen_reset(void) {
@@ -176,10 +201,20 @@ extern "C" void offscreen_reset(void) {
     off.menus = 0;
     off.last_menu = nullptr;
     off.updates.clear();
+    off.follow_real = false;
     fill_white();
 }
 
-extern "C" int64_t offscreen_now_ms(void) { return off.now_us / 1000; }
+extern "C" int64_t offscreen_now_ms(void) {
+    sync_real();
+    return off.now_us / 1000;
+}
+
+extern "C" void offscreen_follow_real_time(int on) {
+    off.follow_real = on != 0;
+    off.real_from_us = real_us();
+    off.clock_from_us = off.now_us;
+}
 
 extern "C" void offscreen_advance_ms(int64_t ms) {
     if (ms > 0)

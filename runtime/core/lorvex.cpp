@@ -267,20 +267,6 @@ int poll_input(void) {
     return 1;
 }
 
-// Input waiting in the device layer is taken while the queue has room, not
-// one event a pass: a handler then sees the keys queued behind the one it
-// handles, and a back key behind a burst of keys arrives after the burst
-// instead of one slow pass per key later.
-enum { INPUT_PER_PASS = 16, QUEUE_ROOM_KEPT = 8 };
-
-int poll_inputs(void) {
-    int taken = 0;
-    while (taken < INPUT_PER_PASS && LX_QUEUE_SLOTS - 1 - QueuedEvents() > QUEUE_ROOM_KEPT &&
-           !lxstate.exit_request && poll_input())
-        taken++;
-    return taken;
-}
-
 } // namespace
 
 extern "C" {
@@ -461,7 +447,7 @@ int lx_loop_pass(void) {
     now = hw_timeinms();
     watch_battery(now);
 
-    if (poll_inputs())
+    if (poll_input())
         return 1;
     if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep) {
         hw_pause_us(50);

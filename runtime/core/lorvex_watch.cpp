@@ -79,10 +79,10 @@ void UnwatchDescriptor(int fd) {
     hw_watchfd(fd, 0);
 }
 
-int QueuedEvents(void) {
-    if (!lxstate.queue)
-        return 0;
-    return (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS;
+int EventsWaiting(void) {
+    // The event being delivered still holds the head slot.
+    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS : 0;
+    return queued > 1 || hw_input_waiting() ? 1 : 0;
 }
 
 int lx_watch_pass(void) {

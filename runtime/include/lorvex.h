@@ -127,9 +127,10 @@ typedef void (*WatchFunction)(int fd, int ready);
 // null function or more than 32 watches. Unwatch before closing fd.
 int WatchDescriptor(int fd, int events, WatchFunction fn);
 void UnwatchDescriptor(int fd);
-// Events queued and not yet delivered. A handler that sees more waiting can
-// leave slow work (a panel update) to the last of a burst of keys.
-int QueuedEvents(void);
+// 1 while events wait in the queue or input waits in the device layer: a
+// handler that sees more coming can leave slow work (a panel update) to the
+// last of a burst of keys, so a back key behind them is reached at once.
+int EventsWaiting(void);
 
 /* ======================================================================
  * Screen opening and orientation
