@@ -36,8 +36,9 @@ TEST_F(TermShellTest, PollsAreBoundedAndLoseNothing) {
         term->shell_readable();
         reads++;
         size_t consumed = term->lines.size() * 12 + term->line.size();
-        if (term->output_pending())
+        if (term->output_pending()) {
             EXPECT_EQ(consumed, 4096u * static_cast<size_t>(reads));
+        }
     } while (term->output_pending() && reads < 100);
     EXPECT_EQ(reads, static_cast<int>((written.size() + 4095) / 4096));
     ASSERT_EQ(term->lines.size(), 5000u);
