@@ -219,6 +219,9 @@ private:
     uint64_t line_rewrites;  // counts changes of the unfinished line other than appends
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
+    // The height of a row and the font it was measured for.
+    int row_h;
+    Font *row_h_font;
     std::string row_text;
 };
 

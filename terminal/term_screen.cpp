@@ -160,14 +160,16 @@ void Term::forget_wrapping() {
     wraps.clear();
 }
 
-int Term::row_height(const char *t, size_t n) {
-    // An empty row is as tall as a row of text, so blank output lines stay
-    // visible as blank rows.
-    if (n == 0)
-        row_text = " ";
-    else
-        row_text.assign(t, n);
-    return TextRectHeight(StringWidth(row_text.c_str()), row_text.c_str(), 0);
+int Term::row_height(const char *, size_t) {
+    // A row fits the area's width by construction, so it is one line of
+    // text block whatever it holds: its height is the font's, measured once
+    // per font instead of once per row. An empty row is as tall, so blank
+    // output lines stay visible as blank rows.
+    if (row_h_font != text_font || row_h < 0) {
+        row_h_font = text_font;
+        row_h = TextRectHeight(StringWidth(" "), " ", 0);
+    }
+    return row_h;
 }
 
 void Term::draw_row(const char *t, size_t n, int y) {

@@ -43,6 +43,8 @@ void Term::clear() {
     poll_max_ms = POLL_MAX_MS;
     line_rewrites = 0;
     wraps.clear();
+    row_h = -1;
+    row_h_font = nullptr;
 }
 
 Term::Term(Detached) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "winsys.h"
 
@@ -195,12 +196,27 @@ void run_for(int ms, bool for_message) {
         g_source_remove(id);
 }
 
+// The window draws with cairo alone: GDK is told not to load a GL driver
+// (Mesa's software rasteriser and LLVM, about half of the resident memory),
+// and the shell and the programs it starts get the environment unchanged.
+int init_without_gl() {
+    const char *old = getenv("GDK_GL");
+    std::string saved = old ? old : "";
+    setenv("GDK_GL", "disable", 1);
+    int usable = gtk_init_check(nullptr, nullptr);
+    if (old)
+        setenv("GDK_GL", saved.c_str(), 1);
+    else
+        unsetenv("GDK_GL");
+    return usable;
+}
+
 int gtk_probe(void) {
     if (!gtk.probed) {
         gtk.probed = 1;
         // The window class the reader's desktop build registers.
         gdk_set_program_class("AppWindow");
-        gtk.usable = gtk_init_check(nullptr, nullptr);
+        gtk.usable = init_without_gl();
     }
     return gtk.usable;
 }
