@@ -4,8 +4,11 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,9 +57,23 @@ void Term::readConfig() {
     for (const auto &d : defs)
         config[d.key] = d.value;
 
-    FILE *f = fopen(SETTINGS_FILE, "r");
-    if (!f)
+    // Opened without waiting, and read only when it is a file: a named pipe
+    // without a writer would hold the start for ever.
+    int fd = open(SETTINGS_FILE, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return; // no settings file: the defaults stay
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("---ERROR: \"%s\" is not a regular file and is ignored\n", SETTINGS_FILE);
+        close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        return;
+    }
     char *buf = nullptr;
     size_t cap = 0;
     ssize_t n;

@@ -86,9 +86,10 @@ void Term::open_log() {
     const std::string &path = setting("LogFile");
     // Opened without waiting: a named pipe without a reader would hold the
     // terminal in the open for ever, and one with a reader would stall it on
-    // every line its reader leaves unread, so such a log is refused. The
-    // shell must not inherit the log.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    // every line its reader leaves unread, so such a log is refused. It is
+    // opened for reading too, for the lines read back from it. The shell must
+    // not inherit the log.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     const char *why = nullptr;
     struct stat st {};
     if (fd < 0) {
@@ -102,7 +103,7 @@ void Term::open_log() {
     }
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        logfile = fdopen(fd, "w");
+        logfile = fdopen(fd, "w+");
         if (!logfile) {
             why = strerror(errno);
             close(fd);

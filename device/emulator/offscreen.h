@@ -51,6 +51,8 @@ int offscreen_image_height(void);
 int offscreen_present_count(void);
 int offscreen_sleep_count(void);
 int64_t offscreen_slept_ms(void);
+// Idle waits of the loop (each one a wake-up when it ends).
+int offscreen_wait_count(void);
 int offscreen_menu_count(void);
 const WinMenuEntry *offscreen_last_menu(void);
 

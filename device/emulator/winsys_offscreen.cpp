@@ -30,6 +30,7 @@ struct Offscreen {
     int presents = 0;
     int sleeps = 0;
     int64_t slept_ms = 0;
+    int waits = 0;
     int menus = 0;
     const WinMenuEntry *last_menu = nullptr;
     std::vector<UpdateRecord> updates;
@@ -103,6 +104,7 @@ int64_t real_us() {
 
 void off_wait_ready(int ms, struct pollfd *fds, int n) {
     sync_real();
+    off.waits++;
     if (ms <= 0)
         return;
     int64_t until = off.now_us + int64_t(ms) * 1000;
@@ -198,6 +200,7 @@ extern "C" void offscreen_reset(void) {
     off.presents = 0;
     off.sleeps = 0;
     off.slept_ms = 0;
+    off.waits = 0;
     off.menus = 0;
     off.last_menu = nullptr;
     off.updates.clear();
@@ -252,6 +255,7 @@ extern "C" int offscreen_image_height(void) { return HEIGHT; }
 extern "C" int offscreen_present_count(void) { return off.presents; }
 extern "C" int offscreen_sleep_count(void) { return off.sleeps; }
 extern "C" int64_t offscreen_slept_ms(void) { return off.slept_ms; }
+extern "C" int offscreen_wait_count(void) { return off.waits; }
 extern "C" int offscreen_menu_count(void) { return off.menus; }
 extern "C" const WinMenuEntry *offscreen_last_menu(void) { return off.last_menu; }
 extern "C" int offscreen_update_count(void) { return int(off.updates.size()); }

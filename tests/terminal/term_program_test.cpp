@@ -27,53 +27,28 @@ std::string expected_log(const Term &t) {
     return s;
 }
 
-// The real loop, with one test step run from a timer after "INIT".
-std::function<void()> loop_step;
+// What the terminal held when it ended.
 std::string log_at_exit;
 bool exit_seen;
 size_t exit_memory;
 uint64_t exit_dropped;
 
-void run_step() {
-    std::function<void()> step = loop_step;
-    loop_step = nullptr;
-    if (step)
-        step();
-}
-
-int loop_handler(int type, int par1, int par2) {
-    if (type == EVT_EXIT && term) {
-        exit_seen = true;
-        // What the terminal reads at its end is part of what it keeps.
-        term->finish();
-        log_at_exit = expected_log(*term);
-        exit_memory = term->lines.memory_bytes();
-        exit_dropped = term->lines.dropped();
-    }
-    int r = main_handler(type, par1, par2);
-    if (type == EVT_INIT)
-        SetHardTimer("test_step", run_step, 10);
-    return r;
-}
-
 class TermProgramTest : public TermTest {
 protected:
-    void start() {
-        main_handler(EVT_INIT, 0, 0);
-        ASSERT_NE(term, nullptr);
-    }
     bool wait_prompt() {
         return poll_until(*term, [] { return term->line == PROMPT; });
     }
     void key(int k) { main_handler(EVT_KEYPRESS, k, 0); }
     std::string line_at(size_t i) const { return std::string(term->lines.c_str(i), term->lines.length(i)); }
     void run_loop(std::function<void()> step) {
-        // A real shell behind real pipes: its work takes real time on the clock.
-        offscreen_follow_real_time(1);
-        loop_step = std::move(step);
         exit_seen = false;
         log_at_exit.clear();
-        LorvexMain(loop_handler);
+        run_terminal(std::move(step), [](Term &t) {
+            exit_seen = true;
+            log_at_exit = expected_log(t);
+            exit_memory = t.lines.memory_bytes();
+            exit_dropped = t.lines.dropped();
+        });
     }
 };
 
