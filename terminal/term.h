@@ -116,6 +116,8 @@ public:
     bool hold_updates;
     void show_owed();
     bool update_owed() const { return owed; }
+    // The panel shows a page with the newest output.
+    bool page_is_current() const { return shown && !fresh && !owed; }
 
     // The output buffer.
     void output(unsigned char c);
