@@ -61,6 +61,7 @@ void TermTest::TearDown() {
         delete term;
         term = nullptr;
     }
+    kbuffer[0] = 0; // the keyboard's buffer keeps the last command otherwise
     for (int sig = 1; sig <= 15; sig++)
         signal(sig, SIG_DFL);
     signal(SIGCHLD, SIG_DFL);

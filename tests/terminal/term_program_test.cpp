@@ -203,7 +203,7 @@ TEST_F(TermProgramTest, KeyboardTakesTheBottomAndSendsTheCommand) {
     EXPECT_EQ(term->kb_top, 0);
     EXPECT_EQ(full_updates(), updates + 1);
     keyboard_entry(kbuffer); // empty
-    EXPECT_EQ(term->lines.size(), n) << buffer_text(*term) << "[" << kbuffer << "]";
+    EXPECT_EQ(term->lines.size(), n);
 
     strcpy(kbuffer, "echo typed");
     keyboard_entry(kbuffer);
