@@ -449,7 +449,10 @@ int lx_loop_pass(void) {
 
     if (poll_input())
         return 1;
-    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep) {
+    // A timer or watch that asked the loop to end must not send it to sleep
+    // first: the idle wait can last hours.
+    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep ||
+        lxstate.exit_request) {
         hw_pause_us(50);
         return 1;
     }

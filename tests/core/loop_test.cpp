@@ -453,3 +453,14 @@ TEST_F(LoopTest, IdleLoopWakesForWeakTimersAndWatchedDescriptorsOnly) {
     // 20 s of loop time: the wake period, then a handful of waits.
     EXPECT_LE(offscreen_wait_count() - waits_before, 10);
 }
+
+TEST_F(LoopTest, CloseAppFromAWeakTimerEndsTheLoopWithoutAnIdleWait) {
+    react = [&](int, int type, int, int) {
+        if (type == EVT_INIT)
+            SetWeakTimer("end", [] { CloseApp(); }, 5000);
+        return 0;
+    };
+    run(24 * 3600 * 1000);
+    // The hourglass at the end takes its refresh; the idle wait would take hours.
+    EXPECT_LT(offscreen_now_ms() - t0, 6000) << "the loop slept after the request to end";
+}
