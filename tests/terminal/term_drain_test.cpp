@@ -81,8 +81,10 @@ TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
     for (int64_t t : pages)
         if (t >= started && t <= done)
             during++;
-    // Reading waited for nothing but the pages themselves.
-    EXPECT_LT(done - started, (during + 1) * (cost + 50) + 300) << during << " pages of " << cost << " ms";
+    // Reading waited for nothing but the pages themselves (and its own work,
+    // which a loaded machine or the sanitizer build makes slow: polls that
+    // waited an interval each took over a minute here).
+    EXPECT_LT(done - started, (during + 1) * (cost + 50) + 3000) << during << " pages of " << cost << " ms";
     // At most one page per interval (the command's own page included).
     for (size_t i = 1; i < pages.size(); i++)
         EXPECT_GE(pages[i] - pages[i - 1], 1000) << i;
