@@ -89,7 +89,11 @@ void Term::open_log() {
     // every line its reader leaves unread, so such a log is refused. It is
     // opened for reading too, for the lines read back from it. The shell must
     // not inherit the log.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int flags = O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path.c_str(), O_RDWR | flags, 0666);
+    bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = open(path.c_str(), O_WRONLY | flags, 0666); // a log the terminal may only write
     const char *why = nullptr;
     struct stat st {};
     if (fd < 0) {
@@ -103,7 +107,7 @@ void Term::open_log() {
     }
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        logfile = fdopen(fd, "w+");
+        logfile = fdopen(fd, readable ? "w+" : "w");
         if (!logfile) {
             why = strerror(errno);
             close(fd);
@@ -116,7 +120,7 @@ void Term::open_log() {
     }
     // Lines past the memory bound are read back from the log only when it is
     // a file of its own that nothing else writes.
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode) && readable)
         lines.set_backing(logfile);
 }
 
