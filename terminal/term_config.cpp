@@ -33,6 +33,8 @@ const struct {
     {"LogFile", "./vantrel.log"},      // copy of the output and the errors
     {"Tab", "8"},                      // tab width in characters
     {"Orientation", "1"},              // orientation code at start
+    {"HistoryFile", "./vantrel.history"}, // the recent commands, kept across starts
+    {"HistorySize", "20"},             // how many of them
 };
 
 const std::string EMPTY;

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 // Lines at least this long keep their rows between drawings, so that a page
@@ -13,11 +15,15 @@ namespace {
 const size_t LONG_LINE = 4096;
 const size_t WRAP_CACHE_LINES = 4;
 
-const char *const HELP_TEXTS[5] = {
+// The help line's texts, from left to right; the last names the menu key.
+const int HELP_ITEMS = 6;
+const char *const HELP_TEXTS[HELP_ITEMS] = {
     ": Command", "Del: Rotate", ": Page up/down", "<>: Line up/down", "+/-: Incr./Decr. font",
+    "@Term_help_menu",
 };
-// Room of one help-line sign and of the gap between two help items.
-const int HELP_SIGN_W = 12, HELP_GAP = 15;
+// Room of one help-line sign and of the gap between two help items (at
+// least the smaller one when the line is short of room).
+const int HELP_SIGN_W = 12, HELP_GAP = 15, HELP_MIN_GAP = 6;
 
 // Bytes the character at p takes, exactly as the runtime's UTF-8 decoder
 // counts them (so a row never ends inside a character the drawing code
@@ -341,26 +347,30 @@ void Term::redrawAll() {
         }
         if (help_font) {
             SetFont(help_font, 0);
-            int w[5];
-            for (int i = 0; i < 5; i++)
-                w[i] = StringWidth(HELP_TEXTS[i]);
-            int th = TextRectHeight(w[0], HELP_TEXTS[0], 0);
+            const char *texts[HELP_ITEMS];
+            int w[HELP_ITEMS], sum = 2 * HELP_SIGN_W;
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                texts[i] = GetLangText(HELP_TEXTS[i]);
+                w[i] = StringWidth(texts[i]);
+                sum += w[i];
+            }
+            int th = TextRectHeight(w[0], texts[0], 0);
             int bottom = area_y + area_h;
             FillArea(area_x, bottom - th, area_w, th, 0xaaaaaa);
-            int p = area_x + (area_w - (w[0] + w[1] + w[2] + w[3] + w[4] + 2 * HELP_SIGN_W + 4 * HELP_GAP)) / 2;
-            DrawSymbol(p, bottom - 16, 5);
-            p += HELP_SIGN_W;
-            DrawString(p, bottom - th, HELP_TEXTS[0]);
-            p += w[0] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[1]);
-            p += w[1] + HELP_GAP;
-            DrawSymbol(p, bottom - 16, 8);
-            p += HELP_SIGN_W;
-            DrawString(p, bottom - th, HELP_TEXTS[2]);
-            p += w[2] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[3]);
-            p += w[3] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[4]);
+            // On a narrow screen the gaps shrink before the line overflows.
+            int gaps = HELP_ITEMS - 1, gap = HELP_GAP;
+            if (sum + gaps * gap > area_w)
+                gap = std::max(HELP_MIN_GAP, (area_w - sum) / gaps);
+            int p = area_x + std::max(0, (area_w - (sum + gaps * gap)) / 2);
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                // The OK-key sign before the first text, the arrows before the third.
+                if (i == 0 || i == 2) {
+                    DrawSymbol(p, bottom - 16, i == 0 ? 5 : 8);
+                    p += HELP_SIGN_W;
+                }
+                DrawString(p, bottom - th, texts[i]);
+                p += w[i] + gap;
+            }
             area_h -= th;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "lorvex.h"
 #include "term.h"
+#include "term_menu.h"
 
 Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
@@ -18,8 +19,14 @@ void timer_handler(void) {
         return;
     int count = 0;
     term->check_output(count);
-    if (count > 0)
+    // Output that comes while the terminal's menu covers the screen is shown
+    // once the menu has gone.
+    if (term_screen_covered()) {
+        if (count > 0)
+            term_menu_owe_page();
+    } else if (term_menu_page_owed() || count > 0) {
         term->redraw();
+    }
     // The interval is read again at every tick; output left in the pipe by a
     // poll that reached its limit is fetched at the very next pass.
     int interval = term->checkInterval();
@@ -31,8 +38,16 @@ void keyboard_entry(char *text) {
         return;
     term->kb_top = 0;
     term->redrawAll();
-    if (text && text[0])
+    if (text && text[0]) {
         term->command(text);
+        term->remember(text);
+    }
+}
+
+void open_command_keyboard(void) {
+    OpenKeyboard(term->prompt(), kbuffer, sizeof kbuffer, 0, keyboard_entry);
+    term->kb_top = lx_msgtop();
+    term->redrawAll();
 }
 
 void catch_child(int) {
@@ -55,16 +70,19 @@ void catch_sig(int sig) {
     kill(getpid(), sig);
 }
 
-// What each reader key does on the terminal's screen.
-static void key_command(int key) {
+// What each reader key does on the terminal's screen; true for a key whose
+// default action of the runtime must not run as well.
+static bool key_command(int key) {
     switch (key) {
+    case KC_MENU:
+        // The terminal's menu in place of the device's, which is its last entry.
+        open_term_menu();
+        return true;
     case KC_DEL:
         term->rotate();
         break;
     case KC_OK:
-        OpenKeyboard(term->prompt(), kbuffer, KBUFFER_SIZE, 0, keyboard_entry);
-        term->kb_top = lx_msgtop();
-        term->redrawAll();
+        open_command_keyboard();
         break;
     case KC_UP:
         term->redraw_backward(term->first - 1);
@@ -90,13 +108,16 @@ static void key_command(int key) {
     default:
         break;
     }
+    return false;
 }
 
 int main_handler(int type, int par1, int par2) {
     static int prevEvent = 0;
+    int handled = 0;
     (void)par2;
     switch (type) {
     case EVT_INIT:
+        term_menu_reset();
         term = new Term();
         if (!term || !term->ok)
             CloseApp();
@@ -114,12 +135,12 @@ int main_handler(int type, int par1, int par2) {
             term->redraw();
         break;
     case EVT_KEYPRESS:
-        if (term)
-            key_command(par1);
+        if (term && key_command(par1))
+            handled = 1;
         break;
     default:
         break;
     }
     prevEvent = type;
-    return 0;
+    return handled;
 }
