@@ -6,8 +6,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <algorithm>
-
 namespace {
 
 // Lines at least this long keep their rows between drawings, so that a page
@@ -21,9 +19,8 @@ const char *const HELP_TEXTS[HELP_ITEMS] = {
     ": Command", "Del: Rotate", ": Page up/down", "<>: Line up/down", "+/-: Incr./Decr. font",
     "@Term_help_menu",
 };
-// Room of one help-line sign and of the gap between two help items (at
-// least the smaller one when the line is short of room).
-const int HELP_SIGN_W = 12, HELP_GAP = 15, HELP_MIN_GAP = 6;
+// Room of one help-line sign and of the gap between two help items.
+const int HELP_SIGN_W = 12, HELP_GAP = 15;
 
 // Bytes the character at p takes, exactly as the runtime's UTF-8 decoder
 // counts them (so a row never ends inside a character the drawing code
@@ -348,30 +345,39 @@ void Term::redrawAll() {
         if (help_font) {
             SetFont(help_font, 0);
             const char *texts[HELP_ITEMS];
-            int w[HELP_ITEMS], sum = 2 * HELP_SIGN_W;
+            int w[HELP_ITEMS], room[HELP_ITEMS];
             for (int i = 0; i < HELP_ITEMS; i++) {
                 texts[i] = GetLangText(HELP_TEXTS[i]);
                 w[i] = StringWidth(texts[i]);
-                sum += w[i];
+                // The OK-key sign before the first text, the arrows before the third.
+                room[i] = w[i] + (i == 0 || i == 2 ? HELP_SIGN_W : 0);
             }
             int th = TextRectHeight(w[0], texts[0], 0);
-            int bottom = area_y + area_h;
-            FillArea(area_x, bottom - th, area_w, th, 0xaaaaaa);
-            // On a narrow screen the gaps shrink before the line overflows.
-            int gaps = HELP_ITEMS - 1, gap = HELP_GAP;
-            if (sum + gaps * gap > area_w)
-                gap = std::max(HELP_MIN_GAP, (area_w - sum) / gaps);
-            int p = area_x + std::max(0, (area_w - (sum + gaps * gap)) / 2);
+            // The items fill a row after the other; a screen too narrow for
+            // all of them (portrait) gets a second row rather than losing one.
+            int row_of[HELP_ITEMS], row_w[HELP_ITEMS] = {}, rows = 1;
             for (int i = 0; i < HELP_ITEMS; i++) {
-                // The OK-key sign before the first text, the arrows before the third.
+                if (row_w[rows - 1] > 0 && row_w[rows - 1] + HELP_GAP + room[i] > area_w)
+                    rows++;
+                row_w[rows - 1] += (row_w[rows - 1] > 0 ? HELP_GAP : 0) + room[i];
+                row_of[i] = rows - 1;
+            }
+            int bottom = area_y + area_h;
+            FillArea(area_x, bottom - rows * th, area_w, rows * th, 0xaaaaaa);
+            int p = 0;
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                int r = row_of[i];
+                int row_bottom = bottom - (rows - 1 - r) * th;
+                if (i == 0 || row_of[i - 1] != r)
+                    p = area_x + (area_w - row_w[r]) / 2;
                 if (i == 0 || i == 2) {
-                    DrawSymbol(p, bottom - 16, i == 0 ? 5 : 8);
+                    DrawSymbol(p, row_bottom - 16, i == 0 ? 5 : 8);
                     p += HELP_SIGN_W;
                 }
-                DrawString(p, bottom - th, texts[i]);
-                p += w[i] + gap;
+                DrawString(p, row_bottom - th, texts[i]);
+                p += w[i] + HELP_GAP;
             }
-            area_h -= th;
+            area_h -= rows * th;
         }
     }
 
