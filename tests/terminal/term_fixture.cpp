@@ -70,6 +70,7 @@ void TermTest::TearDown() {
         term = nullptr;
     }
     term_menu_reset();
+    kbuffer[0] = 0;
     for (int sig = 1; sig <= 15; sig++)
         signal(sig, SIG_DFL);
     signal(SIGCHLD, SIG_DFL);
