@@ -65,6 +65,9 @@ int hw_touchpanel_ready(void);
 int hw_safemode(void);
 // Non-zero when the device really slept.
 int hw_sleep(int ms, int idle);
+// Ends a wait of hw_sleep at once (or the next one, if none is under way);
+// safe to call from a signal handler.
+void hw_wakeup(void);
 void hw_suspend_display(void);
 void hw_resume_display(void);
 void hw_setalarm(time_t t);

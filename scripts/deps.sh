@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick bash coreutils
   clang libclang-rt-14-dev clang-format
+  python3 # the window tests press the close button through Xlib with ctypes
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #define emu_panel_reset    hw_emu_panel_reset
 #define emu_input_reset    hw_emu_input_reset
 #define emu_device_command hw_emu_device_command
+#define emu_device_open    hw_emu_device_open
 #define emu_device_reset   hw_emu_device_reset
 
 #ifdef __cplusplus
@@ -44,6 +45,8 @@ void emu_input_reset(void);
 
 // Device state (hw_emulator_device.cpp): the menu commands that change it.
 void emu_device_command(int command);
+// Takes the emulated device's own settings when the window opens.
+void emu_device_open(void);
 void emu_device_reset(void);
 
 #ifdef __cplusplus

@@ -1,11 +1,14 @@
 // hw_emulator_device.cpp: the emulated reader's state (battery, card, cable,
-// g-sensor), its clock, the idle wait, the player back end and fixed answers.
-#include <sys/time.h>
+// g-sensor, touch panel), its clock, the idle wait, the player back end and
+// fixed answers.
 
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 #include "hw.h"
 #include "hw_emulator.h"
@@ -25,11 +28,20 @@ constexpr int kIdleWaitMs = 5;
 constexpr int kTrackSize = 2500000;
 constexpr int kEqualizerBytes = 128;
 
+// The emulated device's setting of its touch panel in "/etc/device.cfg":
+// "touchpanel=0" makes a reader without one.
+const char kDeviceSettings[] = "/etc/device.cfg";
+const char kTouchSetting[] = "touchpanel";
+
 struct Device {
     int emu_battery = 5;   // level 0..5; charge is 20 x level percent
     int emu_sdcard = 1;    // memory card inserted
     int emu_charging = 0;  // USB cable plugged
     int emu_gpos = -1;     // -1 lying flat, else an orientation 0..3
+    int emu_touch = 1;     // the reader has a touch panel
+    int touch_chosen = 0;  // the menu or a test chose emu_touch; the setting no longer counts
+    int emu_safemode = 0;  // started in safe mode (tests only)
+    int emu_storage = 1;   // the storage reports itself ready (tests only)
     char **playlist = nullptr;
     int track = 0, trackpos = 0;
     int playerstate = 0, playermode = 0, playervolume = 0;
@@ -46,10 +58,43 @@ void free_playlist() {
     dev.playlist = nullptr;
 }
 
-int64_t system_us() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+// The value of one key of the emulated device's settings file (keys ignore
+// case, blanks lead no value, the last line wins), or -1 when absent. The
+// file is the runtime's to read in full; the device layer needs only this.
+int device_setting(const char *key) {
+    char host[4096];
+    FILE *f = fopen(hw_device_path(kDeviceSettings, host, sizeof host), "r");
+    if (!f)
+        return -1;
+    int value = -1;
+    char line[256];
+    size_t klen = strlen(key);
+    while (fgets(line, sizeof line, f)) {
+        const char *p = line;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (strncasecmp(p, key, klen) != 0 || p[klen] != '=')
+            continue;
+        p += klen + 1;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        value = int(strtol(p, nullptr, 0));
+    }
+    fclose(f);
+    return value;
+}
+
+int64_t clock_us(clockid_t id) {
+    struct timespec ts;
+    clock_gettime(id, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Before a backend is chosen: the system's monotonic clock, counted from
+// the time of day it was first asked at.
+int64_t steady_us() {
+    static const int64_t offset = clock_us(CLOCK_REALTIME) - clock_us(CLOCK_MONOTONIC);
+    return clock_us(CLOCK_MONOTONIC) + offset;
 }
 
 } // namespace
@@ -64,9 +109,28 @@ extern "C" void emu_device_command(int command) {
         dev.emu_charging = 402 - command;
     else if (command >= 500 && command <= 504)
         dev.emu_gpos = command - 501;
+    else if (command == 601 || command == 602)
+        emulator_set_touchpanel(602 - command);
 }
 
 extern "C" void emulator_set_battery_percent(int percent) { dev.charge_percent = percent; }
+
+extern "C" void emu_device_open(void) {
+    if (dev.touch_chosen)
+        return;
+    int setting = device_setting(kTouchSetting);
+    if (setting >= 0)
+        dev.emu_touch = setting ? 1 : 0;
+}
+
+extern "C" void emulator_set_touchpanel(int present) {
+    dev.emu_touch = present ? 1 : 0;
+    dev.touch_chosen = 1;
+}
+
+extern "C" void emulator_set_safemode(int on) { dev.emu_safemode = on ? 1 : 0; }
+
+extern "C" void emulator_set_storage_ready(int ready) { dev.emu_storage = ready ? 1 : 0; }
 
 extern "C" void emu_device_reset(void) {
     free_playlist();
@@ -81,14 +145,17 @@ extern "C" void emulator_reset(void) {
 
 /* ---- Clock ---- */
 
+// The time of day: the device's clock, shown to the user.
 extern "C" time_t hw_gettime(void) {
     const Winsys *ws = winsys_current();
-    return ws ? time_t(ws->now_us() / 1000000) : time(nullptr);
+    return ws ? time_t(ws->wall_us() / 1000000) : time(nullptr);
 }
 
+// The time base of timers, time-outs and delays: a steady clock, so that a
+// change of the desktop's time of day never moves them.
 extern "C" int64_t hw_timeinms(void) {
     const Winsys *ws = winsys_current();
-    return (ws ? ws->now_us() : system_us()) / 1000;
+    return (ws ? ws->now_us() : steady_us()) / 1000;
 }
 
 extern "C" void hw_pause_us(int us) {
@@ -107,6 +174,12 @@ extern "C" int hw_sleep(int ms, int) {
     if (ws && ms > 0)
         ws->wait_message(ms < kIdleWaitMs ? ms : kIdleWaitMs);
     return 0;
+}
+
+extern "C" void hw_wakeup(void) {
+    const Winsys *ws = emu_window();
+    if (ws)
+        ws->wake();
 }
 
 /* ---- Device state ---- */
@@ -131,8 +204,8 @@ extern "C" int hw_gsensor_ready(void) { return 1; }
 extern "C" void hw_set_gsensor(int) {}
 extern "C" void hw_suspend_gsensor(void) {}
 extern "C" void hw_resume_gsensor(void) {}
-extern "C" int hw_touchpanel_ready(void) { return 1; }
-extern "C" int hw_safemode(void) { return 0; }
+extern "C" int hw_touchpanel_ready(void) { return dev.emu_touch; }
+extern "C" int hw_safemode(void) { return dev.emu_safemode; }
 extern "C" void hw_suspend_display(void) {}
 extern "C" void hw_resume_display(void) {}
 extern "C" void hw_setalarm(time_t) {}
@@ -143,7 +216,7 @@ extern "C" void hw_usblink(void) {}
 extern "C" void hw_settime(time_t) {}
 extern "C" void hw_remountfs(void) {}
 extern "C" void hw_set_keylock(int) {}
-extern "C" int hw_usbready(void) { return 1; }
+extern "C" int hw_usbready(void) { return dev.emu_storage; }
 extern "C" int hw_writelogo(const Bitmap *) { return 1; }
 extern "C" int hw_isbookshelf(void) { return 0; }
 extern "C" const char *hw_getmodel(void) { return "Solvarinth"; }

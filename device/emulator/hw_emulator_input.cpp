@@ -36,6 +36,7 @@ void mark_menu(void) {
     menu[0].checked_command = 200 + hw_power() / 20;
     menu[1].checked_command = 302 - hw_issdinserted();
     menu[2].checked_command = 402 - hw_ischarging();
+    menu[4].checked_command = 602 - hw_touchpanel_ready();
 }
 
 // Translates one message; 1 with the event filled in, 0 for no event.
@@ -61,6 +62,11 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
     case WM_LBUTTON_DOWN:
     case WM_LBUTTON_UP:
     case WM_MOUSE_MOVE:
+        // Without a touch panel the left button is only a mouse.
+        if (!hw_touchpanel_ready()) {
+            input.pointer_active = 0;
+            return 0;
+        }
         if (msg.kind == WM_LBUTTON_DOWN)
             input.pointer_active = 1;
         else if (msg.kind == WM_LBUTTON_UP)

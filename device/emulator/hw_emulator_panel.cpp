@@ -47,12 +47,18 @@ WinMenuEntry subMenuGsensor[] = {
     {"Landscape 90", 502, nullptr, 0, 0},  {"Landscape 270", 503, nullptr, 0, 0},
     {"Portrait 180", 504, nullptr, 0, 0},  {nullptr, 0, nullptr, 0, 0},
 };
+WinMenuEntry subMenuTouch[] = {
+    {"On", 601, nullptr, 0, 0},
+    {"Off", 602, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
 // "Position" carries no radio mark: the g-sensor has no one true state.
 WinMenuEntry winMenu[] = {
     {"Battery", 0, subMenuBattery, 1, 205},
     {"SD Card", 0, subMenuSD, 1, 301},
     {"USB cable", 0, subMenuUSB, 1, 402},
     {"Position", 0, subMenuGsensor, 0, 0},
+    {"Touch panel", 0, subMenuTouch, 1, 601},
     {nullptr, WINMENU_SEPARATOR, nullptr, 0, 0},
     {"Exit", 901, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
@@ -259,6 +265,7 @@ extern "C" void hw_init(void) {
     }
     panel.ws = ws;
     panel.bmdata = image;
+    emu_device_open();
     memset(panel.bmdata, 0xff, size_t(WIDTH) * HEIGHT * 4);
     printf("hwnd=%li\n", ws->window_id());
     fflush(stdout);
@@ -329,4 +336,5 @@ extern "C" void emu_panel_reset(void) {
     winMenu[0].checked_command = 205;
     winMenu[1].checked_command = 301;
     winMenu[2].checked_command = 402;
+    winMenu[4].checked_command = 601;
 }

@@ -32,6 +32,9 @@
 #define offscreen_update_count  hw_offscreen_update_count
 #define emulator_reset          hw_emulator_reset
 #define emulator_set_battery_percent hw_emulator_set_battery_percent
+#define emulator_set_touchpanel hw_emulator_set_touchpanel
+#define emulator_set_safemode hw_emulator_set_safemode
+#define emulator_set_storage_ready hw_emulator_set_storage_ready
 
 #ifdef __cplusplus
 extern "C" {
@@ -40,12 +43,20 @@ extern "C" {
 // Empties the queue and the record, sets the clock to its fixed start and
 // the image to white.
 void offscreen_reset(void);
-// Puts the emulated device (battery, card, cable, position, held keys,
-// pointer, player) back to its start state.
+// Puts the emulated device (battery, card, cable, position, touch panel,
+// safe mode, storage, held keys, pointer, player) back to its start state.
 void emulator_reset(void);
 // Makes the battery report exactly percent (0 and up) until a battery level
 // is picked from the menu; -1 goes back to the level's charge.
 void emulator_set_battery_percent(int percent);
+
+// What the emulated device answers where the window has no control: a
+// reader with or without a touch panel (the right-button menu's "Touch
+// panel" sets the same; it then outlasts the device's "touchpanel" setting),
+// started in safe mode, and storage that is not yet ready after a wake-up.
+void emulator_set_touchpanel(int present);
+void emulator_set_safemode(int on);
+void emulator_set_storage_ready(int ready);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through

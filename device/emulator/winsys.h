@@ -65,7 +65,8 @@ typedef struct Winsys {
     // position; a pick comes back later as WM_MENU_COMMAND.
     void (*popup_menu)(const WinMenuEntry *entries, int screen_x, int screen_y);
     void (*sleep_ms)(int ms);
-    // Microseconds of the backend's clock (the system clock for GTK).
+    // Microseconds of the backend's steady clock, which timers and delays
+    // run on: it never jumps (monotonic under GTK, the test clock offscreen).
     int64_t (*now_us)(void);
     void (*pause_us)(int us);
     int (*message_box)(const char *caption, const char *text, int type);
@@ -75,6 +76,12 @@ typedef struct Winsys {
     // A number that names the window to the desktop (the X window id under
     // X11), printed at start so that scripts can find the window; 0 if none.
     long (*window_id)(void);
+    // Microseconds since the epoch: the device's time of day (the system
+    // clock under GTK, the test clock offscreen).
+    int64_t (*wall_us)(void);
+    // Ends the wait_message under way, or else the next one; safe to call
+    // from a signal handler.
+    void (*wake)(void);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

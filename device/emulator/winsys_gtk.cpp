@@ -5,11 +5,16 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "winsys.h"
@@ -66,16 +71,25 @@ constexpr int kPumpBatch = 32;
 // desktop once a millisecond is quick enough for input and saves most of
 // the system calls.
 constexpr gint64 kPumpIntervalUs = 1000;
+// How long opening waits for the window's first drawing, in steps.
+constexpr gint64 kFirstFrameWaitUs = 1000000;
+constexpr int kFirstFrameStepMs = 5;
 
 struct Gtk {
     int probed, usable;
     GtkWidget *window, *area, *menu;
+    int closed;           // the window was closed; its image lives on
+    int drawn;            // the window has shown its image at least once
     cairo_surface_t *surface;
     uint32_t *image;
     std::deque<WinMsg> queue;
     gint64 last_pump_us;  // monotonic time of the last look at the desktop
     GdkEvent *menu_event; // the right-button press the menu opens at
     int building_menu;    // radio items report activations while they are set up
+    // A wake-up asked for (from a signal handler too): the flag ends the
+    // wait it finds, the byte in the pipe the poll it lands in.
+    volatile sig_atomic_t woken;
+    int wake_pipe[2] = {-1, -1};
 };
 Gtk gtk;
 
@@ -88,6 +102,7 @@ void pump() {
 }
 
 gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer) {
+    gtk.drawn = 1;
     if (gtk.surface) {
         cairo_set_source_surface(cr, gtk.surface, 0, 0);
         cairo_paint(cr);
@@ -135,10 +150,23 @@ gboolean on_motion(GtkWidget *, GdkEventMotion *event, gpointer) {
     return TRUE;
 }
 
-// The emulator decides what closing means; the window stays until then.
-gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
+// The close button: the emulator hears of it and the window goes at once,
+// as the desktop expects; what the program draws while it ends is not shown.
+// The window is destroyed here and the desktop told at once: the program
+// may not come back to the window system before it ends.
+gboolean on_delete(GtkWidget *window, GdkEvent *, gpointer) {
     push(WM_CLOSE_REQUEST, 0, 0, 0);
+    GdkDisplay *display = gtk_widget_get_display(window);
+    gtk_widget_destroy(window);
+    gdk_display_flush(display);
     return TRUE;
+}
+
+// The image stays: the emulator keeps writing into it until the program ends.
+void on_destroy(GtkWidget *, gpointer) {
+    gtk.window = gtk.area = nullptr;
+    gtk.menu = nullptr; // attached to the window, destroyed with it
+    gtk.closed = 1;
 }
 
 void on_menu_activate(GtkMenuItem *item, gpointer) {
@@ -182,13 +210,23 @@ gboolean on_timeout(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
-// Runs GTK until ms have passed or, with for_message, a message came.
+gboolean on_wake_pipe(gint fd, GIOCondition, gpointer) {
+    char buf[64];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Runs GTK until ms have passed or, with for_message, a message came or a
+// wake-up was asked for (which that wait then takes).
 void run_for(int ms, bool for_message) {
     int done = 0;
     guint id = g_timeout_add(guint(ms), on_timeout, &done);
-    while (!done && !(for_message && !gtk.queue.empty()))
+    while (!done && !(for_message && !gtk.queue.empty()) && !gtk.woken)
         g_main_context_iteration(nullptr, TRUE);
     gtk.last_pump_us = g_get_monotonic_time();
+    if (for_message)
+        gtk.woken = 0;
     if (!done)
         g_source_remove(id);
 }
@@ -204,9 +242,9 @@ int gtk_probe(void) {
 }
 
 int gtk_open(int w, int h, const char *title, uint32_t **image) {
-    if (gtk.window) {
+    if (gtk.window || gtk.closed) {
         *image = gtk.image;
-        return 1;
+        return gtk.image != nullptr;
     }
     if (!gtk_probe())
         return 0;
@@ -223,6 +261,11 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     }
     if (!gtk.image)
         return 0;
+    // The panel is white before anything is drawn: so is the window's
+    // first frame.
+    memset(gtk.image, 0xff, size_t(w) * size_t(h) * 4);
+    if (gtk.surface)
+        cairo_surface_mark_dirty(gtk.surface);
 
     gtk.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtk.window), title);
@@ -239,7 +282,18 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     g_signal_connect(gtk.window, "key-press-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(gtk.window, "key-release-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(gtk.window, "delete-event", G_CALLBACK(on_delete), nullptr);
+    g_signal_connect(gtk.window, "destroy", G_CALLBACK(on_destroy), nullptr);
     gtk_widget_show_all(gtk.window);
+    if (pipe2(gtk.wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0)
+        g_unix_fd_add(gtk.wake_pipe[0], G_IO_IN, on_wake_pipe, nullptr);
+    else
+        gtk.wake_pipe[0] = gtk.wake_pipe[1] = -1;
+    // The window is up once it has shown the white image (bounded, should
+    // the desktop never ask for a drawing).
+    gint64 until = g_get_monotonic_time() + kFirstFrameWaitUs;
+    while (!gtk.drawn && g_get_monotonic_time() < until)
+        run_for(kFirstFrameStepMs, false);
+    gdk_display_flush(gtk_widget_get_display(gtk.window));
     pump();
     *image = gtk.image;
     return 1;
@@ -293,10 +347,18 @@ void gtk_sleep_ms(int ms) {
         usleep(useconds_t(ms) * 1000);
 }
 
-int64_t gtk_now_us(void) {
+int64_t gtk_wall_us(void) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+// The steady clock of timers and delays: monotonic, so that setting the
+// desktop's clock neither fires nor stalls them, and counted from the time
+// of day it started at, so that its values still read as times.
+int64_t gtk_now_us(void) {
+    static const int64_t offset = gtk_wall_us() - g_get_monotonic_time();
+    return g_get_monotonic_time() + offset;
 }
 
 void gtk_pause_us(int us) {
@@ -327,6 +389,17 @@ int gtk_message_box(const char *caption, const char *text, int type) {
 
 void gtk_note_update(int, int, int, int, int, int) {}
 
+void gtk_wake(void) {
+    gtk.woken = 1;
+    if (gtk.wake_pipe[1] >= 0) {
+        int saved = errno;
+        if (write(gtk.wake_pipe[1], "", 1) < 0) {
+            // a full pipe wakes the poll as well
+        }
+        errno = saved;
+    }
+}
+
 long gtk_window_id(void) {
 #ifdef GDK_WINDOWING_X11
     if (gtk.window) {
@@ -343,5 +416,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id,
+    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us, gtk_wake,
 };

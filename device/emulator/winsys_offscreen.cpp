@@ -119,12 +119,15 @@ void off_note_update(int kind, int x, int y, int w, int h, int bw) {
 
 long off_window_id(void) { return 1; }
 
+// Waits here never block, so there is nothing to end.
+void off_wake(void) {}
+
 } // namespace
 
 extern "C" const Winsys winsys_offscreen = {
     "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
     off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
-    off_message_box, off_note_update, off_window_id,
+    off_message_box, off_note_update, off_window_id, off_now_us,   off_wake,
 };
 
 extern "C" void offscreen_reset(void) {

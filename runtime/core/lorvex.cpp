@@ -36,7 +36,18 @@ struct CoreState {
     LoopState loop;
     char evttype[16]; // lx_evttype's result for a code without a name
     void *mreserve;   // never touched except when memory runs out
+    // Written by the signal handler: the loop is running (and so will do the
+    // exit work of a signal itself), and the signal that asked it to end.
+    volatile sig_atomic_t in_loop;
+    volatile sig_atomic_t signalled;
 };
+
+// How long the loop has to finish the exit work of a signal before the
+// process ends without it.
+constexpr unsigned kSignalGraceSeconds = 3;
+
+// The watchdog of a signal's exit work: the work did not finish in time.
+void signal_grace_over(int) { _exit(127); }
 
 CoreState core;
 LoopState &loop = core.loop;
@@ -394,10 +405,26 @@ void lx_exit_handler(void) {
     lx_unlink("/tmp/.current");
 }
 
+// A signal may land anywhere, also inside the window system, which must not
+// be entered again from here: while the loop runs, the handler only asks it
+// to end, and the loop does the exit work ("HIDE", the hourglass, "EXIT") at
+// its next pass, where that is safe, then ends the process with 127. A
+// second signal, or exit work that takes too long, ends it at once. Outside
+// the loop no event has been delivered, so the exit work is only the file.
 void lx_signal_handler(int sig) {
-    (void)sig;
     lxstate.exit_request = 1;
-    lx_exit_handler();
+    if (core.in_loop && !core.signalled && getpid() == lxstate.pid) {
+        core.signalled = sig;
+        struct sigaction grace;
+        memset(&grace, 0, sizeof grace);
+        grace.sa_handler = signal_grace_over;
+        sigaction(SIGALRM, &grace, NULL);
+        alarm(kSignalGraceSeconds);
+        hw_wakeup();
+        return;
+    }
+    if (!core.in_loop)
+        lx_exit_handler();
     _exit(127);
 }
 
@@ -425,6 +452,7 @@ int lx_loop_begin(EventHandler handler) {
     loop.gsensor_polled = hw_timeinms();
     loop.active = 1;
     loop.usb_seen = 1;
+    core.in_loop = 1;
     return 1;
 }
 
@@ -472,6 +500,11 @@ void lx_loop_end(void) {
     if (lxstate.handler)
         lxstate.handler(EVT_HIDE, 0, 0);
     lx_exit_handler();
+    core.in_loop = 0;
+    if (core.signalled) {
+        fflush(NULL);
+        _exit(127);
+    }
 }
 
 void LorvexMain(EventHandler handler) {

@@ -93,6 +93,8 @@ void usbdialog_cb(int button) {
         return;
     power.usb_save_orientation = lxstate.orientation;
     free(power.usb_save_bitmap);
+    // The link screen goes to the screen whatever the program draws into.
+    Canvas *canvas = GetCanvas();
     SetCanvas(NULL);
     power.usb_save_bitmap = BitmapFromScreen(0, 0, ScreenWidth(), ScreenHeight());
     SetOrientation(0);
@@ -106,6 +108,7 @@ void usbdialog_cb(int button) {
     DrawTextRect(0, H - 200, W, 190, GetLangText("@USB_link"), 66);
     FullUpdate();
     lxstate.no_exit_hourglass = 1;
+    SetCanvas(canvas);
     hw_usblink();
 }
 
@@ -113,11 +116,13 @@ void lx_usb_unplugged(void) {
     if (!power.usb_save_bitmap)
         return;
     SetOrientation(power.usb_save_orientation);
+    Canvas *canvas = GetCanvas();
     SetCanvas(NULL);
     DrawBitmap(0, 0, power.usb_save_bitmap);
     free(power.usb_save_bitmap);
     power.usb_save_bitmap = NULL;
     FullUpdate();
+    SetCanvas(canvas);
 }
 
 void lx_actualize_panel(int flag) {

@@ -518,6 +518,7 @@ struct HashTable {
     HashAddProc addproc;
     HashDelProc delproc;
     HashEntry **items; // chain heads, null for an empty bucket
+    struct HashIndex *index; // the hash module's own lookup aid once chains grow long; null before
 };
 
 // Value procedures: def_ keeps the pointer as it is (and frees nothing),

@@ -281,7 +281,7 @@ int on_keyrepeat(int key, int count) {
         break;
     case KC_LEFT:
         if (ks.area == AREA_TEXT) {
-            ks.selectall = 0;
+            // A word move moves only the cursor; the selection stays.
             ks.cpos = kbd_word_left(ks.cpos);
             draw_edit_line(1);
             return 0;
@@ -291,7 +291,6 @@ int on_keyrepeat(int key, int count) {
         break;
     case KC_RIGHT:
         if (ks.area == AREA_TEXT) {
-            ks.selectall = 0;
             ks.cpos = kbd_word_right(ks.cpos);
             draw_edit_line(1);
             return 0;

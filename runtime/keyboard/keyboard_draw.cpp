@@ -133,23 +133,14 @@ void draw_centred_text(int x, int y, int w, int h, const char *text, Font *f) {
     DrawString(x + (w - StringWidth(text)) / 2, y + (h - f->height) / 2, text);
 }
 
-// A space key is shown as a small open bracket on the base line.
-void draw_space_mark(int x, int y, int w, int h) {
-    int mw = w / 2, mx = x + (w - mw) / 2, my = y + h - h / 3;
-    DrawLine(mx, my, mx + mw - 1, my, kBlack);
-    DrawLine(mx, my - 3, mx, my, kBlack);
-    DrawLine(mx + mw - 1, my - 3, mx + mw - 1, my, kBlack);
-}
-
 // ---- Key-navigated form ----
 
-// One key cell with its character; sel marks the selected key.
+// One key cell with its character; sel marks the selected key. A space key
+// is its cell alone: the blanks that centre a short line are space keys too.
 void draw_key(int x, int y, uint16_t c, int sel) {
     if (c == '~')
         draw_centred_bitmap(x, y, ks.cw, ks.ch, images.keyboard_bs);
-    else if (c == ' ')
-        draw_space_mark(x, y, ks.cw, ks.ch);
-    else if (c)
+    else if (c && c != ' ')
         draw_char(x + (ks.cw - CharWidth(c)) / 2, y + ks.ch / 5, c);
     if (sel) {
         InvertArea(x - 2, y, ks.cw + 4, ks.ch - 1);

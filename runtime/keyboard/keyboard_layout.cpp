@@ -286,7 +286,10 @@ extern "C" void LoadKeyboard(const char *name) {
         kbd.clang = 0;
 }
 
+// In safe mode LoadKeyboard skips the user's files, so the list does too.
 extern "C" char **EnumKeyboards(void) {
+    if (hw_safemode())
+        return lx_enum_files(&kbd.kbd_list, "/ebrmain/language/keyboard", nullptr, nullptr, ".kbd");
     return lx_enum_files(&kbd.kbd_list, "/mnt/ext1/system/language/keyboard",
                          "/ebrmain/language/keyboard", nullptr, ".kbd");
 }

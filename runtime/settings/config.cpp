@@ -91,6 +91,10 @@ static void read_config_file(Config *cfg) {
 extern "C" {
 
 const ConfigEditorItem *check_ce_version(const ConfigEditorItem *list) {
+    // The list made last time is already in the current layout; freeing it
+    // would leave the caller with nothing.
+    if (list && list == config.newce)
+        return list;
     lx_free(config.newce);
     config.newce = nullptr;
     if (!list)

@@ -100,22 +100,23 @@ int lx_plain_name(const char *name) {
 
 void LoadLanguage(const char *code) {
     ensure_table();
+    // The code may be a text of the table that is about to be emptied.
+    char *own_code = code ? lx_strdup(code) : nullptr;
     hash_clear(lang.langhash);
-    FILE *f = hw_safemode() ? nullptr : open_language(USER_LANGUAGES, code);
+    const char *name = own_code;
+    FILE *f = hw_safemode() ? nullptr : open_language(USER_LANGUAGES, name);
     if (!f)
-        f = open_language(DEVICE_LANGUAGES, code);
+        f = open_language(DEVICE_LANGUAGES, name);
     if (!f) {
-        code = "en";
-        f = open_language(DEVICE_LANGUAGES, code);
+        name = "en";
+        f = open_language(DEVICE_LANGUAGES, name);
     }
-    if (!f)
-        return;
-    // The code may be a value of the table that is about to change.
-    char *own_code = lx_strdup(code);
-    read_lang_name(f, own_code);
-    lang.is_rtl = 0;
-    read_lang_lines(f);
-    lx_fclose(f);
+    if (f) {
+        read_lang_name(f, name);
+        lang.is_rtl = 0;
+        read_lang_lines(f);
+        lx_fclose(f);
+    }
     lx_free(own_code);
 }
 

@@ -15,6 +15,7 @@ enum {
     THEME_BUCKETS = 1021,
     MAX_INDEX = 16 << 20, // a resource index larger than this is not a theme's
     FONT_SPEC = 64,       // font specifications: the first 63 characters
+    THEME_NAME = 512,     // a longer name cannot make a path of a theme file
 };
 
 static const char USER_THEMES[] = "/mnt/ext1/system/themes";
@@ -170,13 +171,15 @@ static const struct {
 
 extern "C" {
 
-void OpenTheme(const char *name) {
+void OpenTheme(const char *given) {
+    // The name may be a string of the theme that is about to be emptied.
+    char name[THEME_NAME];
+    if ((size_t)snprintf(name, sizeof name, "%s", given ? given : "default") >= sizeof name)
+        name[0] = 0; // no theme has such a name: the fallback opens
     forget_theme();
     if (!theme.chash)
         theme.chash = hash_new(THEME_BUCKETS);
     hash_clear(theme.chash);
-    if (!name)
-        name = "default";
     FILE *f = nullptr;
     if (strcasecmp(name, "default") != 0 && !hw_safemode())
         f = open_theme_file(USER_THEMES, name);
@@ -237,10 +240,6 @@ const char *GetThemeString(const char *key, const char *deflt) {
 void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flags) {
     if (!r)
         return;
-    r->x = clamp16(x);
-    r->y = clamp16(y);
-    r->w = clamp16(w);
-    r->h = clamp16(h);
     r->flags = (unsigned)flags;
     const char *v = nullptr;
     if (theme.chash && key) {
@@ -248,13 +247,12 @@ void GetThemeRect(const char *key, Rect *r, int x, int y, int w, int h, int flag
         // An empty landscape value keeps the defaults in landscape.
         v = land ? land : (const char *)hash_find(theme.chash, key);
     }
-    if (!v || !*v)
-        return;
     // Up to five parts: x, y, w, h, then the flag letters; a missing comma
-    // leaves the later fields at their defaults.
+    // leaves the later fields at their defaults. Negative values count from
+    // the screen's edges whether they came from the theme or the defaults.
     long long f[4] = {x, y, w, h};
-    const char *p = v;
-    for (int i = 0;;) {
+    const char *p = v && *v ? v : nullptr;
+    for (int i = 0; p;) {
         // Held to the int range, so the edge arithmetic below cannot
         // overflow on absurd numbers; clamp16 then takes them to 16 bits.
         f[i] = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, strtoll(p, nullptr, 0)));
@@ -307,6 +305,9 @@ Font *GetThemeFont(const char *key, const char *deflt) {
         *comma = 0;
         char *rest = comma + 1;
         size = (int)strtol(rest, nullptr, 10);
+        // An empty or zero size is no size: the font keeps the default one.
+        if (size < 1)
+            size = 12;
         char *second = strchr(rest, ',');
         if (second)
             color = (int)strtol(second + 1, nullptr, 0);

@@ -407,7 +407,10 @@ extern "C" char **EnumFonts(void) {
     free_enum_result();
     if (!fonts.library && FT_Init_FreeType(&fonts.library) != 0)
         fonts.library = nullptr;
-    lx_enum_files(&fonts.enum_listing, DEVICE_FONT_DIR, USER_FONT_DIR, nullptr, ".ttf");
+    // In safe mode OpenFont skips the user's fonts, so the list does too.
+    const int safe = hw_safemode();
+    lx_enum_files(&fonts.enum_listing, DEVICE_FONT_DIR, safe ? nullptr : USER_FONT_DIR, nullptr,
+                  ".ttf");
     int count = 0, capacity = ENUM_GROWTH;
     char **out = static_cast<char **>(lx_malloc(sizeof(char *) * static_cast<size_t>(capacity)));
     auto add = [&](char *name) {
@@ -426,7 +429,7 @@ extern "C" char **EnumFonts(void) {
     for (char **p = fonts.enum_listing; fonts.library && p && *p; p++) {
         FT_Face face = nullptr;
         for (const Try &t : TRIES)
-            if (!face)
+            if (!face && !(safe && t.dir == USER_FONT_DIR))
                 face = static_cast<FT_Face>(test_face(t.dir, *p, t.ext, -1));
         if (!face)
             continue;

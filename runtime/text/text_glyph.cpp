@@ -279,8 +279,10 @@ extern "C" int lx_stringwidth(const unsigned short *text, int count) {
         unsigned short c = text[i];
         if (c >= 1 && c <= 9) {
             // Any switch that took effect is undone at the end, even when
-            // a later code selects nothing.
+            // a later code selects nothing. The drawing kerns no pair across
+            // a code (the two sides may be in different fonts), nor does this.
             switched |= cmd_change_font(c, start_color);
+            first = true;
             continue;
         }
         sum += CharWidth(c);

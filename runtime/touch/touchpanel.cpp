@@ -73,6 +73,13 @@ extern "C" int lx_setup_touchpanel(void) {
     return ts.tsstate;
 }
 
-extern "C" int QueryTouchpanel(void) { return ts.tsstate; }
+// The panel may come and go while a program runs (the emulated reader's
+// menu switches it), so the answer follows the device, loading the
+// calibration again when the panel returns.
+extern "C" int QueryTouchpanel(void) {
+    if (lxstate.opened && (ts.tsstate != TS_NONE) != (hw_touchpanel_ready() != 0))
+        lx_setup_touchpanel();
+    return ts.tsstate;
+}
 
 extern "C" void lx_touch_reset(void) { ts = TouchState{}; }

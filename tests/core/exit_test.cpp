@@ -77,6 +77,67 @@ TEST_F(ExitTest, SignalEndsTheProcessWithExit) {
         ::testing::ExitedWithCode(127), "got EXIT");
 }
 
+// A program whose "INIT" handler is interrupted by a signal, as it might be
+// anywhere, also inside the window system: the handler comes back, and the
+// exit work is done by the loop afterwards.
+int raise_on_init(int type, int, int) {
+    if (type == EVT_INIT) {
+        raise(SIGTERM);
+        fputs("back from the signal\n", stderr);
+    }
+    if (type == EVT_HIDE)
+        fputs("got HIDE\n", stderr);
+    if (type == EVT_EXIT)
+        fputs("got EXIT\n", stderr);
+    return 0;
+}
+
+TEST_F(ExitTest, SignalInTheLoopEndsItWhereThatIsSafe) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LorvexMain(raise_on_init), ::testing::ExitedWithCode(127),
+                "back from the signal\ngot HIDE\n(.|\n)*got EXIT");
+}
+
+// A handler that never returns after the signal: the process still ends.
+int stuck_on_init(int type, int, int) {
+    if (type == EVT_INIT) {
+        raise(SIGINT);
+        fputs("stuck\n", stderr);
+        for (;;)
+            pause();
+    }
+    return 0;
+}
+
+TEST_F(ExitTest, SignalEndsTheProcessEvenWhenTheLoopNeverComesBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LorvexMain(stuck_on_init), ::testing::ExitedWithCode(127), "stuck");
+}
+
+// A second signal while the first one's exit work waits ends at once.
+int signalled_twice(int type, int, int) {
+    if (type == EVT_INIT) {
+        raise(SIGTERM);
+        raise(SIGHUP);
+        fputs("not reached\n", stderr);
+    }
+    if (type == EVT_EXIT)
+        fputs("got EXIT\n", stderr);
+    return 0;
+}
+
+TEST_F(ExitTest, SecondSignalEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LorvexMain(signalled_twice);
+            fputs("the loop ended\n", stderr);
+            exit(0);
+        },
+        // Nothing after the start-up's own line: no "EXIT", no return.
+        ::testing::ExitedWithCode(127), "calibration values\n$");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Runs at the exit of the death test's child, before the runtime's own exit
 // handler: says whether the one message shown was the out-of-memory error,

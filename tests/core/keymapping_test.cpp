@@ -105,7 +105,18 @@ TEST_F(KeyMappingTest, ReadKaReadsBothActionsOfOneKey) {
     read_ka(GetGlobalConfig(), act0, act1, 5, "@KA_x", "@KA_y");
     EXPECT_STREQ(act0[5], "@KA_a");
     EXPECT_STREQ(act1[5], "@KA_y");
-    read_ka(GetGlobalConfig(), act0, act1, 40, "@KA_x", "@KA_y"); // outside the table: ignored
+    // A key outside the table writes nothing, neither beyond nor before it:
+    // the arrays below have room around the 32 entries that shows it.
+    char mark[] = "untouched";
+    char *room0[96], *room1[96];
+    for (int i = 0; i < 96; i++)
+        room0[i] = room1[i] = mark;
+    for (int key : {32, 40, -1, -32})
+        read_ka(GetGlobalConfig(), room0 + 32, room1 + 32, key, "@KA_x", "@KA_y");
+    for (int i = 0; i < 96; i++) {
+        EXPECT_EQ(room0[i], mark) << i - 32;
+        EXPECT_EQ(room1[i], mark) << i - 32;
+    }
 }
 
 TEST_F(KeyMappingTest, PowerKeyActionText) {

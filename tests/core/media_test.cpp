@@ -8,20 +8,39 @@ namespace {
 class MediaTest : public lxtest::ScreenTest {};
 
 TEST_F(MediaTest, DeviceInformationComesFromTheDeviceLayer) {
-    EXPECT_STREQ(GetDeviceModel(), hw_getmodel());
-    EXPECT_STREQ(GetHardwareType(), hw_getplatform());
-    EXPECT_STREQ(GetSerialNumber(), hw_serialnumber());
-    EXPECT_STREQ(GetWaveformFilename(), hw_waveform_filename());
-    EXPECT_STREQ(GetDeviceKey(), hw_password());
-    EXPECT_EQ(GetHardwareDepth(), hw_depth());
-    EXPECT_EQ(GetBatteryPower(), hw_power());
-    EXPECT_EQ(GetTemperature(), hw_temperature());
-    EXPECT_EQ(IsSDinserted(), hw_issdinserted());
-    EXPECT_EQ(IsCharging(), hw_ischarging());
-    EXPECT_EQ(IsUSBconnected(), hw_isusbconnected());
-    EXPECT_EQ(IsPlayingMP3(), hw_isplaying());
+    EXPECT_STREQ(GetDeviceModel(), "Solvarinth");
+    EXPECT_STREQ(GetHardwareType(), "Emulator");
+    EXPECT_STREQ(GetSerialNumber(), VANTREL_SERIAL_NUMBER);
+    EXPECT_STREQ(GetWaveformFilename(), "svga");
+    EXPECT_STREQ(GetDeviceKey(), VANTREL_DEVICE_KEY);
+    EXPECT_EQ(GetHardwareDepth(), 2);
+    EXPECT_EQ(GetTemperature(), 25);
+    EXPECT_EQ(IsPlayingMP3(), 0);
+    EXPECT_EQ(WriteStartupLogo(nullptr), 1);
+    // What the emulator's menu and keys set reaches the answers.
+    struct {
+        int command;
+        int battery, sd, charging;
+    } states[] = {{0, 100, 1, 0}, {203, 60, 1, 0}, {302, 60, 0, 0}, {401, 60, 0, 1}, {200, 0, 0, 1}};
+    testing::internal::CaptureStderr();
+    for (const auto &st : states) {
+        if (st.command)
+            offscreen_command_at(offscreen_now_ms(), st.command);
+        int t, p1, p2;
+        while (offscreen_pending())
+            hw_nextevent(&t, &p1, &p2);
+        EXPECT_EQ(GetBatteryPower(), st.battery) << st.command;
+        EXPECT_EQ(IsSDinserted(), st.sd) << st.command;
+        EXPECT_EQ(IsCharging(), st.charging) << st.command;
+        EXPECT_EQ(IsUSBconnected(), st.charging) << st.command;
+    }
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(IsKeyPressed(KC_OK), 0);
-    EXPECT_EQ(WriteStartupLogo(nullptr), hw_writelogo(nullptr));
+    offscreen_key_at(offscreen_now_ms(), 0x0D, 1); // Enter held
+    int t, p1, p2;
+    hw_nextevent(&t, &p1, &p2);
+    EXPECT_EQ(IsKeyPressed(KC_OK), 1);
+    EXPECT_EQ(IsKeyPressed(KC_BACK), 0);
 }
 
 TEST_F(MediaTest, SoftwareVersionWithoutAVariant) {

@@ -1,5 +1,8 @@
 // power_test.cpp: power-off and key-lock timers, sleeping, the USB cable's
 // PC link and the status panel watcher, driven by the loop and the clock.
+#include <algorithm>
+#include <vector>
+
 #include "loop_support.h"
 #include "screen_assert.h"
 
@@ -98,7 +101,9 @@ TEST_F(PowerTest, KeyLockTimerIsNotRestartedWhileLocked) {
 TEST_F(PowerTest, GoSleepAsksTheDeviceLayer) {
     open();
     EXPECT_EQ(GoSleep(100, 1), 0); // the desktop device never really sleeps
-    EXPECT_EQ(SafeMode(), hw_safemode());
+    EXPECT_EQ(SafeMode(), 0);
+    emulator_set_safemode(1);
+    EXPECT_EQ(SafeMode(), 1);
 }
 
 TEST_F(PowerTest, CableAtStartStartsNoChargeCheck) {
@@ -129,6 +134,32 @@ TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
     EXPECT_TRUE(lxtest::AreaMatches("usb-restore", 0, 0, 800, 600, [](int x, int y) {
         return x < 200 && y < 100 ? 0 : 255;
     }));
+}
+
+// What the probes of the test below saw: the current canvas after the PC
+// link screen came and after the cable was pulled.
+Canvas *canvas_linked = nullptr, *canvas_restored = nullptr;
+
+TEST_F(PowerTest, TheCallersCanvasStaysCurrentAcrossThePcLink) {
+    // A program drawing into a canvas of its own when the cable comes and
+    // goes: the PC link screen and the restore go to the screen, and its
+    // canvas is current again after each.
+    open();
+    Canvas own = *GetCanvas();
+    std::vector<unsigned char> pixels(size_t(own.scanline) * size_t(own.height), 0x80);
+    own.pixels = pixels.data();
+    SetCanvas(&own);
+    canvas_linked = canvas_restored = nullptr;
+    SetHardTimer("LINKED", [] { canvas_linked = GetCanvas(); }, 2000);
+    SetHardTimer("RESTORED", [] { canvas_restored = GetCanvas(); }, 4000);
+    offscreen_command_at(at(100), 401);
+    offscreen_command_at(at(3000), 402);
+    run(4500);
+    EXPECT_EQ(full_updates_between(1000, 1200), 1);
+    EXPECT_EQ(full_updates_between(3000, 3400), 1);
+    EXPECT_EQ(canvas_linked, &own);
+    EXPECT_EQ(canvas_restored, &own);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x80), long(pixels.size()));
 }
 
 TEST_F(PowerTest, ChargeOnlyModeLeavesTheScreenAlone) {

@@ -137,12 +137,23 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
     FullUpdate();
     FineUpdate();
     EXPECT_TRUE(lxtest::AreaMatches("keylock-fb-after-all-kinds", 300, 0, 300, 120, drawn_by_program));
-    // The panel shows the 104 x 68 icon in the top right corner over white.
-    int drawn = 0;
+    // The panel shows the built-in 104 x 68 icon in the top right corner:
+    // its grey where its mask is set, the program's pixels elsewhere (after
+    // the last update, the fine one, in sixteen greys).
+    ASSERT_EQ(def_lock->width, 104);
+    ASSERT_EQ(def_lock->height, 68);
+    ASSERT_TRUE(def_lock->depth & 0x8000);
+    const unsigned char *mask = def_lock->data + def_lock->scanline * def_lock->height;
+    int opaque_pixels = 0;
     for (int y = 0; y < 68; y++)
-        for (int x = 600 - 104; x < 600; x++)
-            drawn += shown(x, y) != 255;
-    EXPECT_GT(drawn, 0);
+        for (int c = 0; c < 104; c++) {
+            bool opaque = mask[y * ((104 + 7) / 8) + c / 8] >> (7 - c % 8) & 1;
+            int level = def_lock->data[y * def_lock->scanline + c / 4] >> (6 - 2 * (c % 4)) & 3;
+            opaque_pixels += opaque;
+            int under = 17 * (drawn_by_program(600 - 104 + c, y) / 16);
+            ASSERT_EQ(shown(600 - 104 + c, y), opaque ? level * 85 : under) << c << "," << y;
+        }
+    EXPECT_GT(opaque_pixels, 0);
     for (int y = 70; y < 100; y++)
         for (int x = 420; x < 590; x++)
             ASSERT_EQ(shown(x, y), 255) << x << "," << y;
@@ -156,7 +167,7 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
 }
 
 TEST_F(UpdateTest, FineUpdateSupportAndExitHourglass) {
-    EXPECT_EQ(FineUpdateSupported(), hw_capable16());
+    EXPECT_EQ(FineUpdateSupported(), 1); // the emulated panel refines to 16 greys
     EXPECT_EQ(lxstate.no_exit_hourglass, 0);
     DisableExitHourglass();
     EXPECT_EQ(lxstate.no_exit_hourglass, 1);

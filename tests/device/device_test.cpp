@@ -33,6 +33,40 @@ TEST_F(DeviceTest, FixedAnswers) {
         EXPECT_EQ(a.value, a.expected) << a.name;
 }
 
+TEST_F(DeviceTest, TouchPanelSettingSafeModeAndStorageAreTheDevices) {
+    // The device's "touchpanel" setting is taken when the window opens; a
+    // choice of the menu (or a test) outlasts it.
+    struct {
+        const char *settings;
+        int touch;
+    } cases[] = {
+        {"language=en\n", 1},
+        {"language=en\n  TouchPanel= 0\n", 0},
+        {"touchpanel=0\ntouchpanel=1\n", 1},
+        {"touchpanel =0\n", 1}, // a blank before "=" belongs to the key
+    };
+    for (const auto &c : cases) {
+        root().write("/etc/device.cfg", c.settings);
+        emulator_reset();
+        hw_init();
+        EXPECT_EQ(hw_touchpanel_ready(), c.touch) << c.settings;
+    }
+    root().write("/etc/device.cfg", "touchpanel=0\n");
+    emulator_reset();
+    emulator_set_touchpanel(1);
+    hw_init();
+    EXPECT_EQ(hw_touchpanel_ready(), 1);
+
+    emulator_set_safemode(1);
+    emulator_set_storage_ready(0);
+    EXPECT_EQ(hw_safemode(), 1);
+    EXPECT_EQ(hw_usbready(), 0);
+    emulator_reset();
+    EXPECT_EQ(hw_safemode(), 0);
+    EXPECT_EQ(hw_usbready(), 1);
+    EXPECT_EQ(hw_touchpanel_ready(), 1);
+}
+
 TEST_F(DeviceTest, GsensorWritesOnlyThroughGivenPointers) {
     int x = 7, z = 9;
     EXPECT_EQ(hw_read_gsensor(&x, nullptr, &z), -1);

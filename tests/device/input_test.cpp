@@ -141,25 +141,33 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     EXPECT_TRUE(drain().empty());
     ASSERT_EQ(offscreen_menu_count(), 1);
     const WinMenuEntry *menu = offscreen_last_menu();
-    const char *labels[] = {"Battery", "SD Card", "USB cable", "Position", nullptr, "Exit"};
-    for (int i = 0; i < 6; i++)
+    const char *labels[] = {"Battery", "SD Card", "USB cable", "Position", "Touch panel",
+                            nullptr, "Exit"};
+    for (int i = 0; i < 7; i++)
         EXPECT_STREQ(menu[i].label, labels[i]) << i;
-    EXPECT_EQ(menu[4].command, WINMENU_SEPARATOR);
-    EXPECT_EQ(menu[5].command, 901);
-    EXPECT_EQ(menu[6].label, nullptr);
-    EXPECT_EQ(menu[6].command, 0);
+    EXPECT_EQ(menu[5].command, WINMENU_SEPARATOR);
+    EXPECT_EQ(menu[6].command, 901);
+    EXPECT_EQ(menu[7].label, nullptr);
+    EXPECT_EQ(menu[7].command, 0);
     EXPECT_EQ(menu[0].children[0].command, 205);
     EXPECT_EQ(menu[0].children[5].command, 200);
     EXPECT_STREQ(menu[3].children[4].label, "Portrait 180");
     EXPECT_EQ(menu[3].radio, 0);
+    EXPECT_STREQ(menu[4].children[0].label, "On");
+    EXPECT_EQ(menu[4].children[0].command, 601);
+    EXPECT_STREQ(menu[4].children[1].label, "Off");
+    EXPECT_EQ(menu[4].children[1].command, 602);
+    EXPECT_EQ(menu[4].radio, 1);
     EXPECT_EQ(mark(0), 205);
     EXPECT_EQ(mark(1), 301);
     EXPECT_EQ(mark(2), 402);
+    EXPECT_EQ(mark(4), 601);
 
     testing::internal::CaptureStderr();
     command(202);
     command(302);
     command(401);
+    command(602);
     pointer(WM_RBUTTON_DOWN, 300, 400);
     drain();
     testing::internal::GetCapturedStderr();
@@ -167,6 +175,29 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     EXPECT_EQ(mark(0), 202);
     EXPECT_EQ(mark(1), 302);
     EXPECT_EQ(mark(2), 401);
+    EXPECT_EQ(mark(4), 602);
+}
+
+TEST_F(InputTest, WithoutATouchPanelTheLeftButtonGivesNoPointer) {
+    testing::internal::CaptureStderr();
+    command(602);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(hw_touchpanel_ready(), 0);
+    pointer(WM_LBUTTON_DOWN, 10, 20);
+    pointer(WM_MOUSE_MOVE, 11, 21);
+    pointer(WM_LBUTTON_UP, 11, 21);
+    EXPECT_TRUE(drain().empty());
+    // Switched on again while the button is down: the press the panel never
+    // saw gives no moves, its release still comes.
+    pointer(WM_LBUTTON_DOWN, 10, 20);
+    command(601);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(hw_touchpanel_ready(), 1);
+    pointer(WM_MOUSE_MOVE, 12, 22);
+    pointer(WM_LBUTTON_UP, 12, 22);
+    pointer(WM_LBUTTON_DOWN, 30, 40);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drain(), (std::vector<Event>{{EVT_POINTERUP, 12, 22}, {EVT_POINTERDOWN, 30, 40}}));
 }
 
 TEST_F(InputTest, ExitCommandAsksTheLoopToEnd) {

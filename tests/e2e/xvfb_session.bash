@@ -42,3 +42,39 @@ expect_clean_exit() {
   wait "$pid"; status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+
+# close_window WIN: what the title bar's close button does: asks the window
+# to close with the WM_DELETE_WINDOW message of the window-manager protocol
+# (Xvfb runs no window manager, and xdotool's windowclose destroys the window
+# instead of asking).
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+ev = ClientMessage()
+ev.type = 33  # ClientMessage
+ev.window = int(sys.argv[1])
+ev.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+ev.format = 32
+ev.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+ev.data[1] = 0  # CurrentTime
+x.XSendEvent(d, ev.window, 0, 0, ctypes.byref(ev))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}

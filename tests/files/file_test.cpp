@@ -52,13 +52,26 @@ TEST_F(FileTest, TimeElapsedTwoSecondsAfterWakeUp) {
     EXPECT_EQ(time_elapsed(), 1);
 }
 
-TEST_F(FileTest, StorageWaitReturnsAtOnceInTheDesktopBuild) {
-    // The desktop storage reports itself ready, so even right after a
-    // wake-up no path waits.
+TEST_F(FileTest, StorageWaitsUntilReadyOrTwoSecondsAfterAWakeUp) {
+    // Ready storage (the desktop's) never waits, even right after a wake-up.
     lxstate.last_wake = hw_timeinms();
     int64_t before = hw_timeinms();
     safe_wait("/mnt/ext1/book.txt");
+    EXPECT_EQ(hw_timeinms(), before);
+
+    // Storage that is not ready: paths on it wait, in 100 ms steps, until
+    // two seconds after the wake-up; other paths never wait.
+    emulator_set_storage_ready(0);
+    offscreen_advance_ms(250);
+    before = hw_timeinms();
     safe_wait("./vantrel.ini");
+    safe_wait("/ebrmain/fonts/x.ttf");
+    EXPECT_EQ(hw_timeinms(), before);
+    safe_wait("/MNT/EXT2/book.txt");
+    EXPECT_EQ(hw_timeinms() - lxstate.last_wake, 2050); // 250 + 18 steps of 100 ms
+    // Long after the wake-up nothing waits.
+    before = hw_timeinms();
+    safe_wait("/mnt/ext1/book.txt");
     EXPECT_EQ(hw_timeinms(), before);
 }
 

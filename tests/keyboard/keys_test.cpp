@@ -61,6 +61,13 @@ const Case kCases[] = {
      {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_RIGHT), S(VK_DOWN), S(VK_ENTER)},
      true,
      ";"},
+    // A word move keeps the selection: Right at the end of the text selects
+    // it all, its repeat moves only the cursor, and the next key replaces it.
+    {"WordMoveKeepsTheSelection",
+     "ab cd",
+     {S(VK_UP), S(VK_UP), S(VK_UP), H(VK_RIGHT, 1), S(VK_DOWN), S(VK_ENTER)},
+     true,
+     ";"},
     {"HeldUpEmptiesTheText", "abc", {H(VK_UP, 1)}, true, ""},
     {"HeldOkAccepts", "abc", {H(VK_ENTER, 1)}, false, "abc"},
     {"ShiftButtonGivesUpperCase",
@@ -137,17 +144,42 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(open.x, 0);
     EXPECT_EQ(open.y, ks.dy / 4 * 4);
     EXPECT_GE(open.y + open.h, ks.dy + ks.dh + 4);
-    bool moved_bw = false;
-    for (int i = opened_at; i < offscreen_update_count(); i++) {
-        UpdateRecord u = offscreen_update(i);
-        if (u.bw == 1 && u.y <= ks.dy && u.y + u.h >= ks.dy + ks.dh)
-            moved_bw = true;
-    }
-    EXPECT_TRUE(moved_bw) << "a key move redraws the keyboard with a black-and-white update";
+    // The key move made one update, black-and-white, of the keyboard's
+    // rectangle (aligned as partial updates are) and of nothing else.
+    ASSERT_EQ(offscreen_update_count(), opened_at + 1) << "one update for one key move";
+    UpdateRecord moved = offscreen_update(opened_at);
+    EXPECT_EQ(moved.kind, WINSYS_UPDATE_PARTIAL);
+    EXPECT_EQ(moved.bw, 1);
+    EXPECT_EQ(moved.x, open.x);
+    EXPECT_EQ(moved.y, open.y);
+    EXPECT_EQ(moved.w, open.w);
+    EXPECT_EQ(moved.h, open.h);
+    EXPECT_LE(moved.y + moved.h, ks.dy + ks.dh + 4 + 8) << "the update reaches below the keyboard";
     // The title bar in header_color, the window's white inside, the button bar.
     EXPECT_EQ(lxtest::GreyAt(ks.dw - 6, ks.dy + 3), 0x55);
     EXPECT_EQ(lxtest::GreyAt(ks.dx + 4, ks.ey + ks.eh + 4), 0xFF);
     EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
+}
+
+TEST_F(KeyScreenTest, SpaceKeysAreTheirCellsAlone) {
+    // The blanks that centre a short key line are space keys: nothing but
+    // the white of their cells shows, next to the drawn keys.
+    root().write("/ebrmain/language/keyboard/centred.kbd", fixture_text("centred.kbd"));
+    root().write("/mnt/ext1/system/config/global.cfg", "keyboard=centred\n");
+    run("");
+    ASSERT_EQ(kbd.keydata[0][0][22], ' ');
+    auto ink = [](int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++)
+                n += lxtest::GreyAt(i, j) != 0xFF;
+        return n;
+    };
+    int row0 = ks.acy - 3 * ks.ch / 2;
+    // The left block's first row holds three space keys, the middle one's "abc".
+    EXPECT_EQ(ink(ks.a1cx - 3 * ks.cw / 2, row0, 3 * ks.cw, ks.ch), 0);
+    EXPECT_EQ(ink(ks.a3cx - 3 * ks.cw / 2, row0, 3 * ks.cw, ks.ch), 0);
+    EXPECT_GT(ink(ks.a2cx - 3 * ks.cw / 2, row0, ks.cw, ks.ch), 0);
 }
 
 TEST_F(KeyScreenTest, SelectedKeyInTheLastBlockRowIsMarkedThere) {

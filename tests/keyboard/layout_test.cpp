@@ -204,6 +204,18 @@ TEST_F(KeyboardFileTest, UserFolderComesFirstAndEnumerationMergesBoth) {
     for (char **p = list; p && *p; p++)
         names.push_back(*p);
     EXPECT_EQ(names, (std::vector<std::string>{"mine", "other"}));
+
+    // Safe mode reads and lists only the device's files.
+    root().write("/mnt/ext1/system/language/keyboard/useronly.kbd", fixture_text("touch.kbd"));
+    emulator_set_safemode(1);
+    LoadKeyboard("mine");
+    EXPECT_EQ(kbd.nlangs, 2);
+    names.clear();
+    for (char **p = EnumKeyboards(); p && *p; p++)
+        names.push_back(*p);
+    EXPECT_EQ(names, (std::vector<std::string>{"mine", "other"}));
+    LoadKeyboard("useronly");
+    EXPECT_STREQ(kbd.lang[0], "EN"); // the built-in layout
 }
 
 } // namespace

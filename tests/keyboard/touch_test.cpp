@@ -53,6 +53,15 @@ TEST_F(TouchTest, TouchLayoutsGiveTheTouchForm) {
     EXPECT_EQ(lxtest::GreyAt(ks.dx + 2, y), 0xAA);
 }
 
+TEST_F(TouchTest, ADeviceWithoutTouchGetsTheKeyForm) {
+    // The same layouts on a reader without a touch panel.
+    emulator_set_touchpanel(0);
+    run("");
+    EXPECT_EQ(ks.use_ts, 0);
+    EXPECT_EQ(ks.dy, ScreenHeight() - ks.dh - 34);
+    EXPECT_EQ(ks.dh, ks.eh + header_font->height + 7 * ks.ch + 2 * menu_s_font->height + 4);
+}
+
 TEST_F(TouchTest, TappedKeysReplaceTheSelectionAndOkAccepts) {
     run("abc", [&] {
         tap_key('q');

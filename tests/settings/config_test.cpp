@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -265,6 +267,55 @@ TEST_F(ConfigTest, MissingDeviceSettingsGiveDefaults) {
     const char *deflt = "ru";
     EXPECT_EQ(cfg_read_string("language", deflt), deflt);
     EXPECT_EQ(cfg_read_int("keylock", 3), 3);
+}
+
+TEST_F(ConfigTest, WritingAValueBuiltFromTheStoredOne) {
+    Config *cfg = open("k=a value longer than the allocator's own words\n");
+    WriteString(cfg, "k", ReadString(cfg, "k", "") + 2);
+    EXPECT_STREQ(ReadString(cfg, "k", ""), "value longer than the allocator's own words");
+    CloseConfig(cfg);
+}
+
+TEST_F(ConfigTest, ConvertingTheConvertedListGivesItBack) {
+    static const ConfigEditorItemOld legacy[] = {
+        {"Size", "size", 1, "12", nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+    };
+    const ConfigEditorItem *list = check_ce_version((const ConfigEditorItem *)legacy);
+    const ConfigEditorItem *again = check_ce_version(list);
+    EXPECT_EQ(again, list);
+    EXPECT_EQ(again[0].kind, 1);
+    EXPECT_STREQ(again[0].name, "size");
+    EXPECT_STREQ(again[0].deflt, "12");
+    EXPECT_EQ(again[1].kind, 0);
+}
+
+// Seconds of processor time that loading a file of n distinct keys takes.
+double load_seconds(lxtest::DeviceRoot &root, int n) {
+    std::string text;
+    text.reserve(size_t(n) * 24);
+    for (int i = 0; i < n; i++)
+        text += "key" + std::to_string(i * 7919LL) + "=value" + std::to_string(i) + "\n";
+    root.write(kPath, text);
+    clock_t start = clock();
+    Config *cfg = OpenConfig(kPath, nullptr);
+    double seconds = double(clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(hash_count(cfg->entries), n);
+    EXPECT_STREQ(ReadString(cfg, ("key" + std::to_string((n - 1) * 7919LL)).c_str(), ""),
+                 ("value" + std::to_string(n - 1)).c_str());
+    CloseConfig(cfg);
+    return seconds;
+}
+
+TEST_F(ConfigTest, LoadingTakesTimeInProportionToTheFile) {
+    // Ten times the keys may cost ten times the time, with room for the
+    // machine's noise and the allocator; a walk of the 101 chains for every
+    // key would cost a hundred times.
+    load_seconds(root(), 50000); // warms the allocator and the caches
+    double small = load_seconds(root(), 50000);
+    double large = load_seconds(root(), 500000);
+    EXPECT_LT(large, 30 * std::max(small, 0.002)) << small << " s for 50,000 keys, " << large
+                                                 << " s for 500,000";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,29 @@ TEST_F(LangTest, UserFolderFirstThenSystemThenEnglish) {
     // A code that names another folder is no language of its own.
     LoadLanguage("../../mnt/ext1/system/language/de");
     EXPECT_STREQ(GetLangText("@Cancel"), "Cancel");
+
+    // Safe mode reads and lists only the device's languages.
+    user_lang("fr", "Français\n@Cancel=Annuler\n");
+    emulator_set_safemode(1);
+    LoadLanguage("de");
+    EXPECT_STREQ(GetLangText("@Cancel"), "Abbrechen");
+    LoadLanguage("fr");
+    EXPECT_STREQ(GetLangText("@Cancel"), "Cancel");
+    std::vector<std::string> codes;
+    for (char **p = EnumLanguages(); p && *p; p++)
+        codes.push_back(*p);
+    EXPECT_EQ(codes, (std::vector<std::string>{"de", "en"}));
+    EXPECT_STREQ(GetLangText("de"), "Deutsch");
+}
+
+TEST_F(LangTest, TextsOfTheTableMayNameWhatReplacesThem) {
+    system_lang("en", "English\n@Next=a language code that is long enough\n");
+    system_lang("a language code that is long enough", "Longish\n@Cancel=From the long one\n");
+    LoadLanguage("en");
+    LoadLanguage(GetLangText("@Next"));
+    EXPECT_STREQ(GetLangText("@Cancel"), "From the long one");
+    AddTranslation("@Cancel", GetLangText("@Cancel") + 5);
+    EXPECT_STREQ(GetLangText("@Cancel"), "the long one");
 }
 
 TEST_F(LangTest, MissingEnglishLeavesKeysAndDirection) {

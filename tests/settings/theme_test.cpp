@@ -143,6 +143,24 @@ TEST_F(ThemeTest, RectValues) {
         EXPECT_EQ(r.h, c.h) << c.key;
         EXPECT_EQ(r.flags, c.flags) << c.key;
     }
+    // Defaults that count from the screen's edges are resolved as well,
+    // whether the key is missing, empty or gives only some of the fields.
+    struct {
+        const char *key;
+        int x, y, w, h;
+    } edges[] = {
+        {"absent", 500, 790, 100, 10},
+        {"empty", 500, 790, 100, 10},
+        {"short", 1, 2, 599, 798},
+    };
+    for (const auto &c : edges) {
+        Rect r;
+        GetThemeRect(c.key, &r, -100, -10, -1, -1, 0);
+        EXPECT_EQ(r.x, c.x) << c.key;
+        EXPECT_EQ(r.y, c.y) << c.key;
+        EXPECT_EQ(r.w, c.w) << c.key;
+        EXPECT_EQ(r.h, c.h) << c.key;
+    }
 }
 
 TEST_F(ThemeTest, EmptyLandscapeRectKeepsTheDefaults) {
@@ -168,7 +186,7 @@ TEST_F(ThemeTest, FontSpecificationsAndFontsFromTheTheme) {
     std::string ttf = font_bytes();
     ASSERT_FALSE(ttf.empty());
     use("mine=#ThemeMono,30,0xff0000\nplain=LiberationSans\nsized=LiberationSans,20\n"
-        "sneaky=../../etc/evil,20\n",
+        "nosize=LiberationSans,,0xffffff\nzero=LiberationSans,0\nsneaky=../../etc/evil,20\n",
         {{"themeMONO", ttf}, {"../../etc/evil", ttf}});
     Font *f = GetThemeFont("mine", "default");
     ASSERT_NE(f, nullptr);
@@ -186,6 +204,9 @@ TEST_F(ThemeTest, FontSpecificationsAndFontsFromTheTheme) {
     } cases[] = {
         {"plain", nullptr, 12, 0},
         {"sized", nullptr, 20, 0},
+        {"nosize", nullptr, 12, 0xffffff},
+        {"zero", nullptr, 12, 0},
+        {"absent", "LiberationSans,,0xffffff", 12, 0xffffff},
         {"absent", "#LiberationSans,16,0xffffff", 16, 0xffffff},
         {"sneaky", nullptr, 20, 0},
     };
@@ -252,6 +273,28 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
     ASSERT_NE(list[1], nullptr);
     EXPECT_STREQ(list[1], "mine");
     EXPECT_EQ(list[2], nullptr);
+
+    // Safe mode opens and lists only the device's themes.
+    user_theme("useronly", build_theme("from=user only\n"));
+    emulator_set_safemode(1);
+    OpenTheme("mine");
+    EXPECT_STREQ(GetThemeString("from", ""), "system mine");
+    OpenTheme("useronly");
+    EXPECT_STREQ(GetThemeString("from", ""), "system default");
+    list = EnumThemes();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[1], nullptr);
+    EXPECT_STREQ(list[1], "mine");
+    EXPECT_EQ(list[2], nullptr);
+}
+
+TEST_F(ThemeTest, AThemeMayNameTheThemeThatReplacesIt) {
+    system_theme("first", build_theme("next=second theme with a long name\nfrom=first\n"));
+    system_theme("second theme with a long name", build_theme("from=second\n"));
+    system_theme("default", build_theme("from=fallback\n"));
+    OpenTheme("first");
+    OpenTheme(GetThemeString("next", "default"));
+    EXPECT_STREQ(GetThemeString("from", ""), "second");
 }
 
 TEST_F(ThemeTest, TranslationLines) {

@@ -236,8 +236,14 @@ TEST_F(TermScreenTest, CharacterWiderThanTheAreaTakesARowOfItsOwn) {
     std::vector<size_t> starts;
     t.wrap("ab\xd1\x8f", 4, starts);
     EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 2}));
-    t.redraw_forward(0); // ends: one character per row
-    EXPECT_EQ(t.first, 0);
+    // The page shows one character per row, each row as tall as any other,
+    // and nothing below the third.
+    t.redraw_forward(0);
+    EXPECT_EQ(t.last, 0);
+    int h = row_height(t);
+    for (int row = 0; row < 3; row++)
+        EXPECT_GT(ink(t.area_x, t.area_y + row * (h + 5), t.area_w, h), 0) << "row " << row;
+    EXPECT_EQ(ink(t.area_x, t.area_y + 3 * (h + 5), t.area_w, t.area_h - 3 * (h + 5)), 0);
 }
 
 TEST_F(TermScreenTest, HugeLineIsWrappedAndShown) {
@@ -286,15 +292,18 @@ TEST_F(TermScreenTest, LayoutSettingsBeyondTheScreen) {
     // overflow the layout's sums.
     const struct {
         const char *ini;
-        int last; // after redraw_forward(0); -1: not checked
+        int last;  // after redraw_forward(0); -1: not checked
+        int first; // after redraw_backward(40); -1: only that it lies in 0..40
     } cases[] = {
-        {"BorderWidth: 2147483647\n", 0}, // no room: the first line stands for the page
-        {"BorderWidth: -2147483648\n", -1},
-        {"LineGap: 2147483647\n", 0},     // one row, then the page is full
-        {"LineGap: -2147483648\n", -1},
-        {"ScrollW: 2147483647\n", -1},
-        {"ScrollW: -2147483648\n", -1},
-        {"ScrollBW: 2147483647\n", -1},
+        // No room: the first line stands for the page either way.
+        {"BorderWidth: 2147483647\n", 0, 40},
+        // An area far taller than the lines: all of them fit.
+        {"BorderWidth: -2147483648\n", -1, 0},
+        {"LineGap: 2147483647\n", 0, 40}, // one row, then the page is full
+        {"LineGap: -2147483648\n", -1, 0}, // rows drawn over each other: all fit
+        {"ScrollW: 2147483647\n", -1, -1},
+        {"ScrollW: -2147483648\n", -1, -1},
+        {"ScrollBW: 2147483647\n", -1, -1},
     };
     for (const auto &c : cases) {
         folder().write("vantrel.ini", c.ini);
@@ -308,6 +317,12 @@ TEST_F(TermScreenTest, LayoutSettingsBeyondTheScreen) {
         }
         t.redraw_backward(40);
         EXPECT_EQ(t.last, 40) << c.ini;
+        if (c.first >= 0) {
+            EXPECT_EQ(t.first, c.first) << c.ini;
+        } else {
+            EXPECT_GE(t.first, 0) << c.ini;
+            EXPECT_LE(t.first, 40) << c.ini;
+        }
     }
 }
 

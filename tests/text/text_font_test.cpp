@@ -314,6 +314,35 @@ TEST_F(TextTest, EnumFontsListsFilesAndCollectionFaces) {
         EXPECT_STRNE(*p, "Trio");
 }
 
+TEST_F(TextTest, SafeModeListsAndOpensOnlyTheDevicesFonts) {
+    // A user's font, and one that shadows a device font of the same name.
+    root().write("/mnt/ext1/system/fonts/UserMono.ttf", slurp(built_font("LiberationMono.ttf")));
+    root().write("/mnt/ext1/system/fonts/LiberationSerif.ttf", slurp(built_font("LiberationMono.ttf")));
+    struct {
+        int safe;
+        bool listed;
+        const char *user_family, *shadowed_family;
+    } cases[] = {
+        {0, true, "Liberation Mono", "Liberation Mono"},
+        {1, false, "Liberation Sans", "Liberation Serif"},
+    };
+    for (const auto &c : cases) {
+        emulator_set_safemode(c.safe);
+        bool listed = false;
+        for (char **p = EnumFonts(); *p; p++)
+            listed = listed || strcmp(*p, "UserMono") == 0;
+        EXPECT_EQ(listed, c.listed) << "safe mode " << c.safe;
+        Font *user = OpenFont("UserMono", 12, 1);
+        Font *shadowed = OpenFont("LiberationSerif", 12, 1);
+        ASSERT_NE(user, nullptr);
+        ASSERT_NE(shadowed, nullptr);
+        EXPECT_STREQ(user->family, c.user_family) << "safe mode " << c.safe;
+        EXPECT_STREQ(shadowed->family, c.shadowed_family) << "safe mode " << c.safe;
+        CloseFont(user);
+        CloseFont(shadowed);
+    }
+}
+
 TEST_F(TextTest, FontListSwitchesByCode) {
     Font *sans = open("LiberationSans", 16);
     Font *mono = open("LiberationMono", 30);
@@ -346,6 +375,28 @@ TEST_F(TextTest, FontListSwitchesByCode) {
     SetFont(sans, 0);
     EXPECT_EQ(cmd_change_font(1, 0), 0);
     EXPECT_EQ(lx_current_font(), sans);
+    // No pair is kerned across a code, in measuring as in drawing: the
+    // width of A, code, V is that of A and V apart, and so is the drawing.
+    Font *both[] = {sans, sans};
+    RegisterFontList(both, 2);
+    SetFont(sans, 0);
+    lookup_kerning('A', 'V');
+    SizeCache *cache = text_find_sizecache(static_cast<FaceRecord *>(sans->face), 16, 0);
+    KernBucket *kb = cache->kerning[((uint32_t('A') << 16) | 'V') % KERN_BUCKETS];
+    ASSERT_NE(kb, nullptr);
+    for (unsigned i = 0; i < kb->count; i++)
+        if (kb->entries[i].left == 'A' && kb->entries[i].right == 'V')
+            kb->entries[i].kern = -7;
+    unsigned short switched[] = {'A', 2, 'V', 0};
+    int apart = CharWidth('A') + CharWidth('V');
+    EXPECT_EQ(lx_stringwidth(switched, 3), apart);
+    clear();
+    lx_textblock(100, 100, 0, switched, 3, 0, 0, 0);
+    std::vector<unsigned char> line = snapshot();
+    clear();
+    DrawString(100, 100, "A");
+    DrawString(100 + CharWidth('A'), 100, "V");
+    EXPECT_TRUE(line == snapshot()) << "the drawn V is not where the measurement puts it";
     // Without a list the code takes no room.
     RegisterFontList(nullptr, 0);
     unsigned short two[] = {'a', 2, 'b', 0};

@@ -66,4 +66,30 @@ TEST_F(TouchpanelTest, ShortOrMissingFilesGiveTheIdentity) {
     }
 }
 
+TEST_F(TouchpanelTest, SafeModeTakesTheDefaultsAndNoPanelGivesNone) {
+    root().write("/tmp/tsc.dat", record(0, {1, 2, 3, 4, 5, 6}));
+    emulator_set_safemode(1);
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(lxstate.calibration.c[0], 0);
+    EXPECT_EQ(lxstate.calibration.c[1], 10000);
+    emulator_set_safemode(0);
+    emulator_set_touchpanel(0);
+    EXPECT_EQ(load(), 0);
+    EXPECT_EQ(QueryTouchpanel(), 0);
+    EXPECT_EQ(err_, "");
+}
+
+TEST_F(TouchpanelTest, TheAnswerFollowsAPanelSwitchedWhileRunning) {
+    root().write("/tmp/tsc.dat", record(0, {1, 2, 3, 4, 5, 6}));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OpenScreen(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QueryTouchpanel(), 2);
+    emulator_set_touchpanel(0);
+    EXPECT_EQ(QueryTouchpanel(), 0);
+    emulator_set_touchpanel(1);
+    EXPECT_EQ(QueryTouchpanel(), 2);
+    EXPECT_EQ(lxstate.calibration.c[0], 1);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // and ordered enumeration of the hash tables.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -171,6 +172,62 @@ TEST(HashTable, NullProceduresStorePointersAndClearEmpties) {
         EXPECT_EQ(t->items[i], nullptr);
     vhash_add(t, "again", &values[0]);
     EXPECT_EQ(hash_count(t), 1);
+    hash_destroy(t);
+}
+
+// A value procedure pair that scribbles over what it lets go, so that a
+// read of a value after its delete procedure ran shows in every build.
+void *copy_value(void *v) { return strdup(static_cast<const char *>(v)); }
+void scribble_value(void *v) {
+    memset(v, '#', strlen(static_cast<char *>(v)));
+    free(v);
+}
+
+TEST(HashTable, ReplacementMayPointIntoTheValueItReplaces) {
+    for (HashTable *t : {hash_new(7), vhash_new(7, copy_value, scribble_value)}) {
+        hash_add(t, "k", "first value of the key");
+        hash_add(t, "k", static_cast<const char *>(hash_find(t, "k")) + 6);
+        EXPECT_STREQ(static_cast<const char *>(hash_find(t, "k")), "value of the key");
+        EXPECT_EQ(hash_count(t), 1);
+        hash_destroy(t);
+    }
+}
+
+TEST(HashTable, ManyMoreKeysThanBucketsKeepChainsAndOrder) {
+    // Far more keys than buckets: every key is still found, replaced and
+    // deleted, and the chains keep the order of insertion, newest first.
+    HashTable *t = hash_new(3);
+    const int n = 5000;
+    for (int i = 0; i < n; i++)
+        hash_add(t, ("key" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    hash_add(t, "key17", "again");
+    EXPECT_EQ(hash_count(t), n);
+    for (int i = 0; i < n; i += 2)
+        EXPECT_EQ(hash_delete(t, ("key" + std::to_string(i)).c_str()), 1) << i;
+    EXPECT_EQ(hash_delete(t, "key0"), 0);
+    EXPECT_EQ(hash_count(t), n / 2);
+    for (int i = 0; i < n; i++) {
+        const char *v = static_cast<const char *>(hash_find(t, ("key" + std::to_string(i)).c_str()));
+        if (i % 2 == 0)
+            EXPECT_EQ(v, nullptr) << i;
+        else if (i == 17)
+            EXPECT_STREQ(v, "again");
+        else
+            ASSERT_STREQ(v, std::to_string(i).c_str());
+    }
+    for (int b = 0; b < t->size; b++) {
+        int last = n;
+        for (HashEntry *e = t->items[b]; e; e = e->next) {
+            int i = atoi(e->key + 3);
+            EXPECT_LT(i, last) << "bucket " << b;
+            EXPECT_EQ(lx_hash_key(e->key) % 3u, unsigned(b));
+            last = i;
+        }
+    }
+    hash_clear(t);
+    EXPECT_EQ(hash_find(t, "key1"), nullptr);
+    hash_add(t, "key1", "back");
+    EXPECT_STREQ(static_cast<const char *>(hash_find(t, "key1")), "back");
     hash_destroy(t);
 }
 

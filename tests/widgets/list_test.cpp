@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "offscreen.h"
 #include "screen_assert.h"
 #include "modal_support.h"
 
@@ -238,7 +239,7 @@ TEST_F(ListTest, PageButtonsOnlyOnATouchDevice) {
     for (bool touch : {true, false}) {
         SCOPED_TRACE(touch);
         if (!touch)
-            lx_touch_reset(); // as a device without a touch panel
+            emulator_set_touchpanel(0);
         ASSERT_EQ(QueryTouchpanel() != 0, touch);
         for (int current : {0, rows, 2 * rows}) {
             SCOPED_TRACE(current);
