@@ -22,10 +22,10 @@ namespace {
 // round stops what it finds, so that they cannot start more behind it.
 const int KILL_ROUNDS = 8;
 
-// The parent of every process, read from /proc; false when /proc cannot
-// be read.
-bool parents(std::map<pid_t, pid_t> &parent) {
-    parent.clear();
+// The children of every process that has not ended, read from /proc; false
+// when /proc cannot be read.
+bool read_children(std::multimap<pid_t, pid_t> &children) {
+    children.clear();
     DIR *d = opendir("/proc");
     if (!d)
         return false;
@@ -46,15 +46,16 @@ bool parents(std::map<pid_t, pid_t> &parent) {
         const char *close = strrchr(text, ')');
         char state;
         long ppid;
-        if (close && sscanf(close + 1, " %c %ld", &state, &ppid) == 2)
-            parent[static_cast<pid_t>(pid)] = static_cast<pid_t>(ppid);
+        // An ended child waiting for its parent to reap it is gone already.
+        if (close && sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && state != 'Z')
+            children.emplace(static_cast<pid_t>(ppid), static_cast<pid_t>(pid));
     }
     closedir(d);
     return true;
 }
 
 // Every process below the shell, children before their own children.
-std::vector<pid_t> descendants(const std::map<pid_t, pid_t> &parent) {
+std::vector<pid_t> descendants(const std::multimap<pid_t, pid_t> &children) {
     std::vector<pid_t> found;
     if (comm_pid <= 0)
         return found;
@@ -62,11 +63,11 @@ std::vector<pid_t> descendants(const std::map<pid_t, pid_t> &parent) {
     while (!frontier.empty()) {
         pid_t p = frontier.back();
         frontier.pop_back();
-        for (const auto &entry : parent)
-            if (entry.second == p) {
-                found.push_back(entry.first);
-                frontier.push_back(entry.first);
-            }
+        auto range = children.equal_range(p);
+        for (auto it = range.first; it != range.second; ++it) {
+            found.push_back(it->second);
+            frontier.push_back(it->second);
+        }
     }
     return found;
 }
@@ -74,10 +75,10 @@ std::vector<pid_t> descendants(const std::map<pid_t, pid_t> &parent) {
 } // namespace
 
 int command_running() {
-    std::map<pid_t, pid_t> parent;
-    if (!parents(parent))
+    std::multimap<pid_t, pid_t> children;
+    if (!read_children(children))
         return -1;
-    return descendants(parent).empty() ? 0 : 1;
+    return descendants(children).empty() ? 0 : 1;
 }
 
 bool interrupt_command() {
@@ -95,12 +96,12 @@ int kill_command() {
     // it, so only the processes below the shell end. They are stopped as
     // they are found and ended together once no new one turns up.
     std::vector<pid_t> stopped;
-    std::map<pid_t, pid_t> parent;
+    std::multimap<pid_t, pid_t> children;
     for (int round = 0; round < KILL_ROUNDS; round++) {
-        if (!parents(parent))
+        if (!read_children(children))
             break;
         bool fresh = false;
-        for (pid_t p : descendants(parent)) {
+        for (pid_t p : descendants(children)) {
             if (std::find(stopped.begin(), stopped.end(), p) != stopped.end())
                 continue;
             if (kill(p, SIGSTOP) == 0) {

@@ -138,8 +138,8 @@ void term_menu_chosen(int value) {
         break;
     case TM_KILL:
         menu.owner = GetEventHandler();
-        Dialog(ICON_QUESTION | DIALOG_SECOND, "@Term_kill", "@Term_kill_question", "@Term_kill_button",
-               "@Cancel", term_kill_answer);
+        Dialog(ICON_QUESTION | DIALOG_SECOND, "@Term_kill", "@Term_kill_question",
+               "@Term_kill_button", "@Cancel", term_kill_answer);
         menu.open = GetEventHandler() != menu.owner;
         return;
     case TM_FIRST_PAGE:
@@ -154,23 +154,12 @@ void term_menu_chosen(int value) {
         term_menu_page_owed();
         term->redraw();
         return;
-    case TM_LARGER_FONT:
-        term->increaseFont();
-        break;
-    case TM_SMALLER_FONT:
-        term->decreaseFont();
-        break;
-    case TM_ROTATE:
-        term->rotate();
-        break;
-    case TM_QUIT:
-        CloseApp();
-        return;
-    case TM_MAIN_MENU:
-        OpenMainMenu();
-        break;
-    default:
-        break;
+    case TM_LARGER_FONT: term->increaseFont(); break;
+    case TM_SMALLER_FONT: term->decreaseFont(); break;
+    case TM_ROTATE: term->rotate(); break;
+    case TM_QUIT: CloseApp(); return;
+    case TM_MAIN_MENU: OpenMainMenu(); break;
+    default: break;
     }
     show_owed_page();
 }

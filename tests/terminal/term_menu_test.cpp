@@ -69,7 +69,8 @@ protected:
         EXPECT_EQ(lxstate.exit_request, 0);
         size_t n = term->lines.size();
         term->command("echo alive");
-        ASSERT_TRUE(poll_until(*term, [&] { return term->lines.size() > n + 1 && term->line == PROMPT; }));
+        ASSERT_TRUE(
+            poll_until(*term, [&] { return term->lines.size() > n + 1 && term->line == PROMPT; }));
         EXPECT_EQ(std::string(term->lines.c_str(n + 1)), "alive");
     }
     // The terminal ends and its shell with it (whose end then asks the loop
@@ -138,7 +139,9 @@ TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
     for (const char *word : {"older", "recalled"}) {
         type((std::string("echo ") + word).c_str());
         std::string shown = std::string("\n") + word + "\n";
-        ASSERT_TRUE(poll_until(*term, [&] { return term->line == PROMPT && buffer_text(*term).find(shown) != std::string::npos; }));
+        ASSERT_TRUE(poll_until(*term, [&] {
+            return term->line == PROMPT && buffer_text(*term).find(shown) != std::string::npos;
+        }));
     }
     kbuffer[0] = 0;
 
@@ -216,12 +219,26 @@ TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
     } cases[] = {
         {"missing", [](const std::string &) {}, {}, true},
         {"empty", [this](const std::string &p) { folder().write(p, ""); }, {}, true},
-        {"a folder", [this](const std::string &p) { fs::create_directory(fs::path(folder().path()) / p); }, {}, false},
-        {"a link to itself", [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); }, {}, true},
-        {"a named pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, {}, true},
-        {"a 100 KB line", [&](const std::string &p) { folder().write(p, huge + "\nls\n"); }, {cut, "ls"}, true},
+        {"a folder",
+         [this](const std::string &p) { fs::create_directory(fs::path(folder().path()) / p); },
+         {},
+         false},
+        {"a link to itself",
+         [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
+         {},
+         true},
+        {"a named pipe",
+         [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         {},
+         true},
+        {"a 100 KB line",
+         [&](const std::string &p) { folder().write(p, huge + "\nls\n"); },
+         {cut, "ls"},
+         true},
         {"blank lines, repeats, CR-LF and no last line feed",
-         [this](const std::string &p) { folder().write(p, "\n  \npwd\r\nls\npwd\nls -l"); }, {"pwd", "ls", "ls -l"}, true},
+         [this](const std::string &p) { folder().write(p, "\n  \npwd\r\nls\npwd\nls -l"); },
+         {"pwd", "ls", "ls -l"},
+         true},
     };
     ASSERT_LE(cut.size(), sizeof kbuffer - 1);
     ASSERT_EQ(cut.size() % 2, 0u);
@@ -236,12 +253,15 @@ TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
         menu_key();
         send(KC_BACK);
         type("echo still here");
-        ASSERT_TRUE(poll_until(*term, [] { return buffer_text(*term).find("\nstill here\n") != std::string::npos; }));
+        ASSERT_TRUE(poll_until(
+            *term, [] { return buffer_text(*term).find("\nstill here\n") != std::string::npos; }));
         EXPECT_EQ(lxstate.exit_request, 0);
         EXPECT_EQ(term->recent().entries()[0], "echo still here");
         stop();
         std::string log = folder().read("vantrel.log");
-        EXPECT_EQ(log.find("---ERROR: Can't write the command history") == std::string::npos, c.writable) << log;
+        EXPECT_EQ(log.find("---ERROR: Can't write the command history") == std::string::npos,
+                  c.writable)
+            << log;
     }
 }
 
@@ -250,7 +270,8 @@ TEST_F(TermMenuTest, OutputWaitsWhileTheMenuCoversTheScreen) {
     menu_key();
     auto panel = [] {
         return std::vector<uint32_t>(offscreen_image(),
-                                     offscreen_image() + offscreen_image_width() * offscreen_image_height());
+                                     offscreen_image() +
+                                         offscreen_image_width() * offscreen_image_height());
     };
     const std::vector<uint32_t> covered = panel();
     int updates = full_updates();
