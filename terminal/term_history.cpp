@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <libgen.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,10 +152,11 @@ bool History::save() {
     std::string data;
     for (const std::string &e : entries_)
         data += e + "\n";
-    std::string tmp = path_ + "." + std::to_string(getpid()) + ".tmp";
-    // Commands may hold what only their owner should read; a file that is
-    // there already keeps its permissions.
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A name no one can have made ready beforehand, even in a shared folder;
+    // commands may hold what only their owner should read, so a new file is
+    // the owner's alone and one that is there already keeps its permissions.
+    std::string tmp = path_ + ".XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
         error_ = strerror(errno);
         return false;
