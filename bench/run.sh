@@ -27,6 +27,8 @@ FIGURES=(
   "bench_bitmap|BM_DitherArea/2|BM_MemcpyScreen|DitherArea of the screen by error diffusion / memcpy of its bytes"
   "bench_menu|BM_MenuMoveInPage|BM_MenuPageRedraw|menu: moving the highlight within a page (two lines redrawn, box updated black-and-white) / a move that redraws the whole page"
   "bench_list|BM_ListMoveInPage|BM_ListPageRedraw|list: moving the highlight within a page (two cells, band update) / drawing the whole page again"
+  "bench_player|BM_PlayerProgress|BM_PlayerPanel|music player: one progress bar redraw / a full redraw of the panel"
+  "bench_player|BM_PlayerProgressShown|BM_PlayerPanelShown|music player: the progress bar with its update / the panel with its update"
 )
 
 shopt -s nullglob

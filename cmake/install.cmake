@@ -28,10 +28,12 @@ file(WRITE ${CMAKE_BINARY_DIR}/lorvex.pc
   "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -llorvex -llorvex_emulator -lstdc++ -lm${LORVEX_PC_LINK_OPTIONS}\nCflags: -I\${includedir}\n")
 install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The emulated reader's files, laid out afresh from data/device/ and the
-# Liberation fonts (the build's own root holds what runs and tests wrote).
+# The emulated reader's files, laid out afresh from data/device/, what the
+# build made (the sample tones) and the Liberation fonts (the build's own
+# root holds what runs and tests wrote).
 set(LORVEX_INSTALLED_ROOT ${CMAKE_INSTALL_DATADIR}/lorvex/device-root)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOURCE_DIR}/data/device
+  -DGENERATED=${VANTREL_GENERATED_ROOT}
   \"-DROOT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"
   -P ${CMAKE_SOURCE_DIR}/cmake/layout_device_root.cmake COMMAND_ERROR_IS_FATAL ANY)")
 

@@ -1,6 +1,6 @@
 # Lays out the emulated reader's root: the files of data/device/ and the
 # Liberation fonts under the names the runtime looks for. Run with
-# -DSOURCE=<data/device> -DROOT=<folder>.
+# -DSOURCE=<data/device> -DROOT=<folder> [-DGENERATED=<folder>].
 cmake_minimum_required(VERSION 3.25)
 
 foreach(dir ebrmain/fonts ebrmain/themes ebrmain/language/keyboard ebrmain/config ebrmain/bin
@@ -10,17 +10,26 @@ foreach(dir ebrmain/fonts ebrmain/themes ebrmain/language/keyboard ebrmain/confi
   file(MAKE_DIRECTORY "${ROOT}/${dir}")
 endforeach()
 
-if(EXISTS "${SOURCE}")
-  # Only copy what is new, so the user's changes to settings in the root
-  # (global.cfg written by the runtime) survive a rebuild.
-  file(GLOB_RECURSE files RELATIVE "${SOURCE}" "${SOURCE}/*")
+# Only copy what is new, so the user's changes to settings in the root
+# (global.cfg written by the runtime) survive a rebuild.
+function(lay_over from)
+  if(NOT EXISTS "${from}")
+    return()
+  endif()
+  file(GLOB_RECURSE files RELATIVE "${from}" "${from}/*")
   foreach(f ${files})
-    if(NOT EXISTS "${ROOT}/${f}" OR "${SOURCE}/${f}" IS_NEWER_THAN "${ROOT}/${f}")
+    if(NOT EXISTS "${ROOT}/${f}" OR "${from}/${f}" IS_NEWER_THAN "${ROOT}/${f}")
       get_filename_component(d "${ROOT}/${f}" DIRECTORY)
       file(MAKE_DIRECTORY "${d}")
-      file(COPY_FILE "${SOURCE}/${f}" "${ROOT}/${f}")
+      file(COPY_FILE "${from}/${f}" "${ROOT}/${f}")
     endif()
   endforeach()
+endfunction()
+
+lay_over("${SOURCE}")
+# What the build made (-DGENERATED=<folder>, laid out as a root: sample music).
+if(DEFINED GENERATED)
+  lay_over("${GENERATED}")
 endif()
 
 # Debian's file style -> the suffix of the name the runtime opens

@@ -132,6 +132,8 @@ int lx_openscreen(void) {
     lxstate.head = lxstate.tail = 0;
     SetFont(NULL, 0);
     lxstate.msgtop = ScreenHeight();
+    // The runtime's own music player screen behind OpenPlayer.
+    lx_set_openplayer(def_openplayer);
 
     lx_setup_touchpanel();
 

@@ -99,6 +99,11 @@
 #define rtl_convert_l   lx_rtl_convert_l
 #define rtl_convert_r   lx_rtl_convert_r
 
+// Music player screen.
+#define def_openplayer   lx_def_openplayer
+#define update_player    lx_update_player
+#define draw_progressbar lx_draw_progressbar
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -275,6 +280,22 @@ void lx_screen_reset(void);
 void lx_power_reset(void);
 void lx_keys_reset(void);
 void lx_media_reset(void);
+
+/* ======================================================================
+ * Music player screen
+ * ====================================================================== */
+
+// Makes open what OpenPlayer calls (null: OpenPlayer does nothing); the
+// screen's opening installs def_openplayer.
+void lx_set_openplayer(void (*open)(void));
+// Opens the music player panel over the bottom of the screen.
+void def_openplayer(void);
+// Redraws the open panel; mode 1 then updates its box in black and white,
+// 2 with a partial update, 0 not at all.
+void update_player(int mode);
+// Redraws the open panel's progress bar, without an update.
+void draw_progressbar(void);
+void lx_player_reset(void);
 
 /* ======================================================================
  * Touch panel
@@ -482,6 +503,10 @@ DIR *lx_opendir(const char *path);
 struct dirent *lx_readdir(DIR *dir);
 int lx_closedir(DIR *dir);
 int lx_rename(const char *oldpath, const char *newpath);
+// Replaces the file at path with len bytes of data through a temporary file
+// beside it and a rename, so that a failed or cut-short write leaves the old
+// file whole; 1 on success.
+int lx_write_replacing(const char *path, const char *data, size_t len);
 // Reads up to limit bytes (0: no limit) of a file to warm the storage.
 void lx_preload(const char *path, int limit);
 // Lists the names ending in ext (letter case ignored) in up to three

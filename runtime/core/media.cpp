@@ -11,6 +11,7 @@ namespace {
 
 struct MediaState {
     char version[32]; // GetSoftwareVersion's result
+    void (*openplayer)(void); // what OpenPlayer opens; installed with the screen
 };
 
 MediaState media;
@@ -79,6 +80,13 @@ void SetVolume(int v) {
 int GetVolume(void) { return hw_mp_getvolume(); }
 void SetEqualizer(const int *eq) { hw_mp_setequalizer(eq); }
 void GetEqualizer(int *eq) { hw_mp_getequalizer(eq); }
+
+void lx_set_openplayer(void (*open)(void)) { media.openplayer = open; }
+
+void OpenPlayer(void) {
+    if (media.openplayer)
+        media.openplayer();
+}
 
 void TogglePlaying(void) {
     switch (hw_mp_getstate()) {

@@ -275,7 +275,9 @@ int GetVolume(void);
 // The equalizer: 32 ints (GetEqualizer fills 128 bytes).
 void SetEqualizer(const int *eq);
 void GetEqualizer(int *eq);
-// Opens the music player screen (the default action of KC_MUSIC).
+// Opens the music player panel over the bottom of the screen (the default
+// action of KC_MUSIC); it keeps the input until back, music or (stopped)
+// left closes it.
 void OpenPlayer(void);
 // Starts track 0 when stopped, pauses while playing, plays when paused
 // (the default action of holding KC_MUSIC).
@@ -839,6 +841,11 @@ void OpenLastBooks(void);
 // 0 without a touch panel; 1 with one on default calibration values, 2
 // with its calibration loaded.
 int QueryTouchpanel(void);
+// Starts the calibration screen: the user taps five crosses, and a transform
+// that lands the last two within 5 pixels is stored in "tsc.dat" and used
+// (five misses or back keep the old one); the previous handler then gets
+// the input and "SHOW" back. 0 without a touch panel, else 1.
+int CalibrateTouchpanel(void);
 
 #ifdef __cplusplus
 }

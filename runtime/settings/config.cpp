@@ -191,7 +191,7 @@ static void sync_folder(const char *path) {
 // The new content goes to a temporary file beside the old one, reaches the
 // disk, and only then replaces the old file, so a failed write, a full disk
 // or a power cut leaves the previous settings whole.
-static int write_replacing(const char *path, const char *data, size_t len) {
+int lx_write_replacing(const char *path, const char *data, size_t len) {
     char tmp[1100];
     if ((size_t)snprintf(tmp, sizeof tmp, "%s.%d.tmp", path, (int)getpid()) >= sizeof tmp)
         return 0;
@@ -222,7 +222,7 @@ int SaveConfig(Config *cfg) {
     lx_buildpath(cfg->path);
     config.len = 0;
     hash_enumerate(cfg->entries, compare_keys, append_entry, nullptr);
-    int ok = write_replacing(cfg->path, config.data, config.len);
+    int ok = lx_write_replacing(cfg->path, config.data, config.len);
     lx_free(config.data);
     config.data = nullptr;
     config.len = config.size = 0;
