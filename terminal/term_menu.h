@@ -4,7 +4,7 @@
 #define VANTREL_TERM_MENU_H
 
 // The values of the menu's entries, given to its handler; a recent command
-// is RECENT_FIRST plus its place in the history.
+// is TM_RECENT_FIRST plus its place in the history.
 enum TermMenuValue {
     TM_INTERRUPT = 1,
     TM_KILL,
