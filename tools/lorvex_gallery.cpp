@@ -1,10 +1,16 @@
 // lorvex_gallery.cpp: a program on the runtime that shows each widget: its
 // first screen is a menu of them (messages, questions, nested and
 // right-to-left menus, a list with the status panel and tabs, a dummy list,
-// a progress panel, the on-screen keyboard, the hourglass). Each entry gives
-// the input back to the menu and says what it received on standard output.
+// a progress panel, the on-screen keyboard, the hourglass, the font selector,
+// the time editor, the configuration editor, and the emulated reader's own
+// settings). Each entry gives the input back to the menu and says what it
+// received on standard output.
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "lorvex.h"
 
@@ -21,6 +27,10 @@ enum {
     G_PROGRESS = 32,
     G_KEYBOARD = 40,
     G_HOURGLASS = 50,
+    G_FONTS = 60,
+    G_TIME = 61,
+    G_CONFIG = 62,
+    G_SETTINGS = 63,
     G_QUIT = 99,
     G_MESSAGES = 100,    // the submenus' own lines, for preselection
     G_QUESTIONS = 101,
@@ -40,6 +50,13 @@ struct Gallery {
     char typed[80] = "";
     Font *page_font = nullptr;
     Font *cell_font = nullptr;
+    char font_value[128] = "LiberationSans,24";
+    time_t time_value = 0;
+    Config *demo_cfg = nullptr;
+    // The variants of the settings page, copied from the runtime's lists.
+    std::deque<std::string> names;
+    std::vector<std::vector<const char *>> variants;
+    std::vector<ConfigEditorItem> settings;
 };
 Gallery g;
 
@@ -74,6 +91,10 @@ MenuItem main_menu[] = {
     {ITEM_ACTIVE, G_PROGRESS, "Status panel with progress", nullptr},
     {ITEM_ACTIVE, G_KEYBOARD, "On-screen keyboard", nullptr},
     {ITEM_ACTIVE, G_HOURGLASS, "Hourglass", nullptr},
+    {ITEM_ACTIVE, G_FONTS, "Font selector", nullptr},
+    {ITEM_ACTIVE, G_TIME, "Time editor", nullptr},
+    {ITEM_ACTIVE, G_CONFIG, "Configuration editor", nullptr},
+    {ITEM_ACTIVE, G_SETTINGS, "Settings", nullptr},
     {ITEM_SEPARATOR, 0, nullptr, nullptr},
     {ITEM_ACTIVE, G_QUIT, "Quit", nullptr},
     {ITEM_END, 0, nullptr, nullptr},
@@ -292,6 +313,145 @@ void hourglass_done() {
     back_to_menu();
 }
 
+void font_chosen(char *face, char *bold, char *italic, char *bolditalic) {
+    snprintf(g.font_value, sizeof g.font_value, "%s", face);
+    report("font: %s | %s | %s | %s", face, bold, italic, bolditalic);
+    back_to_menu();
+}
+
+void time_set(time_t t) {
+    g.time_value = t;
+    char text[64];
+    struct tm lt;
+    strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", localtime_r(&t, &lt));
+    report("time: %s", text);
+    back_to_menu();
+}
+
+/* ---- The configuration editor on a file of its own ---- */
+
+const char *const demo_sizes[] = {"Small", ":Tiny", ":Little", "Medium", "Large", nullptr};
+const char *const demo_modes[] = {"Off", "On", "Automatic", nullptr};
+const ConfigEditorItem demo_deeper[] = {
+    {1, nullptr, "Note", "Two pages down", "note", "Nothing yet", nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+const ConfigEditorItem demo_nested[] = {
+    {3, nullptr, "Another mode", nullptr, "mode2", "0", demo_modes, nullptr},
+    {31, nullptr, "Deeper still", "A page in a page", nullptr, nullptr, nullptr, demo_deeper},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+// One item of every kind; the hidden one's default is stored all the same.
+const ConfigEditorItem demo_items[] = {
+    {1, nullptr, "Owner", "Free text, typed on the keyboard", "owner", "A reader", nullptr, nullptr},
+    {2, nullptr, "Size", "A choice stored as its text, with a group", "size", "Medium", demo_sizes, nullptr},
+    {3, nullptr, "Mode", "A choice stored as its number", "mode", "2", demo_modes, nullptr},
+    {4, nullptr, "Alarm", "A date and time", "alarm", "1767261600", nullptr, nullptr},
+    {5, nullptr, "Reading font", "A font with its size and styles", "readfont", "LiberationSerif,24", nullptr,
+     nullptr},
+    {6, nullptr, "Title font", "A font without a size", "titlefont", "LiberationSans-Bold", nullptr, nullptr},
+    {7, nullptr, "Say hello", "An action: the program is called", "hello", nullptr, nullptr, nullptr},
+    {0x80 | 1, nullptr, "Hidden", nullptr, "hidden", "stored, not shown", nullptr, nullptr},
+    {31, nullptr, "More settings", "A nested page", nullptr, nullptr, nullptr, demo_nested},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+const char *const kDemoConfig = "/mnt/ext1/system/config/gallery.cfg";
+
+void demo_item(const char *name) {
+    if (name && std::string(name) == "hello") {
+        report("config: hello");
+        Message(ICON_INFORMATION, "Say hello", "Hello from the configuration editor.", 1500);
+        return;
+    }
+    report("config: %s = %s", name ? name : "", ReadString(g.demo_cfg, name, ""));
+}
+
+void demo_closed() {
+    CloseConfig(g.demo_cfg);
+    g.demo_cfg = nullptr;
+    report("config: saved");
+    back_to_menu();
+}
+
+/* ---- The emulated reader's global settings ---- */
+
+// A list the runtime hands out (valid only until its next call), copied.
+std::vector<std::string> strings_of(char **list) {
+    std::vector<std::string> out;
+    for (char **p = list; p && *p; p++)
+        out.push_back(*p);
+    return out;
+}
+
+void settings_item(const char *name) {
+    report("settings: %s = %s", name ? name : "", ReadString(GetGlobalConfig(), name, ""));
+}
+
+void settings_closed() {
+    // The gallery's own keyboard follows the new layout at once; language,
+    // theme, orientation and the rest apply when a program starts.
+    LoadKeyboard(ReadString(GetGlobalConfig(), "keyboard", "EN-RU-UA"));
+    report("settings: saved");
+    back_to_menu();
+}
+
+void open_settings() {
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::string> themes = strings_of(EnumThemes());
+    themes.insert(themes.begin(), "default");
+    std::vector<std::string> layouts;
+    for (int i = 0; GetKeyboardLayout(i); i++)
+        layouts.push_back(GetKeyboardLayout(i));
+    lists.push_back(strings_of(EnumLanguages()));
+    lists.push_back(themes);
+    lists.push_back(strings_of(EnumKeyboards()));
+    lists.push_back(layouts);
+    lists.push_back({"Follow the g-sensor", "Portrait", "Landscape, turned right", "Landscape, turned left",
+                     "Portrait, upside down"});
+    lists.push_back({"Never", "After 5 minutes", "After 10 minutes"});
+    lists.push_back({"Never", "After 10 minutes", "After 20 minutes", "After 30 minutes", "After 60 minutes"});
+    // The power key's actions by the texts the runtime knows; any other
+    // text opens the last books.
+    lists.push_back({"@Last_open", "@KA_lock", "@KA_mmnu", "@KA_exit", "@KA_scrn"});
+    // The variants point into names, a deque, whose strings stay where
+    // they are as it grows.
+    g.variants.clear();
+    g.names.clear();
+    for (const std::vector<std::string> &l : lists) {
+        std::vector<const char *> v;
+        for (const std::string &s : l) {
+            g.names.push_back(s);
+            v.push_back(g.names.back().c_str());
+        }
+        v.push_back(nullptr);
+        g.variants.push_back(v);
+    }
+    g.names.push_back(GetKeyboardLayout(0) ? GetKeyboardLayout(0) : "EN");
+    const char *layout = g.names.back().c_str();
+    struct Setting {
+        int kind;
+        const char *text, *key, *deflt;
+        int list; // index into the variants, -1 for none
+    } const table[] = {
+        {2, "Language", "language", "en", 0},
+        {2, "Theme", "theme", "default", 1},
+        {2, "Keyboard", "keyboard", "EN-RU-UA", 2},
+        {2, "Keyboard layout", "layout", layout, 3},
+        {3, "Orientation", "orientation", "0", 4},
+        {3, "Key lock", "keylock", "0", 5},
+        {3, "Power off", "poweroff", "1", 6},
+        {2, "Power key", "key.power", "@Last_open", 7},
+        {6, "Font", "font", "LiberationSans", -1},
+    };
+    g.settings.clear();
+    for (const Setting &s : table)
+        g.settings.push_back(ConfigEditorItem{s.kind, nullptr, s.text, nullptr, s.key, s.deflt,
+                                              s.list >= 0 ? g.variants[(size_t)s.list].data() : nullptr,
+                                              nullptr});
+    g.settings.push_back(ConfigEditorItem{});
+    OpenConfigEditor("Settings", GetGlobalConfig(), g.settings.data(), settings_closed, settings_item);
+}
+
 void main_menu_chosen(int value) {
     if (value < 0) {
         report("menu: left (OK opens it again, back quits)");
@@ -329,6 +489,15 @@ void main_menu_chosen(int value) {
         ShowHourglass();
         SetHardTimer("GALLERY_HOURGLASS", hourglass_done, kHourglassMs);
         break;
+    case G_FONTS: OpenFontSelector("Choose a font", g.font_value, 1, font_chosen); break;
+    case G_TIME:
+        OpenTimeEdit("Date and time", 40, 120, g.time_value ? g.time_value : time(nullptr), time_set);
+        break;
+    case G_CONFIG:
+        g.demo_cfg = OpenConfig(kDemoConfig, demo_items);
+        OpenConfigEditor("Configuration editor", g.demo_cfg, demo_items, demo_closed, demo_item);
+        break;
+    case G_SETTINGS: open_settings(); break;
     case G_QUIT: CloseApp(); break;
     default: break;
     }

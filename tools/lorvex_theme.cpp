@@ -1,8 +1,8 @@
 // lorvex_theme.cpp: builds theme files (.qvt) from a settings text and a
 // folder of images and fonts, and lists or extracts existing ones.
-#include "hw.h"
 #include "lorvex.h"
-#include "lx_internal.h"
+#include "lx_pixels.h"
+#include "lx_theme_format.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -244,7 +244,7 @@ int walk(const char *theme, const char *folder) {
 int main(int argc, char **argv) {
     // Paths on the command line are the host's own: the device root is the
     // host's root for this program.
-    hw_set_device_root("/");
+    SetDeviceRoot("/");
     if (argc >= 4 && argc <= 5 && strcmp(argv[1], "pack") == 0)
         return pack(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 3 && strcmp(argv[1], "list") == 0)

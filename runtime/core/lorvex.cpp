@@ -243,15 +243,8 @@ void handle_input(int type, int par1, int par2) {
     lx_rise_keylock_timer();
     lx_rise_poweroff_timer();
     extend_wtime(1500);
-    if (lxstate.keylocked) {
-        if (type == EVT_KEYPRESS && par1 == KC_POWER) {
-            hw_set_keylock(0);
-            lxstate.keylocked = 0;
-            lxstate.pressed = 0;
-            FullUpdate();
-        }
+    if (lx_keylock_swallows(type, par1))
         return;
-    }
     switch (type) {
     case EVT_KEYPRESS:
     case EVT_KEYUP:

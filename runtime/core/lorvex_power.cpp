@@ -35,6 +35,18 @@ void lx_keylock_timer(void) {
     SoftUpdate();
 }
 
+int lx_keylock_swallows(int type, int par1) {
+    if (!lxstate.keylocked)
+        return 0;
+    if (type == EVT_KEYPRESS && par1 == KC_POWER) {
+        hw_set_keylock(0);
+        lxstate.keylocked = 0;
+        lxstate.pressed = 0;
+        FullUpdate();
+    }
+    return 1;
+}
+
 void lx_rise_poweroff_timer(void) { SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.poweroff_ms); }
 
 void lx_poweroff_timer(void) {
@@ -73,14 +85,22 @@ void charge_timer(void) {
         break;
     case 2:
         Dialog(2, "@USB_connected", "@Choose_USB_mode", "@PC_link", "@Charge", usbdialog_cb);
-        SetHardTimer("CHARGE", charge_timer2, 200);
+        // Refused while another question is open: then there is nothing
+        // for the watch to close.
+        if (lx_dialog_asks(usbdialog_cb))
+            SetHardTimer("CHARGE", charge_timer2, 200);
         break;
     default:
         break; // charge only
     }
 }
 
+// Watches the USB question while it is open; once it has gone (cancelled,
+// which calls no answer) the watch ends, so that a later pull of the cable
+// closes no other question.
 void charge_timer2(void) {
+    if (!lx_dialog_asks(usbdialog_cb))
+        return;
     if (IsCharging())
         SetHardTimer("CHARGE", charge_timer2, 200);
     else

@@ -4,6 +4,8 @@
 #define LX_INTERNAL_H
 
 #include "lorvex.h"
+#include "lx_pixels.h"
+#include "lx_theme_format.h"
 
 #include <dirent.h>
 #include <stdint.h>
@@ -69,17 +71,6 @@
 #define title_height     lx_title_height
 #define button_normal    lx_button_normal
 #define button_selected  lx_button_selected
-
-// The theme file format.
-#define theme_header_ok      lx_theme_header_ok
-#define theme_index_entry    lx_theme_index_entry
-#define theme_span_ok        lx_theme_span_ok
-#define theme_unpack         lx_theme_unpack
-#define theme_walk           lx_theme_walk
-#define theme_builder_new    lx_theme_builder_new
-#define theme_builder_add    lx_theme_builder_add
-#define theme_builder_finish lx_theme_builder_finish
-#define theme_bitmap_size    lx_theme_bitmap_size
 
 // Files.
 #define time_elapsed lx_time_elapsed
@@ -244,6 +235,9 @@ const char *lx_shortpower_action(void);
 void shortpower_action(void);
 void lx_rise_keylock_timer(void);
 void lx_keylock_timer(void);
+// While the keys are locked every input event is swallowed, and a press of
+// the power key ends the lock; 1 when the event (type, par1) was swallowed.
+int lx_keylock_swallows(int type, int par1);
 void lx_rise_poweroff_timer(void);
 void lx_poweroff_timer(void);
 void lx_actualize_panel(int flag);
@@ -330,9 +324,16 @@ void lx_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 
+// 1 while the top dialog is a question whose answer goes to callback.
+int lx_dialog_asks(DialogHandler callback);
 // The dialogs' and the menus' own state (open windows, saved screens, icons).
 void lx_dialog_reset(void);
 void lx_menu_reset(void);
+
+// The font selector's, the time editor's and the configuration editor's.
+void lx_fontselector_reset(void);
+void lx_timeedit_reset(void);
+void lx_configedit_reset(void);
 
 /* ======================================================================
  * Built-in images (2 bits per pixel; masked ones have bit 15 of depth set),
@@ -369,42 +370,6 @@ extern int window_color, header_color, menu_n_color, menu_s_color, menu_d_color;
 extern int title_height;
 extern Bitmap *button_normal, *button_selected;
 
-// The theme file format ("SolvarinthTheme", version 1; little-endian): a
-// 32-byte header, the resource index up to headersize, zlib streams.
-typedef struct ThemeEntry {
-    uint32_t ulen, offset, clen; // unpacked length, stream offset and length
-    const char *name;            // inside the index; null for the settings
-    uint32_t next;               // offset of the following index entry
-} ThemeEntry;
-typedef struct ThemeHeader {
-    uint32_t headersize;
-    ThemeEntry settings;
-} ThemeHeader;
-// 1 when the first 32 bytes are a theme header whose size fits the file.
-int theme_header_ok(const unsigned char *head, uint64_t filesize, ThemeHeader *h);
-// Reads the index entry at pos; 0 at the end of the index or at an entry
-// that does not fit it whole (name terminator included).
-int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos, ThemeEntry *e);
-// 1 when the entry's stream lies in the file and its unpacked length is
-// one that zlib can produce from it (bounded).
-int theme_span_ok(const ThemeEntry *e, uint64_t filesize);
-// The unpacked data followed by four zero bytes (free() it), or null when
-// the stream is damaged or does not unpack to exactly ulen bytes.
-unsigned char *theme_unpack(const unsigned char *packed, uint32_t clen, uint32_t ulen);
-// Visits the settings (name null) and every resource of a theme file held
-// in memory, with the unpacked data or null; non-zero from visit stops.
-// Returns 0 when the bytes are not a theme file.
-typedef int (*ThemeVisit)(const ThemeEntry *e, const unsigned char *unpacked, void *data);
-int theme_walk(const unsigned char *file, size_t size, ThemeVisit visit, void *data);
-// Writing a theme file: the settings text, then resources by name; finish
-// frees the builder and returns the file's bytes (free() them).
-typedef struct ThemeBuilder ThemeBuilder;
-ThemeBuilder *theme_builder_new(const char *settings, size_t len);
-int theme_builder_add(ThemeBuilder *b, const char *name, const void *data, size_t len);
-unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size);
-// The bytes a Bitmap occupies (header, rows, mask), or 0 when its header
-// does not describe a drawable picture within len bytes.
-size_t theme_bitmap_size(const void *data, size_t len);
 
 /* ======================================================================
  * Bitmaps and scaling (internal)
@@ -420,44 +385,6 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
 void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
                 int w, int h, int flags, const unsigned char *mask, int mscan);
 
-// The grey of red, green and blue levels, the one rule of every drawing
-// code, and of a colour 0xRRGGBB.
-static inline int lx_rgb_grey(int r, int g, int b) { return (r * 77 + g * 151 + b * 28) >> 8; }
-static inline int lx_color_grey(int color) {
-    return lx_rgb_grey((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff);
-}
-
-// Little-endian fields of the file formats (BMP, theme files).
-static inline unsigned lx_get_le16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
-static inline uint32_t lx_get_le32(const unsigned char *p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-static inline void lx_put_le16(unsigned char *p, unsigned v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-}
-static inline void lx_put_le32(unsigned char *p, uint32_t v) {
-    lx_put_le16(p, v & 0xffff);
-    lx_put_le16(p + 2, v >> 16);
-}
-
-// The grey (0..255) of pixel col of a source row at 1, 2, 4, 8 or 24 bits
-// per pixel; the leftmost pixel of a byte sits in its highest bits.
-static inline int lx_pixel_grey(const unsigned char *row, int col, int depth) {
-    switch (depth) {
-    case 1: return ((row[col >> 3] >> (7 - (col & 7))) & 1) * 255;
-    case 2: return ((row[col >> 2] >> (6 - 2 * (col & 3))) & 3) * 85;
-    case 4: return ((row[col >> 1] >> ((col & 1) ? 0 : 4)) & 15) * 17;
-    case 8: return row[col];
-    default: {
-        const unsigned char *p = row + 3 * col;
-        return lx_rgb_grey(p[0], p[1], p[2]);
-    }
-    }
-}
-static inline int lx_depth_supported(int depth) {
-    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 24;
-}
 
 /* ======================================================================
  * Text utilities (internal)

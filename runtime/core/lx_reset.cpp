@@ -15,6 +15,9 @@ extern "C" void lx_reset_runtime(void) {
     lx_list_reset();
     lx_dialog_reset();
     lx_menu_reset();
+    lx_fontselector_reset();
+    lx_timeedit_reset();
+    lx_configedit_reset();
     lx_player_reset();
     lx_touch_reset();
     lx_text_reset(); // after the modules that close fonts they hold

@@ -583,6 +583,9 @@ typedef void (*KeyboardHandler)(char *text);
 void LoadKeyboard(const char *name);
 // Sorted names of the available keyboard files; valid until the next call.
 char **EnumKeyboards(void);
+// The tag ("EN", "RU", ...) of layout n (from 0) of the keyboard file
+// loaded, as the configuration key "layout" names it; null past the last.
+const char *GetKeyboardLayout(int n);
 // Opens the modal on-screen keyboard at the bottom of the screen to edit the
 // UTF-8 text in buffer (maxlen bytes with the terminating 0). title is
 // translated and shown above the text line. The buffer always holds the
@@ -627,7 +630,7 @@ typedef struct ConfigEditorItem {
     const char *hint;
     const char *name;   // the configuration key, or null
     const char *deflt;  // the default value, or null
-    const char **variants;
+    const char *const *variants;
     const struct ConfigEditorItem *submenu;
 } ConfigEditorItem;
 
@@ -638,7 +641,7 @@ typedef struct ConfigEditorItemOld {
     const char *name;
     intptr_t kind;
     const char *deflt;
-    const char **variants;
+    const char *const *variants;
 } ConfigEditorItemOld;
 
 // A key=value settings file held in memory.
@@ -668,6 +671,30 @@ void WriteInt(Config *cfg, const char *key, int value);
 void WriteString(Config *cfg, const char *key, const char *value);
 // The global configuration opened with the screen (null before).
 Config *GetGlobalConfig(void);
+
+// Called once the configuration editor has closed (its Config saved) and the
+// handler of its opening is current again; that handler gets no "SHOW".
+typedef void (*ConfigEditorHandler)(void);
+// Called with the key of a setting about 100 ms after the editor stored a
+// new value under it (the list is drawn again by then), and at once with
+// the key of an action item (kind 7) when it is chosen.
+typedef void (*ConfigItemHandler)(const char *name);
+// Shows the settings of items (either layout) in cfg as a full-screen list
+// of cells (title, hint, value, icon) and returns at once. OK opens the
+// editor of a setting: the on-screen keyboard (255 bytes), a menu of the
+// variants (a variant written ":name" goes into a submenu under the one
+// before it; 14 to a box, the rest under "@More"), the time editor (the
+// value in seconds since the epoch) or the font selector (kind 5 with sizes,
+// "name,size", kind 6 names alone; both also store the bold, italic and bold
+// italic faces under name + ".b", ".i", ".bi"); kind 7 calls iproc; kind 31
+// opens its submenu list as a page (seven deep at most). Each change goes into cfg at once. Keys missing
+// from cfg get their defaults at opening. Leaving a nested page goes back
+// to its parent; leaving the top page saves cfg (not closed: it stays the
+// caller's, and must stay open until hproc) and calls hproc. iproc may be
+// null. Nothing opens without a shown item; a second editor replaces the
+// first.
+void OpenConfigEditor(const char *title, Config *cfg, const ConfigEditorItem *items,
+                      ConfigEditorHandler hproc, ConfigItemHandler iproc);
 
 // Replaces the translations with those of language code (fallback "en").
 void LoadLanguage(const char *code);
@@ -713,10 +740,11 @@ enum {
 // Shows a framed message just above the bottom of the screen (title bar,
 // icon, text; "@" keys are translated) and returns once it has closed again:
 // after timeout ms, counted in steps of 50 ms (below 50: closed at once), or
-// earlier when a key is pressed or the screen tapped. The input read while it
-// is shown is consumed, never delivered. The screen under it, the current
-// handler and the key repeat timing are put back as they were. Nothing is
-// shown when five dialogs are open already.
+// earlier when a key is pressed or the screen tapped (not while the keys are
+// locked: then only the power key does anything, it unlocks them). The input
+// read while it is shown is consumed, never delivered. The screen under it,
+// the current handler and the key repeat timing are put back as they were.
+// Nothing is shown when five dialogs are open already.
 void Message(int kind, const char *title, const char *text, int timeout);
 // Receives the answer of a question: 1 or 2, the button chosen.
 typedef void (*DialogHandler)(int button);
@@ -788,8 +816,10 @@ void HideHourglass(void);
 // or -1, the event type in state). Its result is not used.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
-// translated title (may be null) and above the status panel, with current
-// (clamped) selected; becomes the current handler through SetEventHandler.
+// translated title (may be null; on a touch device the title line holds the
+// page buttons and is at least as tall) and above the status panel, with
+// current (clamped) selected; becomes the current handler through
+// SetEventHandler.
 // background (not copied; kept by the caller while the list is open) is
 // drawn under everything. Nothing happens for a count or cell size below 1.
 void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
@@ -813,6 +843,35 @@ int DrawTabs(const Bitmap *icon, int current, int total);
 int PanelHeight(void);
 // The index of the tab drawn at x by the last DrawTabs, or -1.
 int TabN(int x);
+
+// Receives the chosen font: the face and its bold, italic and bold italic
+// faces of the same family (the face itself for a style the family lacks),
+// each "name,size" when sizes were offered, else the name alone. The
+// strings live until the handler returns.
+typedef void (*FontSelectHandler)(char *face, char *bold, char *italic, char *bolditalic);
+// Opens the font selector at the bottom of the screen and returns at once:
+// a column of the fonts EnumFonts lists, with sizes 10 to 50 in a second
+// column when withsize is 1, and a sample of the selected font drawn once
+// the user pauses. current ("name" or "name,size") is selected at first.
+// Up and down move (wrapping), right and left change the column, OK or
+// next page choose, back, previous page or left in the face column cancel;
+// a tap selects and a second tap on the selection chooses, a tap above the
+// panel cancels. hproc is called after the panel has closed and the screen
+// under it is back; a cancel calls nothing. Nothing opens without fonts.
+void OpenFontSelector(const char *title, const char *current, int withsize,
+                      FontSelectHandler hproc);
+
+// Receives the edited time, in seconds since the epoch.
+typedef void (*TimeEditHandler)(time_t t);
+// Opens a box at (x, y) (moved in to fit the screen) that edits t as local
+// time in six fields (day/month/year hour:minute:second, the year within
+// 2000..2099) and returns at once. Left and right mark a field, up and down
+// change it by 1 (by 10 while held), wrapping at its bounds; OK confirms,
+// back cancels; previous and next page change the field on a touch device,
+// else cancel and confirm. A tap marks a field and a second tap on the
+// marked field confirms; a tap outside cancels. hproc is called after the
+// box has closed and the screen under it is back; a cancel calls nothing.
+void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hproc);
 
 /* ======================================================================
  * File access

@@ -294,6 +294,10 @@ extern "C" char **EnumKeyboards(void) {
                          "/ebrmain/language/keyboard", nullptr, ".kbd");
 }
 
+extern "C" const char *GetKeyboardLayout(int n) {
+    return n >= 0 && n < kbd.nlangs ? kbd.lang[n] : nullptr;
+}
+
 // Puts the layout tables back to those of a fresh process.
 void kbd_layout_reset(void) {
     char **list = kbd.kbd_list;

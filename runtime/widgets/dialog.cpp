@@ -275,13 +275,20 @@ int dialog_handler(int type, int par1, int par2) {
 }
 
 // Waits for the time-out reading the device's input itself: the loop is not
-// running, and whatever is read here is never delivered.
+// running, and whatever is read here is never delivered. Locked keys stay
+// locked: their input ends nothing, and the power key unlocks as always.
 void wait_message(int timeout) {
     int steps = timeout / STEP_MS;
     int pressed = 0;
     for (int i = 0; i < steps && !lxstate.exit_request; i++) {
         int type = 0, par1 = 0, par2 = 0;
-        if (hw_nextevent(&type, &par1, &par2)) {
+        int got = hw_nextevent(&type, &par1, &par2);
+        // The window closed: the message ends, and the loop after it.
+        if (hw_exiting()) {
+            lxstate.exit_request = 1;
+            return;
+        }
+        if (got && !lx_keylock_swallows(type, par1)) {
             if (type == EVT_KEYPRESS)
                 return;
             if (type == EVT_POINTERDOWN)
@@ -341,6 +348,10 @@ void Dialog(int kind, const char *title, const char *text, const char *button1,
 }
 
 void CloseDialog(void) { close_dialog(); }
+
+int lx_dialog_asks(DialogHandler callback) {
+    return dlg.cd && dlg.cd->question && dlg.cd->callback == callback;
+}
 
 void lx_dialog_reset(void) {
     for (DialogSlot &s : dlg.D)

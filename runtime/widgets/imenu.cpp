@@ -134,9 +134,12 @@ int draw_item(const Menu *m, int i, int highlighted) {
     }
 }
 
+// A single line taller than the box the screen allows goes on a page of its
+// own: with nothing to scroll to, the thumb stays at the top.
 void draw_scrollbar(const Menu *m) {
     if (m->lastpage != 0)
-        lx_scrollbar(scrollbar_x(m), m->y + 4, 5, m->h - 8, m->selected * 100 / (m->count - 1));
+        lx_scrollbar(scrollbar_x(m), m->y + 4, 5, m->h - 8,
+                     m->count > 1 ? m->selected * 100 / (m->count - 1) : 0);
 }
 
 // The box and its shadow, black-and-white or normally.

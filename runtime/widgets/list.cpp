@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <initializer_list>
+
 namespace {
 
 // The callback's actions.
@@ -268,10 +270,11 @@ void pointer_event(int type, int x, int y) {
         break;
     case EVT_POINTERUP: {
         ClearTimer(openmenu_timer);
-        int bh = height_of(list.button_next);
-        if (y <= bh && x <= width_of(list.button_prev))
+        // The buttons answer above the grid only: a cell's release is its own.
+        bool top = y <= height_of(list.button_next) && y < list.listy;
+        if (top && x <= width_of(list.button_prev))
             SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_LEFT, 0);
-        if (y <= bh && x >= list.sw - width_of(list.button_next))
+        if (top && x >= list.sw - width_of(list.button_next))
             SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_RIGHT, 0);
         if (item >= 0 && item == list.pos)
             SendEvent(GetEventHandler(), EVT_KEYUP, KC_OK, 0);
@@ -432,6 +435,13 @@ void OpenList(const char *title, const Bitmap *background, int width, int height
     list.handlerproc = hproc;
     load_buttons();
     measure_screen();
+    // On a touch device the page buttons stand in the title line: it is at
+    // least as tall as they are, so that no cell lies under them.
+    if (QueryTouchpanel()) {
+        for (const Bitmap *b : {list.button_back, list.button_prev, list.button_next})
+            if (list.titleh < height_of(b))
+                list.titleh = height_of(b);
+    }
     list.listx = 0;
     list.listy = list.titleh < GRID_TOP_MIN ? GRID_TOP_MIN : list.titleh;
     list.listh = list.sh - list.listy - PanelHeight() - GRID_BOTTOM_GAP;

@@ -275,24 +275,23 @@ protected:
     }
 
     // Opens a file and tells whether the "@FS_need_check" message came up:
-    // a message either waits out its time-out on the device clock or, in
-    // its plainest form, writes its texts to the error stream.
+    // it waits out its 5 s on the device clock before the remount's second
+    // of pause.
     bool open_shows_message(int64_t *elapsed) {
-        testing::internal::CaptureStderr();
         int64_t before = hw_timeinms();
         errno = 0;
         EXPECT_EQ(lx_fopen("/mnt/ext1/book.txt", "w"), nullptr);
         EXPECT_EQ(errno, EROFS);
         *elapsed = hw_timeinms() - before;
-        std::string err = testing::internal::GetCapturedStderr();
-        return *elapsed > 1000 || err.find("FS_need_check") != std::string::npos;
+        return *elapsed >= 5000 + 1000;
     }
 };
 
 TEST_F(ReadOnlyTest, MessageAtMostOnceIn15Seconds) {
     int64_t elapsed;
     EXPECT_TRUE(open_shows_message(&elapsed));
-    EXPECT_GE(elapsed, 1000);
+    // The message's 100 steps, the pause and the fades, nothing more.
+    EXPECT_LT(elapsed, 5000 + 1000 + 300);
     EXPECT_EQ(readonly.opens, 2); // the first try and one after the remount
 
     offscreen_advance_ms(5000);

@@ -163,6 +163,10 @@ TEST_F(KeyboardFileTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
     EXPECT_STREQ(kbd.lang[0], "EN");
     EXPECT_STREQ(kbd.lang[1], "RU");
     EXPECT_STREQ(kbd.lang[2], "UA");
+    // The tags as programs see them.
+    EXPECT_STREQ(GetKeyboardLayout(1), "RU");
+    EXPECT_EQ(GetKeyboardLayout(3), nullptr);
+    EXPECT_EQ(GetKeyboardLayout(-1), nullptr);
     EXPECT_EQ(kbd.tsrows, 5);
     EXPECT_EQ(kbd.tscols, 12);
     for (int l = 0; l < 3; l++)

@@ -180,6 +180,41 @@ TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
     }
 }
 
+TEST_F(DialogTest, LockedKeysDoNotEndAMessageAndThePowerKeyUnlocks) {
+    lx_keylock_timer();
+    ASSERT_EQ(lxstate.keylocked, 1);
+    int64_t t = offscreen_now_ms();
+    offscreen_key_at(t + 400, VK_UP, 1);
+    offscreen_key_at(t + 440, VK_UP, 0);
+    offscreen_pointer_at(t + 500, WM_LBUTTON_DOWN, 50, 50);
+    offscreen_pointer_at(t + 540, WM_LBUTTON_UP, 50, 50);
+    offscreen_key_at(t + 800, VK_ESCAPE, 1); // the power key
+    offscreen_key_at(t + 840, VK_ESCAPE, 0);
+    int from = offscreen_update_count();
+    Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
+    EXPECT_EQ(lxtest::message_steps(), 40);
+    EXPECT_EQ(lxstate.keylocked, 0);
+    int full = 0;
+    for (const UpdateRecord &u : updates_from(from))
+        full += u.kind == WINSYS_UPDATE_FULL;
+    EXPECT_EQ(full, 1) << "the unlock shows the panel without the lock icon";
+    // Unlocked, a key ends the next one early.
+    offscreen_key_at(offscreen_now_ms() + 200, VK_UP, 1);
+    lxtest::clear_watched_messages();
+    Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
+    EXPECT_LT(lxtest::message_steps(), 10);
+    run_for(100);
+    EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_UP));
+    EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_POWER));
+}
+
+TEST_F(DialogTest, ClosingTheWindowEndsAMessageAndTheLoop) {
+    offscreen_close_at(offscreen_now_ms() + 300);
+    Message(ICON_ERROR, "@Error", "@FS_need_check", 5000);
+    EXPECT_LE(lxtest::message_steps(), 8);
+    EXPECT_EQ(lx_loop_pass(), 0) << "the loop ends at its next pass";
+}
+
 TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
     OpenTheme("t");
@@ -453,6 +488,54 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
         for (const UpdateRecord &u : updates_from(from))
             full += u.kind == WINSYS_UPDATE_FULL;
         EXPECT_EQ(full, c.pc_link ? 1 : 0);
+    }
+}
+
+bool charge_watch_pending() {
+    for (int i = 0; i < lxstate.timer_count; i++)
+        if (lxstate.timers[i].function == charge_timer2 && lxstate.timers[i].due != 0)
+            return true;
+    return false;
+}
+
+TEST_F(DialogTest, UsbQuestionGoneLeavesOtherQuestionsToThemselves) {
+    struct Case {
+        const char *what;
+        bool question_first; // the program's question is open before the cable
+        int cancel_vk;       // how the USB question goes away, 0 when never shown
+    } cases[] = {
+        {"USB question cancelled with back", false, VK_F3},
+        {"USB question cancelled with a tap outside", false, -1},
+        {"USB question refused under another", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart("usbmode=2\n");
+        answer.reset();
+        if (c.question_first)
+            Dialog(ICON_QUESTION, "Mine", "Keep me", "@OK", "@Cancel", record_answer);
+        command(401); // plugged
+        run_for(1100);
+        if (c.cancel_vk > 0)
+            key(c.cancel_vk);
+        else if (c.cancel_vk < 0)
+            tap(300, 100);
+        if (!c.question_first) {
+            ASSERT_EQ(lxstate.dialog_open, 0);
+            Dialog(ICON_QUESTION, "Mine", "Keep me", "@OK", "@Cancel", record_answer);
+        }
+        // The watch ends at its next look, finding its question gone.
+        run_for(300);
+        EXPECT_FALSE(charge_watch_pending()) << "the watch of a question that is not there";
+        EventHandler question = GetEventHandler();
+        std::vector<unsigned char> shown = frame();
+        command(402); // pulled
+        run_for(500);
+        EXPECT_EQ(lxstate.dialog_open, 1);
+        EXPECT_EQ(GetEventHandler(), question);
+        EXPECT_EQ(frame(), shown);
+        send_key(KC_OK);
+        EXPECT_EQ(answer, 1);
     }
 }
 

@@ -58,6 +58,9 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         calls.clear();
+        // A reader without a touch panel: the grid right under the title
+        // line, with no page buttons. Tests of the buttons turn it on.
+        emulator_set_touchpanel(0);
     }
     void open_list(const char *title, int w, int h, int count, int current) {
         cell_w = w;
@@ -83,7 +86,18 @@ protected:
 
 TEST_F(ListTest, OneColumnOfCellsUnderNoTitle) {
     const int P = PanelHeight();
+    // On a touch device the grid starts under the page buttons (56 pixels).
+    emulator_set_touchpanel(1);
+    ASSERT_NE(QueryTouchpanel(), 0);
+    open_list(nullptr, 600, 40, 30, 0);
+    std::vector<Call> under_buttons = of_action(2);
+    ASSERT_EQ((int)under_buttons.size(), (800 - 56 - P - 24) / 40);
+    for (int i = 0; i < (int)under_buttons.size(); i++)
+        EXPECT_EQ(under_buttons[i], (Call{2, 0, 56 + 40 * i, i, i == 0, 0})) << i;
+
+    emulator_set_touchpanel(0);
     const int rows = (766 - P) / 40;
+    calls.clear();
     int before = offscreen_update_count();
     open_list(nullptr, 600, 40, 30, 0);
     // Page 0 of two: begin, the cells from y 10 down, end.
@@ -235,12 +249,14 @@ TEST_F(ListTest, TouchOnAnEmptySlotTouchesNoItem) {
 }
 
 TEST_F(ListTest, PageButtonsOnlyOnATouchDevice) {
-    const int rows = (H - title_height - PanelHeight() - 24) / 40;
     for (bool touch : {true, false}) {
         SCOPED_TRACE(touch);
-        if (!touch)
+        if (touch)
+            emulator_set_touchpanel(1);
+        else
             emulator_set_touchpanel(0);
         ASSERT_EQ(QueryTouchpanel() != 0, touch);
+        const int rows = (H - (touch ? 56 : title_height) - PanelHeight() - 24) / 40;
         for (int current : {0, rows, 2 * rows}) {
             SCOPED_TRACE(current);
             open_list("Title", 600, 40, 3 * rows, current);
@@ -343,7 +359,7 @@ protected:
 };
 
 TEST_F(ListLoopTest, HeldKeysJumpToEveryFifthPage) {
-    const int per_page = (766 - 26) / 40;
+    const int per_page = (800 - 56 - 26 - 24) / 40; // under the page buttons
     // 20 pages. A held right key: the press goes to page 1, the repeats to
     // pages 4, 9, 14 and 19, and no further.
     open_list(nullptr, 20 * per_page, 0);
@@ -385,7 +401,7 @@ TEST_F(ListLoopTest, ShortAndLongOk) {
 
 TEST_F(ListLoopTest, PointerChoices) {
     open_list("Pick", 60, 0);
-    const int y0 = title_height; // the grid starts under the title
+    const int y0 = std::max(title_height, 56); // the grid starts under the title and the buttons
     const int rows = (H - y0 - PanelHeight() - 24) / 40;
     auto row_y = [&](int i) { return y0 + 40 * i + 20; };
     touch(1000, 300, row_y(0));                   // the current item: chosen
@@ -408,6 +424,25 @@ TEST_F(ListLoopTest, PointerChoices) {
         if (u.at_ms >= at(2000) && u.at_ms < at(2100))
             band |= u.kind == WINSYS_UPDATE_PARTIAL && u.bw == 1 && u.w == W && u.h <= 3 * 40 + 4;
     EXPECT_TRUE(band);
+}
+
+TEST_F(ListLoopTest, PageButtonsLeaveTheCellsUnderThemAlone) {
+    for (const char *title : {(const char *)nullptr, "Pick"}) {
+        SCOPED_TRACE(title ? title : "no title");
+        restart();
+        calls.clear();
+        open_list(title, 60, 0);
+        std::vector<Call> cells = of_action(2);
+        ASSERT_GE(cells.size(), 2u);
+        // A tap at the left and at the right end of the first cell chooses it
+        // and turns no page; the back button above it still leaves.
+        touch(1000, 20, cells[0].y + 3);
+        touch(2000, 580, cells[0].y + 3);
+        touch(3000, 10, 10);
+        wait_until(4000);
+        EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 0}, {4, 0}, {7, 0}}));
+        EXPECT_EQ(pages(cells.size()), std::vector<int>{0});
+    }
 }
 
 } // namespace

@@ -524,4 +524,24 @@ TEST_F(MenuTest, EmptyUnselectableAndSixthMenusAreNotOpened) {
     EXPECT_EQ(lxstate.menu_open, 0);
 }
 
+TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
+    // The largest menu font on a landscape screen: the one line does not fit
+    // the box that the screen allows and goes on a second page by itself.
+    const std::string settings = "menu.font.normal=default,512,0\n";
+    ThemeBuilder *t = theme_builder_new(settings.data(), settings.size());
+    size_t size = 0;
+    unsigned char *file = theme_builder_finish(t, &size);
+    root().write("/ebrmain/themes/big.qvt", std::string((const char *)file, size));
+    free(file);
+    OpenTheme("big");
+    SetOrientation(1);
+    ClearScreen();
+    static const MenuItem one[] = {{ITEM_ACTIVE, 7, "A", nullptr}, {ITEM_END, 0, nullptr, nullptr}};
+    OpenMenu(one, 0, -1, -1, on_result);
+    EXPECT_EQ(lxstate.menu_open, 1);
+    send_key(KC_OK);
+    EXPECT_EQ(results, std::vector<int>{7});
+    SetOrientation(0);
+}
+
 } // namespace
