@@ -199,7 +199,7 @@ TEST_F(TermMenuTest, HistoryFileAndSizeSettings) {
     folder().write("vantrel.ini", "HistoryFile: ./keep/commands\nHistorySize: 500\n");
     start();
     for (int i = 0; i < History::MAX_KEPT + 10; i++)
-        type(("echo " + std::to_string(i)).c_str());
+        term->remember(("echo " + std::to_string(i)).c_str());
     EXPECT_EQ(term->recent().entries().size(), static_cast<size_t>(History::MAX_KEPT));
     EXPECT_EQ(term->recent().entries()[0], "echo " + std::to_string(History::MAX_KEPT + 9));
     EXPECT_EQ(folder().read("keep/commands").substr(0, 9), "echo 209\n");
