@@ -209,8 +209,13 @@ int tsc_handler(int type, int par1, int par2) {
 
 extern "C" int lx_setup_touchpanel(void) {
     ts.tsstate = TS_NONE;
-    if (!hw_touchpanel_ready())
+    if (!hw_touchpanel_ready()) {
+        // No taps come without a panel, but the emulated reader can grow
+        // one while the program runs: until the next query loads its
+        // calibration, its points are taken one to one.
+        default_record(&lxstate.calibration);
         return ts.tsstate;
+    }
     if (!hw_safemode()) {
         for (const char *path : kCalibrationFiles) {
             TouchCalibration rec;
@@ -268,4 +273,5 @@ extern "C" int CalibrateTouchpanel(void) {
 extern "C" void lx_touch_reset(void) {
     CloseFont(ts.font);
     ts = TouchState{};
+    lxstate.calibration = TouchCalibration{};
 }

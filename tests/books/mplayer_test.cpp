@@ -204,6 +204,19 @@ TEST_F(PlayerTest, ArrowsMoveTheHighlightAndOkPlaysPausesAndResumes) {
     EXPECT_EQ(GetCurrentTrack(), 1) << "OK on another line plays that one";
 }
 
+TEST_F(PlayerTest, ATrackChangeWhilePlayingMovesTheHighlightThere) {
+    tracks(5);
+    start();
+    open_player();
+    SetPlayerState(2);
+    wait(100);
+    PlayTrack(3); // the player went on to another track by itself
+    wait(100);
+    EXPECT_TRUE(highlighted(3));
+    EXPECT_FALSE(highlighted(0));
+    EXPECT_GT(ink(LIST_X, LIST_Y + 3 * ITEM_H, 15, ITEM_H), 10) << "the playing mark";
+}
+
 TEST_F(PlayerTest, HeldArrowsWindSevenStepsThenThreeTimesFasterAndResumeOnRelease) {
     tracks(2);
     start();
@@ -412,6 +425,21 @@ TEST_F(PlayerTest, MusicAndBackClose) {
         EXPECT_EQ(GetEventHandler(), app_handler);
         EXPECT_TRUE(app_keys.empty()) << "the closing key stays with the panel";
     }
+}
+
+TEST_F(PlayerTest, EventsLeftForTheClosedPanelDrawNothing) {
+    tracks(2);
+    start();
+    open_player();
+    EventHandler panel = GetEventHandler();
+    press(VK_F3);
+    ASSERT_FALSE(lxstate.player_open);
+    int before = offscreen_update_count();
+    SendEvent(panel, EVT_SHOW, 0, 0);
+    SendEvent(panel, EVT_PLAYERSTATE, 2, 0);
+    wait(100);
+    EXPECT_EQ(offscreen_update_count(), before);
+    EXPECT_TRUE(lxtest::AreaIs("still-closed", PX, PY, PW + 4, PH + 4, APP_GREY));
 }
 
 } // namespace

@@ -309,12 +309,13 @@ double load_seconds(lxtest::DeviceRoot &root, int n) {
 
 TEST_F(ConfigTest, LoadingTakesTimeInProportionToTheFile) {
     // Ten times the keys may cost ten times the time, with room for the
-    // machine's noise and the allocator; a walk of the 101 chains for every
-    // key would cost a hundred times.
+    // machine's noise, its caches and the allocator; a walk of the 101 chains
+    // for every key would cost hundreds of times. The best of a few runs
+    // keeps a busy machine from failing the test.
     load_seconds(root(), 50000); // warms the allocator and the caches
-    double small = load_seconds(root(), 50000);
-    double large = load_seconds(root(), 500000);
-    EXPECT_LT(large, 30 * std::max(small, 0.002)) << small << " s for 50,000 keys, " << large
+    double small = std::min(load_seconds(root(), 50000), load_seconds(root(), 50000));
+    double large = std::min(load_seconds(root(), 500000), load_seconds(root(), 500000));
+    EXPECT_LT(large, 40 * std::max(small, 0.002)) << small << " s for 50,000 keys, " << large
                                                  << " s for 500,000";
 }
 

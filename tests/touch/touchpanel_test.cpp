@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "loop_script.h"
 #include "screen_assert.h"
@@ -94,6 +96,17 @@ TEST_F(TouchpanelTest, TheAnswerFollowsAPanelSwitchedWhileRunning) {
     emulator_set_touchpanel(1);
     EXPECT_EQ(QueryTouchpanel(), 2);
     EXPECT_EQ(lxstate.calibration.c[0], 1);
+}
+
+TEST_F(TouchpanelTest, ResetForgetsTheRecordAsAFreshProcessHasNone) {
+    root().write("/tmp/tsc.dat", record(1, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(load(), 2);
+    ASSERT_EQ(lxstate.calibration.raw, 1);
+    lx_reset_runtime();
+    const TouchCalibration &c = lxstate.calibration;
+    EXPECT_EQ(c.raw, 0);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(c.c[i], 0) << i;
 }
 
 } // namespace
@@ -368,6 +381,24 @@ TEST_F(CalibrationTest, WithoutATouchPanelThereIsNoScreen) {
     EXPECT_EQ(QueryTouchpanel(), 0);
     EXPECT_EQ(GetEventHandler(), app_handler);
     EXPECT_EQ(offscreen_update_count(), updates);
+}
+
+std::vector<std::pair<int, int>> downs; // "POINTERDOWN" points the program got
+
+int pointer_app(int type, int x, int y) {
+    if (type == EVT_POINTERDOWN)
+        downs.push_back({x, y});
+    return 0;
+}
+
+TEST_F(CalibrationTest, APanelSwitchedOnLaterTakesTapsWhereTheyAre) {
+    // The emulated reader starts without a panel; the user switches one on.
+    emulator_set_touchpanel(0);
+    downs.clear();
+    ASSERT_TRUE(loop_.begin(pointer_app, true));
+    emulator_set_touchpanel(1);
+    loop_.tap(200, 300);
+    EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{200, 300}}));
 }
 
 // Stands in for the host's fopen: every temporary file of a replacing write
