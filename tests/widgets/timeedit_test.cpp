@@ -118,6 +118,29 @@ TEST_F(TimeEditTest, OpensAFramedBoxOverTheScreenAndGivesItBackOnCancel) {
     EXPECT_EQ(describe(updates_from(from)), describe(aligned(x, y, w + 4, h + 4, 0)));
 }
 
+TEST_F(TimeEditTest, SeparatorsStartAQuarterFieldIntoTheGapAfterTheirField) {
+    open(local(5, 3, 2026, 14, 7, 9));
+    // The gap after each field, and whether a separator stands in it.
+    const bool separated[5] = {true, true, false, true, true};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        int gap = field_x(100, i) + iw(), start = gap + iw() / 4, first = -1;
+        for (int x = gap; x < gap + iw() / 2 && first < 0; x++)
+            for (int y = row_y(100); y < row_y(100) + F(); y++)
+                if (lxtest::GreyAt(x, y) < 128) {
+                    first = x;
+                    break;
+                }
+        if (separated[i]) {
+            EXPECT_GE(first, start);
+            EXPECT_LE(first, start + 2);
+        } else {
+            EXPECT_EQ(first, -1);
+        }
+    }
+    send_key(KC_BACK);
+}
+
 TEST_F(TimeEditTest, FieldsWrapAtTheirBoundsAndConfirmAsLocalTime) {
     struct Case {
         const char *what;
