@@ -422,4 +422,27 @@ TEST_F(ConfigEditorTest, ALegacyListIsShownFromACopyOfItsConversion) {
     EXPECT_EQ(root().read(kPath), "mode=2\nname=anon\n");
 }
 
+TEST_F(ConfigEditorTest, ANestedPageInTheLegacyLayoutOpens) {
+    // The title's address has bit 7 set, which read as a kind word of the
+    // current layout would be the hidden bit.
+    alignas(256) static char texts[256];
+    snprintf(texts + 128, 128, "Old");
+    static const ConfigEditorItemOld legacy[] = {
+        {texts + 128, "old", 1, "x", nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+    };
+    const ConfigEditorItem top[] = {
+        {31, nullptr, "Old page", nullptr, nullptr, nullptr, nullptr,
+         (const ConfigEditorItem *)(const void *)legacy},
+        {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    open("", top);
+    key(VK_ENTER);
+    EXPECT_EQ(value("old"), "x"); // stored as the page was shown
+    send_key(KC_BACK);
+    EXPECT_EQ(exits, 0);
+    send_key(KC_BACK);
+    EXPECT_EQ(exits, 1);
+}
+
 } // namespace
