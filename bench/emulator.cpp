@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench_support.h"
 #include "hw.h"
 #include "hw_emulator.h"
 #include "lx_internal.h"
@@ -32,18 +33,6 @@ struct Figures {
     double idle_cpu = -1, spin_cpu = -1; // fractions of one core
 };
 Figures figures;
-
-double cpu_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wall_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // One run from white to black (or back) changes every pixel in 13 passes
 // and ends with one more pass that finds nothing; each iteration's time is
@@ -134,14 +123,14 @@ void BM_IdleEmulator(benchmark::State &state) {
 
 // The same loop when the device layer's sleep returns at once, so that the
 // loop keeps pausing 50 microseconds: what the idle wait saves.
-void no_wait(int) {}
+void no_wait(int, struct pollfd *, int) {}
 void BM_IdleSpinning(benchmark::State &state) {
     if (!winsys_gtk.probe()) {
         state.SkipWithError("no display");
         return;
     }
     static Winsys spinning = winsys_gtk;
-    spinning.wait_message = no_wait;
+    spinning.wait_ready = no_wait;
     for (auto _ : state) {
         figures.spin_cpu = run_idle(&spinning, kSpinSeconds);
         state.SetIterationTime(figures.spin_cpu);
@@ -150,13 +139,8 @@ void BM_IdleSpinning(benchmark::State &state) {
 
 // The reference: one core kept busy for a second uses a second.
 void BM_OneCore(benchmark::State &state) {
-    for (auto _ : state) {
-        double cpu0 = cpu_seconds(), wall0 = wall_seconds();
-        volatile unsigned long spin = 0;
-        while (wall_seconds() - wall0 < 1.0)
-            spin = spin + 1;
-        state.SetIterationTime((cpu_seconds() - cpu0) / (wall_seconds() - wall0));
-    }
+    for (auto _ : state)
+        state.SetIterationTime(one_busy_core());
 }
 
 // Portrait, and landscape, where frame-buffer rows run down the window.
@@ -165,37 +149,6 @@ BENCHMARK(BM_PassSleep)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleEmulator)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSpinning)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Without a display, the idle figures run on a virtual one of their own.
-pid_t start_xvfb() {
-    if (getenv("DISPLAY") && *getenv("DISPLAY"))
-        return 0;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 0;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x900x24", "-nolisten",
-               "tcp", (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {0};
-    ssize_t n = pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-    close(fds[0]);
-    if (n <= 0) {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        return 0;
-    }
-    number[strcspn(number, "\n")] = 0;
-    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
-    return pid;
-}
 
 } // namespace
 

@@ -37,6 +37,8 @@ void hw_refine16(void);
 
 // Takes at most one input event without waiting; 1 if one was produced.
 int hw_nextevent(int *type, int *par1, int *par2);
+// 1 when input waits to be taken by hw_nextevent.
+int hw_input_waiting(void);
 int hw_keystate(int key);
 int hw_useraction(void);
 int hw_winmessage(const char *caption, const char *text, int type);
@@ -68,6 +70,14 @@ int hw_sleep(int ms, int idle);
 // Ends a wait of hw_sleep at once (or the next one, if none is under way);
 // safe to call from a signal handler.
 void hw_wakeup(void);
+// The idle wait. hw_sleep also ends when a descriptor named here is ready:
+// events are the WATCH_READ and WATCH_WRITE bits of lorvex.h, 0 removes it;
+// 1 on success, 0 for a negative descriptor or more than 32. Before each
+// hw_sleep the loop names its next timer of any kind, weak ones included
+// (hw_timeinms milliseconds, 0 for none): a device layer that stays awake
+// while it waits returns by then.
+int hw_watchfd(int fd, int events);
+void hw_set_wakeup(int64_t at_ms);
 void hw_suspend_display(void);
 void hw_resume_display(void);
 void hw_setalarm(time_t t);

@@ -3,12 +3,14 @@
 #ifndef VANTREL_TERM_H
 #define VANTREL_TERM_H
 
+#include <signal.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ void timer_handler(void);
 void keyboard_entry(char *text);
 void catch_child(int sig);
 void catch_sig(int sig);
+// The loop's watches of the shell's pipes (WatchDescriptor).
+void shell_output_ready(int fd, int ready);
+void shell_input_ready(int fd, int ready);
+// Set by catch_child once the shell has been reaped.
+extern volatile sig_atomic_t shell_reaped;
 
 // Orientation codes in the order of the rotation command: each step turns
 // the picture a quarter turn.
@@ -39,10 +46,22 @@ extern const int orientations[4];
 // Size of the read buffer of one chunk of shell output.
 enum { BUFLEN = 1024 };
 
-// One poll of the shell stops after this much output or time, so that a
-// shell that never stops writing cannot hold the terminal inside one poll;
-// what is left waits in the pipe for the next poll, which follows at once.
-enum { POLL_MAX_BYTES = 8 << 20, POLL_MAX_MS = 100 };
+// One read of the shell's output stops after this much output or time, so
+// that a shell that never stops writing cannot hold the terminal: what is
+// left waits in the pipe for the next pass of the loop, which reads on.
+enum { POLL_MAX_BYTES = 1 << 20, POLL_MAX_MS = 20 };
+
+// Output is shown once it has paused this long (a command's output and the
+// prompt after it come in one page), unless a page is due anyway.
+enum { SETTLE_MS = 5 };
+
+// When the terminal ends it reads what the shell still writes for at most
+// this long (real time), so that its last words reach the buffer and log.
+enum { FINAL_READ_MS = 500 };
+
+// Default of the "BufferKB" setting: the output text kept in memory, in KB.
+// Older lines are read back from the log when it is a file, else dropped.
+#define BUFFER_KB_DEFAULT "65536"
 
 class Term {
 public:
@@ -76,6 +95,34 @@ public:
     // The limits of one poll (POLL_MAX_BYTES and POLL_MAX_MS at start).
     int poll_max_bytes;
     int poll_max_ms;
+    // The loop found the output pipe readable: one bounded read, and the
+    // page it calls for. At its end the watch ends.
+    void shell_readable();
+    // Writes what waits for the shell's input as far as the pipe takes it;
+    // the rest waits for the pipe to drain (the loop watches it).
+    void write_pending();
+    // The end, once: the shell's process group gets the hang-up signal, its
+    // last output is read (for at most FINAL_READ_MS) into the buffer and
+    // the log, and commands it never got are reported in the log.
+    void finish();
+    // Bytes of commands not yet written to the shell.
+    size_t unsent_bytes() const;
+
+    // The rhythm of pages: at most one full refresh per "CheckInterval",
+    // only when output came since the last page that followed it.
+    // Starts the rhythm's timer after "CheckInterval" (at start).
+    void start_ticks();
+    // The timer of the rhythm fired.
+    void tick();
+    // Whether a tick now would draw a page (output came since the last one).
+    bool page_due() const { return fresh || !shown; }
+    // Pages drawn while more input waits leave their panel update to the
+    // last one; show_owed makes the update that was left.
+    bool hold_updates;
+    void show_owed();
+    bool update_owed() const { return owed; }
+    // The panel shows a page with the newest output.
+    bool page_is_current() const { return shown && !fresh && !owed; }
 
     // The output buffer.
     void output(unsigned char c);
@@ -86,8 +133,8 @@ public:
     // The screen.
     void redrawAll();
     void redraw();
-    void redraw_forward(int start);
-    void redraw_backward(int end);
+    void redraw_forward(long start);
+    void redraw_backward(long end);
     bool redrawLine_forward(const char *t, size_t length, int &y);
     bool redrawLine_backward(const char *t, size_t length, int &y);
     void updateScroll();
@@ -113,17 +160,13 @@ public:
     FILE *logfile;
     int from_shell;
     int to_shell;
-    // The pipe ends the shell uses, kept open here so that writing to a shell
-    // that has ended never raises SIGPIPE; closed with the terminal.
-    int shell_stdout;
-    int shell_stdin;
 
     // Screen state.
     Font *text_font;
     Font *help_font;
     int font_size;
     int orient_index;
-    int first, last;
+    long first, last;
     unsigned char tail_shown;
     int kb_top;
 
@@ -147,6 +190,7 @@ private:
     void log_line(const char *text, size_t n);
     int tab_width();
     int pixelSetting(const char *key);
+    size_t buffer_limit();
 
     // Rows of one wrapped line: the byte offset where each row begins. The
     // unfinished line's rows stay valid while it only grows at its end.
@@ -167,10 +211,32 @@ private:
     void forget_wrapping();
     void redraw_from_first();
 
+    void lines_moved();
+    uint64_t log_bytes;    // written to the log so far: where the next line goes
+    uint64_t seen_removed; // lines.removed() when the page was last moved for it
+    void page_shown();
+    void output_arrived();
+    bool read_some(int &count);
+    void input_lost(const char *why);
+    void open_log();
+
     bool more_output;
+    bool output_ended;     // the output pipe reached its end
+    bool finished;
+    std::deque<std::string> unsent; // commands (with their line feed) not yet written whole
+    size_t unsent_done;    // bytes of the first one written already
+    // The rhythm: whether a page has reached the panel, output came since
+    // the last page that followed it, and what the timer is set for.
+    bool shown;
+    bool fresh;
+    enum { TICK_NONE, TICK_SETTLE, TICK_INTERVAL } tick_state;
+    bool owed;
     uint64_t line_rewrites;  // counts changes of the unfinished line other than appends
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
+    // The height of a row and the font it was measured for.
+    int row_h;
+    Font *row_h_font;
     std::string row_text;
 };
 

@@ -35,13 +35,28 @@ void Term::log_line(const char *text, size_t n) {
         return;
     fwrite(text, 1, n, logfile);
     fputc('\n', logfile);
+    log_bytes += n + 1;
 }
 
 void Term::output_line_end() {
-    lines.push_back(line.data(), line.size());
+    lines.push_back(line.data(), line.size(), logfile ? log_bytes : LineStore::NO_LOG);
     log_line(line.data(), line.size());
     line.clear();
     line_rewrites++;
+    lines_moved();
+}
+
+void Term::lines_moved() {
+    // Lines dropped from the front move every index down; the page keeps
+    // showing the same lines where they are still there.
+    uint64_t removed = lines.removed();
+    if (removed == seen_removed)
+        return;
+    long d = static_cast<long>(removed - seen_removed);
+    seen_removed = removed;
+    first = first > d ? first - d : 0;
+    last = last > d ? last - d : 0;
+    forget_wrapping();
 }
 
 void Term::output(unsigned char c) {
@@ -101,8 +116,10 @@ void Term::output(const char *bytes, size_t n) {
     // is written as one span per call.
     const unsigned char *log_from = nullptr, *log_to = nullptr;
     auto flush_log = [&] {
-        if (log_from && logfile)
+        if (log_from && logfile) {
             fwrite(log_from, 1, static_cast<size_t>(log_to - log_from), logfile);
+            log_bytes += static_cast<uint64_t>(log_to - log_from);
+        }
         log_from = log_to = nullptr;
     };
     while (p < end) {
@@ -115,11 +132,12 @@ void Term::output(const char *bytes, size_t n) {
         if (p == end)
             break;
         if (whole_line) {
-            lines.push_back(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
             if (log_to != run)
                 flush_log();
             if (!log_from)
                 log_from = run;
+            uint64_t at = logfile ? log_bytes + static_cast<uint64_t>(run - log_from) : LineStore::NO_LOG;
+            lines.push_back(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run), at);
             log_to = ++p;
             continue;
         }
@@ -128,6 +146,7 @@ void Term::output(const char *bytes, size_t n) {
         output(*p++);
     }
     flush_log();
+    lines_moved();
 }
 
 const char *Term::prompt() {

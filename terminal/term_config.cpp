@@ -4,8 +4,11 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,7 @@ const struct {
     {"LogFile", "./vantrel.log"},      // copy of the output and the errors
     {"Tab", "8"},                      // tab width in characters
     {"Orientation", "1"},              // orientation code at start
+    {"BufferKB", BUFFER_KB_DEFAULT},   // output text kept in memory, KB
     {"HistoryFile", "./vantrel.history"}, // the recent commands, kept across starts
     {"HistorySize", "20"},             // how many of them
 };
@@ -55,9 +59,23 @@ void Term::readConfig() {
     for (const auto &d : defs)
         config[d.key] = d.value;
 
-    FILE *f = fopen(SETTINGS_FILE, "r");
-    if (!f)
+    // Opened without waiting, and read only when it is a file: a named pipe
+    // without a writer would hold the start for ever.
+    int fd = open(SETTINGS_FILE, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return; // no settings file: the defaults stay
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("---ERROR: \"%s\" is not a regular file and is ignored\n", SETTINGS_FILE);
+        close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        return;
+    }
     char *buf = nullptr;
     size_t cap = 0;
     ssize_t n;
@@ -111,6 +129,13 @@ int Term::intSetting(const char *key) {
     return toInt(setting(key), key);
 }
 
+size_t Term::buffer_limit() {
+    // At least 64 KB, so that a page of long lines always stays in memory.
+    const long MIN_KB = 64;
+    long kb = intSetting("BufferKB");
+    return static_cast<size_t>(kb < MIN_KB ? MIN_KB : kb) * 1024;
+}
+
 int Term::checkInterval() {
     return intSetting("CheckInterval");
 }
@@ -118,7 +143,9 @@ int Term::checkInterval() {
 void Term::log(const char *format, va_list args) {
     // Without a log file (not yet open, or it could not be opened) messages
     // go to the standard error stream.
-    vfprintf(logfile ? logfile : stderr, format, args);
+    int n = vfprintf(logfile ? logfile : stderr, format, args);
+    if (logfile && n > 0)
+        log_bytes += static_cast<uint64_t>(n);
 }
 
 void Term::log(const char *format, ...) {

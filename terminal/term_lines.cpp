@@ -1,16 +1,24 @@
-// term_lines.cpp: the packed store of completed output lines.
+// term_lines.cpp: the packed store of completed output lines, its memory
+// bound, and the lines read back from the log.
 #include "term_lines.h"
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
-// Size of a shared text block. A line longer than this gets a block of its
-// own, so offsets inside a block always fit 32 bits.
+// Size of a shared text block when there is no bound. A line longer than a
+// block gets a block of its own, so offsets inside a block always fit 32 bits.
 const size_t BLOCK_BYTES = 1 << 20;
+// With a bound, blocks are a sixteenth of it (within these sizes), so that
+// what leaves memory at a time is a small part of what stays.
+const size_t MIN_BLOCK_BYTES = 4096;
+
+const char *const UNREADABLE = "--- this line could not be read back from the log ---";
 
 } // namespace
 
@@ -23,55 +31,167 @@ void LineStore::clear() {
         free(b.data);
     blocks_.clear();
     refs_.clear();
+    first_block_ = 0;
+    text_bytes_ = 0;
+    spilled_.clear();
+    base_ = dropped_ = removed_ = 0;
+    cache_block_ = SIZE_MAX;
+    cache_text_.clear();
+    cache_starts_.clear();
 }
 
-void LineStore::start_block(size_t need) {
+void LineStore::set_limit(size_t bytes) {
+    limit_ = bytes;
+    block_bytes_ = bytes ? std::min(BLOCK_BYTES, std::max(MIN_BLOCK_BYTES, bytes / 16)) : BLOCK_BYTES;
+}
+
+void LineStore::set_backing(FILE *log) {
+    backing_ = log;
+}
+
+size_t LineStore::memory_bytes() const {
+    return text_bytes_ + refs_.size() * sizeof(Ref);
+}
+
+void LineStore::start_block(size_t need, uint64_t log_at) {
     // The block being left gives back its unused tail; lines in it keep their
     // offsets, which is all that refers to them.
     if (!blocks_.empty()) {
         Block &old = blocks_.back();
         if (old.used < old.capacity) {
             if (char *shrunk = static_cast<char *>(realloc(old.data, old.used ? old.used : 1))) {
+                text_bytes_ -= old.capacity - old.used;
                 old.data = shrunk;
                 old.capacity = old.used;
             }
         }
     }
-    size_t capacity = need > BLOCK_BYTES ? need : BLOCK_BYTES;
+    size_t capacity = need > block_bytes_ ? need : block_bytes_;
     char *data = static_cast<char *>(malloc(capacity));
     if (!data)
         throw std::bad_alloc();
-    blocks_.push_back(Block{data, 0, capacity});
+    blocks_.push_back(Block{data, 0, capacity, log_at});
+    text_bytes_ += capacity;
 }
 
-void LineStore::push_back(const char *text, size_t length) {
+void LineStore::push_back(const char *text, size_t length, uint64_t log_at) {
     size_t need = length + 1;
-    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < need)
-        start_block(need);
+    bool fits = !blocks_.empty() && blocks_.back().capacity - blocks_.back().used >= need;
+    // With a backing log the lines of a block must lie end to end in it.
+    if (fits && backing_) {
+        const Block &b = blocks_.back();
+        fits = b.log_at != NO_LOG && log_at == b.log_at + b.used;
+    }
+    if (!fits)
+        start_block(need, log_at);
     Block &b = blocks_.back();
     if (length)
         memcpy(b.data + b.used, text, length);
     b.data[b.used + length] = 0;
-    refs_.push_back(Ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(b.used)});
+    refs_.push_back(Ref{static_cast<uint32_t>(first_block_ + blocks_.size() - 1), static_cast<uint32_t>(b.used)});
     b.used += need;
+    while (limit_ && memory_bytes() > limit_ && blocks_.size() > 1)
+        evict_front();
+}
+
+void LineStore::evict_front() {
+    Block &b = blocks_.front();
+    size_t lines = 0;
+    while (lines < refs_.size() && refs_[lines].block == first_block_)
+        lines++;
+    if (backing_ && b.log_at != NO_LOG) {
+        spilled_.push_back(Spilled{base_, b.log_at, b.used});
+        base_ += lines;
+    } else {
+        // The first drop puts the counting line in front, in place of one.
+        removed_ += dropped_ ? lines : lines - 1;
+        dropped_ += lines;
+    }
+    refs_.erase(refs_.begin(), refs_.begin() + static_cast<long>(lines));
+    text_bytes_ -= b.capacity;
+    free(b.data);
+    blocks_.pop_front();
+    first_block_++;
+}
+
+const char *LineStore::read_back(size_t i, size_t *length) const {
+    // The spilled block that holds line i: the last one starting at or before it.
+    auto it = std::upper_bound(spilled_.begin(), spilled_.end(), static_cast<uint64_t>(i),
+                               [](uint64_t line, const Spilled &s) { return line < s.first_line; });
+    size_t k = static_cast<size_t>(it - spilled_.begin()) - 1;
+    if (cache_block_ != k) {
+        const Spilled &s = spilled_[k];
+        uint64_t lines = (k + 1 < spilled_.size() ? spilled_[k + 1].first_line : base_) - s.first_line;
+        cache_block_ = k;
+        cache_text_.assign(static_cast<size_t>(s.bytes), 0);
+        cache_starts_.clear();
+        fflush(backing_);
+        size_t got = 0;
+        while (got < cache_text_.size()) {
+            ssize_t n = pread(fileno(backing_), cache_text_.data() + got, cache_text_.size() - got,
+                              static_cast<off_t>(s.log_at + got));
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        // The bytes must be the block's lines, each ended by its line feed;
+        // anything else (the log changed under the terminal) reads as a note.
+        bool whole = got == cache_text_.size() && got > 0 && cache_text_.back() == '\n';
+        if (whole) {
+            cache_starts_.push_back(0);
+            for (size_t p = 0; p < got; p++)
+                if (cache_text_[p] == '\n') {
+                    cache_text_[p] = 0;
+                    cache_starts_.push_back(static_cast<uint32_t>(p + 1));
+                }
+            whole = cache_starts_.size() == lines + 1;
+        }
+        if (!whole) {
+            cache_text_.clear();
+            cache_starts_.clear();
+        }
+    }
+    size_t j = i - static_cast<size_t>(spilled_[k].first_line);
+    if (cache_starts_.empty()) {
+        *length = strlen(UNREADABLE);
+        return UNREADABLE;
+    }
+    *length = cache_starts_[j + 1] - cache_starts_[j] - 1;
+    return cache_text_.data() + cache_starts_[j];
 }
 
 const char *LineStore::c_str(size_t i) const {
+    size_t n;
+    if (i < base_)
+        return read_back(i, &n);
+    i -= static_cast<size_t>(base_);
+    if (dropped_) {
+        if (i == 0) {
+            note_ = "--- " + std::to_string(dropped_) + " earlier lines dropped: the log is not a file ---";
+            return note_.c_str();
+        }
+        i--;
+    }
     const Ref &r = refs_[i];
-    return blocks_[r.block].data + r.offset;
+    return blocks_[r.block - first_block_].data + r.offset;
 }
 
 size_t LineStore::length(size_t i) const {
+    if (i < base_) {
+        size_t n;
+        read_back(i, &n);
+        return n;
+    }
+    i -= static_cast<size_t>(base_);
+    if (dropped_) {
+        if (i == 0)
+            return strlen(c_str(static_cast<size_t>(base_)));
+        i--;
+    }
     const Ref &r = refs_[i];
-    size_t end = blocks_[r.block].used;
+    const Block &b = blocks_[r.block - first_block_];
+    size_t end = b.used;
     if (i + 1 < refs_.size() && refs_[i + 1].block == r.block)
         end = refs_[i + 1].offset;
     return end - r.offset - 1;
-}
-
-size_t LineStore::reserved_text_bytes() const {
-    size_t total = 0;
-    for (const Block &b : blocks_)
-        total += b.capacity;
-    return total;
 }

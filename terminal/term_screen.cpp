@@ -163,14 +163,16 @@ void Term::forget_wrapping() {
     wraps.clear();
 }
 
-int Term::row_height(const char *t, size_t n) {
-    // An empty row is as tall as a row of text, so blank output lines stay
-    // visible as blank rows.
-    if (n == 0)
-        row_text = " ";
-    else
-        row_text.assign(t, n);
-    return TextRectHeight(StringWidth(row_text.c_str()), row_text.c_str(), 0);
+int Term::row_height(const char *, size_t) {
+    // A row fits the area's width by construction, so it is one line of
+    // text block whatever it holds: its height is the font's, measured once
+    // per font instead of once per row. An empty row is as tall, so blank
+    // output lines stay visible as blank rows.
+    if (row_h_font != text_font || row_h < 0) {
+        row_h_font = text_font;
+        row_h = TextRectHeight(StringWidth(" "), " ", 0);
+    }
+    return row_h;
 }
 
 void Term::draw_row(const char *t, size_t n, int y) {
@@ -238,14 +240,20 @@ void Term::clear_area() {
 void Term::finish_page() {
     SetClip(0, 0, ScreenWidth(), ScreenHeight());
     updateScroll();
+    if (hold_updates) {
+        owed = true;
+        return;
+    }
+    owed = false;
     FullUpdate();
+    page_shown();
 }
 
 void Term::redraw() {
     clear_area();
     int y = area_h;
-    int count = static_cast<int>(lines.size());
-    int n = count - 1;
+    long count = static_cast<long>(lines.size());
+    long n = count - 1;
     bool tail_fits = true;
     if (!line.empty())
         tail_fits = draw_line(line.data(), line.size(), -1, y, false);
@@ -255,16 +263,17 @@ void Term::redraw() {
     tail_shown = 1;
     first = n + 1 < 0 ? 0 : n + 1;
     last = count > 0 ? count - 1 : 0;
+    fresh = false;
     finish_page();
 }
 
-void Term::redraw_forward(int start) {
-    int count = static_cast<int>(lines.size());
+void Term::redraw_forward(long start) {
+    long count = static_cast<long>(lines.size());
     if (start < 0 || start >= count)
         return;
     clear_area();
     int y = area_y;
-    int i = start;
+    long i = start;
     while (i < count && draw_line(lines.c_str(i), lines.length(i), i, y, true))
         i++;
     if (i == count && !line.empty())
@@ -279,13 +288,13 @@ void Term::redraw_forward(int start) {
     finish_page();
 }
 
-void Term::redraw_backward(int end) {
-    int count = static_cast<int>(lines.size());
+void Term::redraw_backward(long end) {
+    long count = static_cast<long>(lines.size());
     if (end <= 0 || end >= count)
         return;
     clear_area();
     int y = area_h;
-    int i = end;
+    long i = end;
     do {
         if (!draw_line(lines.c_str(i), lines.length(i), i, y, false))
             break;
@@ -300,8 +309,8 @@ void Term::redraw_backward(int end) {
 }
 
 void Term::updateScroll() {
-    int count = static_cast<int>(lines.size());
-    int total = count + (line.empty() ? 0 : 1);
+    long count = static_cast<long>(lines.size());
+    long total = count + (line.empty() ? 0 : 1);
     int inside = intSetting("ScrollInC");
     if (total == 0 || (first == 0 && last >= count - 1 && tail_shown == 1)) {
         FillArea(scroll_x, scroll_y, scroll_w, scroll_h, inside);

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +16,7 @@
 void Term::clear() {
     ok = 0;
     logfile = nullptr;
-    from_shell = to_shell = shell_stdout = shell_stdin = -1;
+    from_shell = to_shell = -1;
     text_font = help_font = nullptr;
     font_size = 0;
     orient_index = 0;
@@ -27,16 +29,27 @@ void Term::clear() {
     area_w = area_h = area_x = area_y = 0;
     scroll_x = scroll_y = scroll_w = scroll_h = 0;
     more_output = false;
+    log_bytes = seen_removed = 0;
+    output_ended = false;
+    finished = false;
+    unsent.clear();
+    unsent_done = 0;
+    shown = fresh = false;
+    tick_state = TICK_NONE;
+    hold_updates = owed = false;
     poll_max_bytes = POLL_MAX_BYTES;
     poll_max_ms = POLL_MAX_MS;
     line_rewrites = 0;
     wraps.clear();
+    row_h = -1;
+    row_h_font = nullptr;
 }
 
 Term::Term(Detached) {
     clear();
     readConfig();
     font_size = intSetting("FontSize");
+    lines.set_limit(buffer_limit());
 }
 
 Term::Term() {
@@ -56,22 +69,57 @@ Term::Term() {
     SetOrientation(orientations[orient_index]);
 
     font_size = intSetting("FontSize");
+    lines.set_limit(buffer_limit());
 
-    const std::string &path = setting("LogFile");
-    logfile = fopen(path.c_str(), "w");
-    if (!logfile) {
-        fprintf(stderr, "Can't open \"%s\" file for write: %s\n", path.c_str(), strerror(errno));
-        CloseApp();
-    } else {
-        // The shell must not inherit the log.
-        fcntl(fileno(logfile), F_SETFD, FD_CLOEXEC);
-    }
+    open_log();
 
     for (int sig = 1; sig <= 15; sig++)
         signal(sig, catch_sig);
     signal(SIGCHLD, catch_child);
 
     start_shell();
+}
+
+void Term::open_log() {
+    const std::string &path = setting("LogFile");
+    // Opened without waiting: a named pipe without a reader would hold the
+    // terminal in the open for ever, and one with a reader would stall it on
+    // every line its reader leaves unread, so such a log is refused. It is
+    // opened for reading too, for the lines read back from it. The shell must
+    // not inherit the log.
+    const int flags = O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path.c_str(), O_RDWR | flags, 0666);
+    bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = open(path.c_str(), O_WRONLY | flags, 0666); // a log the terminal may only write
+    const char *why = nullptr;
+    struct stat st {};
+    if (fd < 0) {
+        why = strerror(errno);
+    } else if (fstat(fd, &st) != 0) {
+        st.st_mode = 0;
+    } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        why = "a named pipe or socket would block the terminal";
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        logfile = fdopen(fd, readable ? "w+" : "w");
+        if (!logfile) {
+            why = strerror(errno);
+            close(fd);
+        }
+    }
+    if (!logfile) {
+        fprintf(stderr, "Can't open \"%s\" file for write: %s\n", path.c_str(), why);
+        CloseApp();
+        return;
+    }
+    // Lines past the memory bound are read back from the log only when it is
+    // a file of its own that nothing else writes.
+    if (S_ISREG(st.st_mode) && readable)
+        lines.set_backing(logfile);
 }
 
 void Term::start_shell() {
@@ -165,20 +213,38 @@ void Term::start_shell() {
         _exit(1);
     }
 
+    // The ends the shell uses are its alone: once it and its children are
+    // gone the output pipe ends and writes to the input pipe fail, instead of
+    // both staying open here for ever.
+    close(out_pipe[1]);
+    close(in_pipe[0]);
     from_shell = out_pipe[0];
     to_shell = in_pipe[1];
-    shell_stdout = out_pipe[1];
-    shell_stdin = in_pipe[0];
-    for (int fd : {from_shell, to_shell, shell_stdout, shell_stdin})
+    for (int fd : {from_shell, to_shell}) {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    // A larger pipe lets a fast writer run ahead while a page is drawn.
+    fcntl(from_shell, F_SETPIPE_SZ, 1 << 20);
+    // The screen is laid out and drawn now, but reaches the panel with the
+    // shell's first output (or at the first tick if there is none), so that
+    // the start costs one full refresh, not an empty one and another.
+    hold_updates = true;
     redrawAll();
+    hold_updates = owed = false;
+    if (!WatchDescriptor(from_shell, WATCH_READ, shell_output_ready))
+        log("---ERROR: the loop cannot watch the shell's output; it is read at each tick\n");
     ok = 1;
 }
 
 Term::~Term() {
-    for (int fd : {from_shell, to_shell, shell_stdout, shell_stdin})
-        if (fd >= 0)
+    if (ok)
+        finish();
+    for (int fd : {from_shell, to_shell})
+        if (fd >= 0) {
+            UnwatchDescriptor(fd);
             close(fd);
+        }
     if (!line.empty())
         log_line(line.data(), line.size());
     if (logfile)
@@ -190,21 +256,177 @@ Term::~Term() {
 void Term::command(const char *text) {
     std::string data = text;
     data.push_back('\n');
-    if (to_shell >= 0) {
-        const char *p = data.data();
-        size_t left = data.size();
-        while (left > 0) {
-            ssize_t n = write(to_shell, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
+    if (to_shell >= 0 && !shell_reaped) {
+        unsent.push_back(data);
+        write_pending();
+    } else if (to_shell >= 0) {
+        log("---ERROR: the shell has ended; not sent: %s", data.c_str());
     }
     // The command stands in the buffer right after the prompt it answers.
     output(data.data(), data.size());
+}
+
+size_t Term::unsent_bytes() const {
+    size_t n = 0;
+    for (const std::string &c : unsent)
+        n += c.size();
+    return n - unsent_done;
+}
+
+void Term::input_lost(const char *why) {
+    for (size_t i = 0; i < unsent.size(); i++)
+        log("---ERROR: %s; not sent: %s", why, unsent[i].c_str() + (i == 0 ? unsent_done : 0));
+    unsent.clear();
+    unsent_done = 0;
+}
+
+void Term::write_pending() {
+    if (to_shell < 0)
+        return;
+    if (shell_reaped) {
+        input_lost("the shell has ended");
+    } else {
+        // A shell that has closed its input makes the write fail with EPIPE and
+        // raise SIGPIPE, whose handler would end the terminal: the signal is
+        // held back over the write and taken away again if it came.
+        sigset_t pipe_signal, old_mask;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask);
+        while (!unsent.empty()) {
+            const std::string &c = unsent.front();
+            ssize_t n = write(to_shell, c.data() + unsent_done, c.size() - unsent_done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                break; // the pipe is full: the rest waits for the shell to read
+            if (n < 0) {
+                input_lost(strerror(errno));
+                break;
+            }
+            unsent_done += static_cast<size_t>(n);
+            if (unsent_done == c.size()) {
+                unsent.pop_front();
+                unsent_done = 0;
+            }
+        }
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE)) {
+            int sig;
+            sigwait(&pipe_signal, &sig);
+        }
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    }
+    if (unsent.empty())
+        UnwatchDescriptor(to_shell);
+    else
+        WatchDescriptor(to_shell, WATCH_WRITE, shell_input_ready);
+}
+
+void Term::finish() {
+    if (finished)
+        return;
+    finished = true;
+    // What a terminal does when it closes: the shell and every job it started
+    // (they share its process group, set up by setsid) get the hang-up.
+    if (comm_pid > 0) {
+        kill(-comm_pid, SIGHUP);
+        kill(-comm_pid, SIGCONT);
+    }
+    // The last output, up to the end of the pipe or the time bound.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(FINAL_READ_MS);
+    while (from_shell >= 0 && !output_ended) {
+        int count = 0;
+        if (!read_some(count) && !more_output) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{from_shell, POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left.count()));
+        } else if (std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+    }
+    if (!unsent.empty())
+        input_lost("the terminal ended before the shell read it");
+    if (logfile)
+        fflush(logfile);
+}
+
+// One bounded read: true when bytes came. At the end of the pipe the watch
+// ends.
+bool Term::read_some(int &count) {
+    check_output(count);
+    if (count > 0 || more_output || output_ended || from_shell < 0)
+        return count > 0;
+    // Readable with nothing waiting means the end of the pipe, unless bytes
+    // came in between, which are taken here.
+    static char buffer[BUFLEN];
+    ssize_t n = read(from_shell, buffer, sizeof buffer);
+    if (n > 0) {
+        output(buffer, static_cast<size_t>(n));
+        count = static_cast<int>(n);
+        return true;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        output_ended = true;
+        UnwatchDescriptor(from_shell);
+    }
+    return false;
+}
+
+void Term::start_ticks() {
+    tick_state = TICK_INTERVAL;
+    SetWeakTimer(timer_name, timer_handler, checkInterval());
+}
+
+void Term::output_arrived() {
+    fresh = true;
+    if (!ok)
+        return;
+    // Output after a quiet time (or the first output) is shown as soon as it
+    // pauses; during an interval it waits for the interval's end.
+    if (tick_state == TICK_NONE || (tick_state == TICK_INTERVAL && !shown)) {
+        tick_state = TICK_SETTLE;
+        SetWeakTimer(timer_name, timer_handler, SETTLE_MS);
+    }
+}
+
+void Term::tick() {
+    tick_state = TICK_NONE;
+    // A shell the loop could not watch is read here instead.
+    int count = 0;
+    if (from_shell >= 0 && !output_ended && read_some(count))
+        fresh = true;
+    if (fresh || !shown)
+        redraw(); // starts the next interval
+}
+
+void Term::page_shown() {
+    shown = true;
+    if (!ok)
+        return;
+    tick_state = TICK_INTERVAL;
+    SetWeakTimer(timer_name, timer_handler, checkInterval());
+}
+
+void Term::show_owed() {
+    if (!owed)
+        return;
+    owed = false;
+    FullUpdate();
+    page_shown();
+}
+
+void Term::shell_readable() {
+    // Keys come first: while input waits the shell waits, so that a back key
+    // behind a burst of keys is reached whatever the shell writes.
+    if (EventsWaiting())
+        return;
+    int count = 0;
+    if (read_some(count))
+        output_arrived();
 }
 
 void Term::check_output(int &count) {

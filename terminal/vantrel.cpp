@@ -13,35 +13,57 @@ Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
 const char *const timer_name = "vantrel_timer";
 pid_t comm_pid = 0;
+volatile sig_atomic_t shell_reaped = 0;
 
+// The shell's output is read as it comes (the loop watches the pipe); this
+// timer only paces the pages: it shows what came once it pauses, and then at
+// most once per "CheckInterval", read again at every tick.
 void timer_handler(void) {
     if (!term)
         return;
-    int count = 0;
-    term->check_output(count);
-    // Output that comes while the terminal's menu covers the screen is shown
-    // once the menu has gone.
+    // While the terminal's menu covers the screen the page waits: output
+    // goes on into the buffer and is shown once the menu has gone.
     if (term_screen_covered()) {
-        if (count > 0)
+        if (term->page_due())
             term_menu_owe_page();
-    } else if (term_menu_page_owed() || count > 0) {
-        term->redraw();
+        SetWeakTimer(timer_name, timer_handler, term->checkInterval());
+        return;
     }
-    // The interval is read again at every tick; output left in the pipe by a
-    // poll that reached its limit is fetched at the very next pass.
-    int interval = term->checkInterval();
-    SetWeakTimer(timer_name, timer_handler, term->output_pending() ? 0 : interval);
+    term->tick();
+}
+
+void shell_output_ready(int, int) {
+    if (term)
+        term->shell_readable();
+}
+
+void shell_input_ready(int, int) {
+    if (term)
+        term->write_pending();
+}
+
+// A page left without its update while input kept coming gets it once the
+// input has been taken.
+static void owed_handler(void) {
+    if (!term || !term->update_owed())
+        return;
+    if (EventsWaiting())
+        SetWeakTimer("vantrel_owed", owed_handler, 10);
+    else
+        term->show_owed();
 }
 
 void keyboard_entry(char *text) {
     if (!term)
         return;
     term->kb_top = 0;
-    term->redrawAll();
+    // The command's echo goes into the buffer first, so that one page shows
+    // the screen without the keyboard and the command together.
     if (text && text[0]) {
         term->command(text);
         term->remember(text);
     }
+    term->redrawAll();
 }
 
 void open_command_keyboard(void) {
@@ -57,8 +79,10 @@ void catch_child(int) {
     // Only ended children are reaped: a stopped shell must not hang the
     // terminal inside its signal handler.
     while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
-        if (pid == comm_pid)
+        if (pid == comm_pid) {
+            shell_reaped = 1;
             CloseApp();
+        }
     errno = saved;
 }
 
@@ -118,10 +142,11 @@ int main_handler(int type, int par1, int par2) {
     switch (type) {
     case EVT_INIT:
         term_menu_reset();
+        shell_reaped = 0;
         term = new Term();
         if (!term || !term->ok)
             CloseApp();
-        SetWeakTimer(timer_name, timer_handler, term->checkInterval());
+        term->start_ticks();
         break;
     case EVT_EXIT:
         if (term) {
@@ -135,11 +160,22 @@ int main_handler(int type, int par1, int par2) {
             term->redraw();
         break;
     case EVT_KEYPRESS:
-        if (term && key_command(par1))
-            handled = 1;
+        if (term) {
+            // Keys queued behind this one draw their pages without the slow
+            // panel update; the last of them makes it.
+            term->hold_updates = EventsWaiting() != 0;
+            handled = key_command(par1) ? 1 : 0;
+            term->hold_updates = false;
+        }
         break;
     default:
         break;
+    }
+    if (term && term->update_owed()) {
+        if (EventsWaiting())
+            SetWeakTimer("vantrel_owed", owed_handler, 10);
+        else
+            term->show_owed();
     }
     prevEvent = type;
     return handled;

@@ -1,6 +1,8 @@
 // hw_emulator_device.cpp: the emulated reader's state (battery, card, cable,
 // g-sensor, touch panel), its clock, the idle wait, the player back end and
 // fixed answers.
+#include <poll.h>
+#include <sys/time.h>
 
 #include <strings.h>
 #include <unistd.h>
@@ -22,9 +24,8 @@ static_assert(all_digits(VANTREL_DEVICE_KEY), "VANTREL_DEVICE_KEY needs decimal 
 
 namespace {
 
-// The longest the idle loop waits for window messages at a time: short
-// enough that weak timers still fire within a few milliseconds of their time.
-constexpr int kIdleWaitMs = 5;
+// Descriptors the idle wait watches at most (as many as the loop does).
+constexpr int kWatchSlots = 32;
 constexpr int kTrackSize = 2500000;
 constexpr int kEqualizerBytes = 128;
 
@@ -46,6 +47,10 @@ struct Device {
     int track = 0, trackpos = 0;
     int playerstate = 0, playermode = 0, playervolume = 0;
     int charge_percent = -1; // a test's exact charge in place of the level's, -1 none
+    // The idle wait: descriptors it watches and the loop's next timer.
+    struct pollfd watched[kWatchSlots] = {};
+    int nwatched = 0;
+    int64_t wakeup_ms = 0;
 };
 Device dev;
 
@@ -166,13 +171,46 @@ extern "C" void hw_pause_us(int us) {
         usleep(useconds_t(us));
 }
 
-// The device never really sleeps here. Waiting briefly for window messages
-// instead of returning at once keeps an idle loop from spinning on its
-// 50-microsecond pause.
+extern "C" int hw_watchfd(int fd, int events) {
+    if (fd < 0)
+        return 0;
+    short e = short(((events & WATCH_READ) ? POLLIN : 0) | ((events & WATCH_WRITE) ? POLLOUT : 0));
+    for (int i = 0; i < dev.nwatched; i++) {
+        if (dev.watched[i].fd != fd)
+            continue;
+        if (e)
+            dev.watched[i].events = e;
+        else
+            dev.watched[i] = dev.watched[--dev.nwatched];
+        return 1;
+    }
+    if (!e)
+        return 1;
+    if (dev.nwatched == kWatchSlots)
+        return 0;
+    dev.watched[dev.nwatched++] = pollfd{fd, e, 0};
+    return 1;
+}
+
+extern "C" void hw_set_wakeup(int64_t at_ms) { dev.wakeup_ms = at_ms; }
+
+// The device never really sleeps here: the loop waits, awake, for the first
+// of a window message, a watched descriptor and its next timer (weak timers
+// too, since the device stays awake), so an idle program costs nothing.
 extern "C" int hw_sleep(int ms, int) {
+    if (dev.wakeup_ms != 0) {
+        int64_t until_timer = dev.wakeup_ms - hw_timeinms();
+        if (until_timer < ms)
+            ms = until_timer < 0 ? 0 : int(until_timer);
+    }
+    dev.wakeup_ms = 0;
+    if (ms <= 0)
+        return 0;
     const Winsys *ws = emu_window();
-    if (ws && ms > 0)
-        ws->wait_message(ms < kIdleWaitMs ? ms : kIdleWaitMs);
+    if (ws)
+        ws->wait_ready(ms, dev.watched, dev.nwatched);
+    else if (dev.nwatched > 0)
+        poll(dev.watched, nfds_t(dev.nwatched), ms);
     return 0;
 }
 

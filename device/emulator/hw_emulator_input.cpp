@@ -138,6 +138,11 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     return produced;
 }
 
+extern "C" int hw_input_waiting(void) {
+    const Winsys *ws = emu_window();
+    return ws && (emu_closing() == 1 || ws->has_message()) ? 1 : 0;
+}
+
 extern "C" int hw_keystate(int key) {
     for (int i = 0; emu_keys[i].vk; i++)
         if (emu_keys[i].reader_key == key)

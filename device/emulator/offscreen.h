@@ -12,6 +12,9 @@
 // Linked with the hw_ prefix (see winsys.h).
 #define offscreen_advance_ms    hw_offscreen_advance_ms
 #define offscreen_close_at      hw_offscreen_close_at
+#define offscreen_stop_waits_at hw_offscreen_stop_waits_at
+#define offscreen_follow_real_time hw_offscreen_follow_real_time
+#define offscreen_wait_count    hw_offscreen_wait_count
 #define offscreen_command_at    hw_offscreen_command_at
 #define offscreen_image         hw_offscreen_image
 #define offscreen_image_height  hw_offscreen_image_height
@@ -60,9 +63,13 @@ void emulator_set_storage_ready(int ready);
 
 // The clock, in milliseconds since the epoch (microsecond resolution inside).
 // It moves only through pauses, sleeps and waits of the emulator and through
-// offscreen_advance_ms.
+// offscreen_advance_ms (and real time, see below).
 int64_t offscreen_now_ms(void);
 void offscreen_advance_ms(int64_t ms);
+// For tests with real processes behind real pipes: while on, the clock also
+// never falls behind the real time passed since the call, so that work done
+// in a pass (reading a flood of output) takes its time on the clock too.
+void offscreen_follow_real_time(int on);
 
 // Queues a message that becomes visible once the clock reaches at_ms (use
 // offscreen_now_ms() for "now"). Messages of equal time keep their order.
@@ -77,6 +84,10 @@ int offscreen_pending(void);
 // A guard against runaway tests: once the clock passes at_ms the backend
 // reports a close request (0 turns the guard off).
 void offscreen_close_at(int64_t at_ms);
+// Bounds the emulator's waits: none goes past at_ms (0 removes the bound), so
+// that a test running the loop up to a time of its script stops there even
+// when the loop would sleep until a timer far beyond it.
+void offscreen_stop_waits_at(int64_t at_ms);
 
 // The window image (600 x 800 pixels of blue, green, red, unused) and the
 // record kept since the last reset.
@@ -86,6 +97,8 @@ int offscreen_image_height(void);
 int offscreen_present_count(void);
 int offscreen_sleep_count(void);
 int64_t offscreen_slept_ms(void);
+// Idle waits of the loop (each one a wake-up when it ends).
+int offscreen_wait_count(void);
 int offscreen_menu_count(void);
 const WinMenuEntry *offscreen_last_menu(void);
 

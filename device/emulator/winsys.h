@@ -3,6 +3,7 @@
 #ifndef LORVEX_WINSYS_H
 #define LORVEX_WINSYS_H
 
+#include <poll.h>
 #include <stdint.h>
 
 // In a static library a prefix is the only guard against a program's own
@@ -82,6 +83,13 @@ typedef struct Winsys {
     // Ends the wait_message under way, or else the next one; safe to call
     // from a signal handler.
     void (*wake)(void);
+    // The idle wait: waits at most ms for a message to arrive or for one of
+    // the n descriptors to be ready as its events ask (poll's POLLIN and
+    // POLLOUT); leaves the message queued and the descriptors unread.
+    void (*wait_ready)(int ms, struct pollfd *fds, int n);
+    // 1 when a message waits (next_message would take one, or may: the
+    // desktop has events not yet looked at).
+    int (*has_message)(void);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

@@ -7,6 +7,7 @@
 #endif
 #include <fcntl.h>
 #include <glib-unix.h>
+#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "winsys.h"
 
@@ -231,12 +233,27 @@ void run_for(int ms, bool for_message) {
         g_source_remove(id);
 }
 
+// The window draws with cairo alone: GDK is told not to load a GL driver
+// (Mesa's software rasteriser and LLVM, about half of the resident memory),
+// and the shell and the programs it starts get the environment unchanged.
+int init_without_gl() {
+    const char *old = getenv("GDK_GL");
+    std::string saved = old ? old : "";
+    setenv("GDK_GL", "disable", 1);
+    int usable = gtk_init_check(nullptr, nullptr);
+    if (old)
+        setenv("GDK_GL", saved.c_str(), 1);
+    else
+        unsetenv("GDK_GL");
+    return usable;
+}
+
 int gtk_probe(void) {
     if (!gtk.probed) {
         gtk.probed = 1;
         // The window class the reader's desktop build registers.
         gdk_set_program_class("AppWindow");
-        gtk.usable = gtk_init_check(nullptr, nullptr);
+        gtk.usable = init_without_gl();
     }
     return gtk.usable;
 }
@@ -323,6 +340,51 @@ void gtk_wait_message(int ms) {
         return;
     run_for(ms, true);
 }
+
+// The idle wait: the descriptors join GTK's own wait as sources of the main
+// context, so one poll covers the desktop, them, the time-out and a wake-up
+// asked for (which this wait then takes).
+gboolean on_fd_ready(gint, GIOCondition, gpointer flag) {
+    *static_cast<int *>(flag) = 1;
+    return G_SOURCE_REMOVE;
+}
+
+void gtk_wait_ready(int ms, struct pollfd *fds, int n) {
+    if (ms <= 0 || !gtk.queue.empty())
+        return;
+    if (!gtk.window) {
+        if (n > 0)
+            poll(fds, nfds_t(n), ms);
+        return;
+    }
+    int ready = 0;
+    guint ids[32];
+    int nids = 0;
+    for (int i = 0; i < n && nids < 32; i++) {
+        int cond = G_IO_HUP | G_IO_ERR;
+        if (fds[i].events & POLLIN)
+            cond |= G_IO_IN;
+        if (fds[i].events & POLLOUT)
+            cond |= G_IO_OUT;
+        ids[nids++] = g_unix_fd_add(fds[i].fd, GIOCondition(cond), on_fd_ready, &ready);
+    }
+    int done = 0;
+    guint timeout = g_timeout_add(guint(ms), on_timeout, &done);
+    while (!done && !ready && gtk.queue.empty() && !gtk.woken)
+        g_main_context_iteration(nullptr, TRUE);
+    gtk.last_pump_us = g_get_monotonic_time();
+    gtk.woken = 0;
+    if (!done)
+        g_source_remove(timeout);
+    // A source that fired removed itself; the others go now.
+    for (int i = 0; i < nids; i++) {
+        GSource *source = g_main_context_find_source_by_id(nullptr, ids[i]);
+        if (source && !g_source_is_destroyed(source))
+            g_source_remove(ids[i]);
+    }
+}
+
+int gtk_has_message(void) { return !gtk.queue.empty() || (gtk.window && gtk_events_pending()); }
 
 void gtk_popup_menu(const WinMenuEntry *entries, int, int) {
     if (!gtk.window)
@@ -417,4 +479,5 @@ extern "C" const Winsys winsys_gtk = {
     "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
     gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
     gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us, gtk_wake,
+    gtk_wait_ready, gtk_has_message,
 };

@@ -2,6 +2,10 @@
 // message queue that tests fill, a clock they drive, a record of what was shown.
 #include "offscreen.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -23,14 +27,28 @@ struct Offscreen {
     int64_t now_us = kStartUs;
     std::vector<Queued> queue; // ordered by time, equal times in posting order
     int64_t close_at_us = 0;   // 0: no guard
+    int64_t stop_at_us = 0;    // waits end by then; 0: no bound
     int presents = 0;
     int sleeps = 0;
     int64_t slept_ms = 0;
+    int waits = 0;
     int menus = 0;
     const WinMenuEntry *last_menu = nullptr;
     std::vector<UpdateRecord> updates;
+    // While set, the clock never falls behind real time since it was set.
+    bool follow_real = false;
+    int64_t real_from_us = 0, clock_from_us = 0;
 };
 Offscreen off;
+
+int64_t real_us();
+
+// Tests with real processes behind real pipes opt in: the work a pass does
+// then costs its real time on the clock too.
+void sync_real() {
+    if (off.follow_real)
+        off.now_us = std::max(off.now_us, off.clock_from_us + (real_us() - off.real_from_us));
+}
 
 void fill_white() { std::memset(off.image, 0xff, sizeof off.image); }
 
@@ -46,6 +64,7 @@ int off_open(int w, int h, const char *, uint32_t **image) {
 void off_present(void) { off.presents++; }
 
 int off_next_message(WinMsg *msg) {
+    sync_real();
     if (off.close_at_us && off.now_us >= off.close_at_us) {
         // Reported once, like the title bar's close button pressed once.
         off.close_at_us = 0;
@@ -69,7 +88,54 @@ void off_wait_message(int ms) {
         until = std::min(until, std::max(off.now_us, off.queue.front().at_us));
     if (off.close_at_us)
         until = std::min(until, std::max(off.now_us, off.close_at_us));
+    if (off.stop_at_us)
+        until = std::min(until, std::max(off.now_us, off.stop_at_us));
     off.now_us = until;
+}
+
+// Real descriptors (a test's pipes and shells) run on real time: when none
+// is ready the wait watches them for real, at most this long at a time, and
+// the clock moves on by the real time waited; when nothing came by then the
+// clock jumps to the end of the wait, as without descriptors.
+constexpr int kRealWaitMs = 1000;
+
+int64_t real_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void off_wait_ready(int ms, struct pollfd *fds, int n) {
+    sync_real();
+    off.waits++;
+    if (ms <= 0)
+        return;
+    int64_t until = off.now_us + int64_t(ms) * 1000;
+    if (!off.queue.empty())
+        until = std::min(until, std::max(off.now_us, off.queue.front().at_us));
+    if (off.close_at_us)
+        until = std::min(until, std::max(off.now_us, off.close_at_us));
+    if (off.stop_at_us)
+        until = std::min(until, std::max(off.now_us, off.stop_at_us));
+    if (n > 0 && until > off.now_us) {
+        int64_t limit_ms = std::min<int64_t>((until - off.now_us + 999) / 1000, kRealWaitMs);
+        int64_t started = real_us();
+        int r;
+        do {
+            r = poll(fds, nfds_t(n), int(limit_ms));
+        } while (r < 0 && errno == EINTR);
+        if (r > 0) {
+            off.now_us = std::min(until, off.now_us + std::max<int64_t>(real_us() - started, 1));
+            return;
+        }
+    }
+    off.now_us = until;
+}
+
+int off_has_message(void) {
+    sync_real();
+    return (off.close_at_us && off.now_us >= off.close_at_us) ||
+           (!off.queue.empty() && off.queue.front().at_us <= off.now_us);
 }
 
 void off_popup_menu(const WinMenuEntry *entries, int, int) {
@@ -78,6 +144,7 @@ void off_popup_menu(const WinMenuEntry *entries, int, int) {
 }
 
 void off_sleep_ms(int ms) {
+    sync_real();
     off.sleeps++;
     if (ms > 0) {
         off.slept_ms += ms;
@@ -85,9 +152,13 @@ void off_sleep_ms(int ms) {
     }
 }
 
-int64_t off_now_us(void) { return off.now_us; }
+int64_t off_now_us(void) {
+    sync_real();
+    return off.now_us;
+}
 
 void off_pause_us(int us) {
+    sync_real();
     if (us > 0)
         off.now_us += us;
 }
@@ -128,22 +199,35 @@ extern "C" const Winsys winsys_offscreen = {
     "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
     off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
     off_message_box, off_note_update, off_window_id, off_now_us,   off_wake,
+    off_wait_ready,  off_has_message,
 };
 
 extern "C" void offscreen_reset(void) {
     off.now_us = kStartUs;
     off.queue.clear();
     off.close_at_us = 0;
+    off.stop_at_us = 0;
     off.presents = 0;
     off.sleeps = 0;
     off.slept_ms = 0;
+    off.waits = 0;
     off.menus = 0;
     off.last_menu = nullptr;
     off.updates.clear();
+    off.follow_real = false;
     fill_white();
 }
 
-extern "C" int64_t offscreen_now_ms(void) { return off.now_us / 1000; }
+extern "C" int64_t offscreen_now_ms(void) {
+    sync_real();
+    return off.now_us / 1000;
+}
+
+extern "C" void offscreen_follow_real_time(int on) {
+    off.follow_real = on != 0;
+    off.real_from_us = real_us();
+    off.clock_from_us = off.now_us;
+}
 
 extern "C" void offscreen_advance_ms(int64_t ms) {
     if (ms > 0)
@@ -175,12 +259,15 @@ extern "C" int offscreen_pending(void) { return int(off.queue.size()); }
 
 extern "C" void offscreen_close_at(int64_t at_ms) { off.close_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
 
+extern "C" void offscreen_stop_waits_at(int64_t at_ms) { off.stop_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
+
 extern "C" const uint32_t *offscreen_image(void) { return off.image; }
 extern "C" int offscreen_image_width(void) { return WIDTH; }
 extern "C" int offscreen_image_height(void) { return HEIGHT; }
 extern "C" int offscreen_present_count(void) { return off.presents; }
 extern "C" int offscreen_sleep_count(void) { return off.sleeps; }
 extern "C" int64_t offscreen_slept_ms(void) { return off.slept_ms; }
+extern "C" int offscreen_wait_count(void) { return off.waits; }
 extern "C" int offscreen_menu_count(void) { return off.menus; }
 extern "C" const WinMenuEntry *offscreen_last_menu(void) { return off.last_menu; }
 extern "C" int offscreen_update_count(void) { return int(off.updates.size()); }

@@ -458,6 +458,8 @@ int lx_loop_pass(void) {
     int64_t now = hw_timeinms();
     if (lx_fire_timers())
         loop.active = 1;
+    if (lx_watch_pass())
+        loop.active = 1;
     choose_deadline(now);
 
     watch_player();
@@ -473,10 +475,14 @@ int lx_loop_pass(void) {
 
     if (poll_input())
         return 1;
-    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep) {
+    // A timer or watch that asked the loop to end must not send it to sleep
+    // first: the idle wait can last hours.
+    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep ||
+        lxstate.exit_request) {
         hw_pause_us(50);
         return 1;
     }
+    hw_set_wakeup(lx_next_timer());
     if (GoSleep((int)(loop.deadline - now), loop.idle)) {
         lxstate.last_wake = hw_timeinms();
         extend_wtime(1500);
@@ -510,6 +516,7 @@ void LorvexMain(EventHandler handler) {
 
 void lx_core_reset(void) {
     lx_timers_reset();
+    lx_watch_reset();
     lx_updates_reset();
     lx_screen_reset();
     lx_power_reset();

@@ -96,6 +96,16 @@ int64_t lx_next_hard_timer(void) {
     return best;
 }
 
+int64_t lx_next_timer(void) {
+    int64_t best = 0;
+    for (int i = 0; i < lxstate.timer_count; i++) {
+        const TimerSlot *s = &lxstate.timers[i];
+        if (s->function && s->due != 0 && (best == 0 || s->due < best))
+            best = s->due;
+    }
+    return best;
+}
+
 void lx_key_timer(void) {
     if (!hw_keystate(lxstate.lastkey))
         return; // released: the chain ends

@@ -222,6 +222,13 @@ int lx_fire_timers(void);
 // The earliest hard timer due time, or 0 when there is none.
 int64_t lx_next_hard_timer(void);
 
+// The idle wait: the earliest due time of any timer, weak ones included (0
+// when none); one pass over the watched descriptors, calling the functions
+// of those that are ready (1 when any was called); the watch table's reset.
+int64_t lx_next_timer(void);
+int lx_watch_pass(void);
+void lx_watch_reset(void);
+
 /* ======================================================================
  * Screen opening, updates, keys and power
  * ====================================================================== */

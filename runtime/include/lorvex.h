@@ -118,6 +118,31 @@ void ClearTimer(TimerFunction fn);
 void SetKeyboardRate(int delay, int interval);
 
 /* ======================================================================
+ * Watched descriptors
+ * ====================================================================== */
+
+// What a watch waits for: data to read (or the end of the stream, or an
+// error) and room to write.
+enum { WATCH_READ = 1, WATCH_WRITE = 2 };
+// Called from the loop with the descriptor and the WATCH_* bits that hold
+// now (an ended or failed descriptor counts as readable and writable).
+typedef void (*WatchFunction)(int fd, int ready);
+
+// Has the loop call fn at every pass while fd is ready for one of events,
+// and end its idle wait as soon as it becomes so: a program reads a pipe
+// or socket as data comes, without a polling timer. One watch per
+// descriptor; watching it again replaces its events and function, and
+// events 0 ends the watch. The function may read, write, and watch or
+// unwatch any descriptor. Returns 1, or 0 for a negative descriptor, a
+// null function or more than 32 watches. Unwatch before closing fd.
+int WatchDescriptor(int fd, int events, WatchFunction fn);
+void UnwatchDescriptor(int fd);
+// 1 while events wait in the queue or input waits in the device layer: a
+// handler that sees more coming can leave slow work (a panel update) to the
+// last of a burst of keys, so a back key behind them is reached at once.
+int EventsWaiting(void);
+
+/* ======================================================================
  * Screen opening and orientation
  * ====================================================================== */
 

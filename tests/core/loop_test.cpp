@@ -3,6 +3,9 @@
 #include "loop_support.h"
 #include "message_watch.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace looptest;
 
 namespace {
@@ -387,3 +390,76 @@ TEST_F(LoopTest, EventNames) {
 }
 
 } // namespace
+
+namespace watchtest {
+
+int pipe_fds[2];
+int64_t weak_fired_at, read_at;
+std::string got;
+int calls;
+
+void weak_timer() { weak_fired_at = offscreen_now_ms(); }
+
+void on_readable(int fd, int ready) {
+    calls++;
+    EXPECT_EQ(ready, WATCH_READ);
+    char buf[16];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+        got.append(buf, size_t(n));
+        read_at = offscreen_now_ms();
+    } else {
+        UnwatchDescriptor(fd); // the end of the pipe
+    }
+}
+
+} // namespace watchtest
+
+TEST_F(LoopTest, IdleLoopWakesForWeakTimersAndWatchedDescriptorsOnly) {
+    using namespace watchtest;
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    weak_fired_at = read_at = 0;
+    got.clear();
+    calls = 0;
+    EXPECT_EQ(WatchDescriptor(-1, WATCH_READ, on_readable), 0);
+    EXPECT_EQ(WatchDescriptor(pipe_fds[0], WATCH_READ, nullptr), 0);
+    react = [&](int, int type, int, int) {
+        if (type == EVT_INIT) {
+            EXPECT_EQ(WatchDescriptor(pipe_fds[0], WATCH_READ, on_readable), 1);
+            // Past the wake period, so that the loop is idle when it is due.
+            SetWeakTimer("weak", weak_timer, 3000);
+            SetHardTimer("end", [] { CloseApp(); }, 20000);
+        }
+        return 0;
+    };
+    offscreen_follow_real_time(1);
+    pid_t writer = fork();
+    if (writer == 0) {
+        usleep(200000);
+        _exit(write(pipe_fds[1], "hello", 5) == 5 ? 0 : 1);
+    }
+    close(pipe_fds[1]);
+    int waits_before = offscreen_wait_count();
+    run();
+    waitpid(writer, nullptr, 0);
+    close(pipe_fds[0]);
+    EXPECT_EQ(got, "hello");
+    EXPECT_GT(read_at - t0, 100);
+    EXPECT_LT(read_at - t0, 3000) << "the idle wait did not end for the pipe";
+    EXPECT_EQ(calls, 2) << "data, then the end of the pipe";
+    EXPECT_GE(weak_fired_at - t0, 3000);
+    EXPECT_LE(weak_fired_at - t0, 3050) << "the weak timer waited for something else";
+    // 20 s of loop time: the wake period, then a handful of waits.
+    EXPECT_LE(offscreen_wait_count() - waits_before, 10);
+}
+
+TEST_F(LoopTest, CloseAppFromAWeakTimerEndsTheLoopWithoutAnIdleWait) {
+    react = [&](int, int type, int, int) {
+        if (type == EVT_INIT)
+            SetWeakTimer("end", [] { CloseApp(); }, 5000);
+        return 0;
+    };
+    run(24 * 3600 * 1000);
+    // The hourglass at the end takes its refresh; the idle wait would take hours.
+    EXPECT_LT(offscreen_now_ms() - t0, 6000) << "the loop slept after the request to end";
+}

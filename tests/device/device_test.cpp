@@ -1,5 +1,8 @@
 // device_test.cpp: the emulated reader's fixed answers, clock, idle wait and
 // player back end.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "emulator_fixture.h"
@@ -86,29 +89,61 @@ TEST_F(DeviceTest, ClockMovesWithTheBackend) {
     EXPECT_EQ(hw_timeinms(), start + 1002);
 }
 
-TEST_F(DeviceTest, SleepWaitsBrieflyForMessagesAndNeverSleeps) {
-    // An idle wait lasts a few milliseconds at most, however long the loop
-    // would sleep, and returns early when a message arrives.
+TEST_F(DeviceTest, IdleWaitEndsAtTheFirstOfTimerMessageAndDescriptor) {
+    // Nothing pending: the wait lasts the whole time asked, and never sleeps.
     int64_t t0 = hw_timeinms();
     EXPECT_EQ(hw_sleep(600000, 1), 0);
-    int64_t waited = hw_timeinms() - t0;
-    EXPECT_GT(waited, 0);
-    EXPECT_LE(waited, 5);
+    EXPECT_EQ(hw_timeinms() - t0, 600000);
+    EXPECT_EQ(offscreen_sleep_count(), 0);
 
-    offscreen_key_at(hw_timeinms() + 2, 'A', 1);
+    // The loop's next timer (a weak one too) ends it earlier, once.
     int64_t t1 = hw_timeinms();
-    EXPECT_EQ(hw_sleep(600000, 0), 0);
-    EXPECT_EQ(hw_timeinms() - t1, 2);
-    // A message already waiting ends the wait at once.
-    EXPECT_EQ(hw_sleep(600000, 0), 0);
-    EXPECT_EQ(hw_timeinms() - t1, 2);
-    // A short sleep waits no longer than asked.
+    hw_set_wakeup(t1 + 250);
+    hw_sleep(600000, 0);
+    EXPECT_EQ(hw_timeinms() - t1, 250);
+    hw_set_wakeup(t1); // already due: no wait at all
+    hw_sleep(600000, 0);
+    EXPECT_EQ(hw_timeinms() - t1, 250);
+
+    // A message ends it when it arrives, and one already waiting at once.
+    offscreen_key_at(hw_timeinms() + 2, 'A', 1);
+    int64_t t2 = hw_timeinms();
+    hw_sleep(600000, 0);
+    EXPECT_EQ(hw_timeinms() - t2, 2);
+    hw_sleep(600000, 0);
+    EXPECT_EQ(hw_timeinms() - t2, 2);
     int t, p1, p2;
     hw_nextevent(&t, &p1, &p2);
-    int64_t t2 = hw_timeinms();
-    hw_sleep(1, 1);
-    EXPECT_EQ(hw_timeinms() - t2, 1);
-    EXPECT_EQ(offscreen_sleep_count(), 0);
+
+    // A watched pipe: readable ends the wait at once; a writer ends a wait
+    // in progress after the real time it took (a little, not the full time).
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(hw_watchfd(p[0], WATCH_READ), 1);
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    int64_t t3 = hw_timeinms();
+    hw_sleep(600000, 0);
+    EXPECT_LE(hw_timeinms() - t3, 1);
+    char c;
+    ASSERT_EQ(read(p[0], &c, 1), 1);
+    pid_t writer = fork();
+    if (writer == 0) {
+        usleep(30000);
+        _exit(write(p[1], "y", 1) == 1 ? 0 : 1);
+    }
+    int64_t t4 = hw_timeinms();
+    hw_sleep(600000, 0);
+    EXPECT_GE(hw_timeinms() - t4, 20);
+    EXPECT_LT(hw_timeinms() - t4, 1000);
+    waitpid(writer, nullptr, 0);
+    // Unwatched, the pipe no longer ends the wait.
+    ASSERT_EQ(hw_watchfd(p[0], 0), 1);
+    int64_t t5 = hw_timeinms();
+    hw_sleep(5000, 0);
+    EXPECT_EQ(hw_timeinms() - t5, 5000);
+    close(p[0]);
+    close(p[1]);
+    EXPECT_EQ(hw_watchfd(-1, WATCH_READ), 0);
 }
 
 TEST_F(DeviceTest, PlayerRemembersWhatItIsTold) {

@@ -129,6 +129,10 @@ void check(void) {
     } else if (typing.stage == 2 && term) {
         for (size_t i = 0; i < term->lines.size(); i++)
             if (std::string(term->lines.c_str(i)) == "hello") {
+                // The output reaches the screen with the page that follows it,
+                // at most one "CheckInterval" after the command's own page.
+                if (find_row("hello", term->text_font, term->area_x) < 0)
+                    break;
                 for (size_t k = 0; k < term->lines.size(); k++)
                     typing.lines.push_back(term->lines.c_str(k));
                 if (i > 0)

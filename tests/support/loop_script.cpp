@@ -34,8 +34,11 @@ void LoopScript::sync() {
 void LoopScript::wait(int ms) {
     sync();
     t_ += ms;
+    // The idle loop sleeps until its next timer; the script's time comes first.
+    offscreen_stop_waits_at(t_);
     while (offscreen_now_ms() < t_ && lx_loop_pass()) {
     }
+    offscreen_stop_waits_at(0);
     // Panel updates take the device's time: input and events still waiting
     // are handled before the script goes on (within 10 s more).
     int64_t limit = offscreen_now_ms() + 10000;
@@ -49,12 +52,14 @@ std::vector<int> LoopScript::trace(int ms, const std::function<int()> &probe) {
     t_ += ms;
     std::vector<int> seen;
     int last = probe();
+    offscreen_stop_waits_at(t_);
     while (offscreen_now_ms() < t_ && lx_loop_pass()) {
         int v = probe();
         if (v != last)
             seen.push_back(v);
         last = v;
     }
+    offscreen_stop_waits_at(0);
     return seen;
 }
 

@@ -16,7 +16,7 @@ TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
         {"LineGap", "5"},           {"CheckInterval", "1000"},   {"ScrollBW", "1"},
         {"ScrollW", "10"},          {"ScrollOutC", "0xaaaaaa"},  {"ScrollBC", "0x000000"},
         {"ScrollInC", "0x555555"},  {"Shell", "/bin/bash"},      {"LogFile", "./vantrel.log"},
-        {"Tab", "8"},               {"Orientation", "1"},
+        {"Tab", "8"},               {"Orientation", "1"},        {"BufferKB", "65536"},
         {"HistoryFile", "./vantrel.history"}, {"HistorySize", "20"},
     };
     EXPECT_EQ(t.config.size(), sizeof defaults / sizeof defaults[0]);

@@ -70,7 +70,7 @@ void TermTest::TearDown() {
         term = nullptr;
     }
     term_menu_reset();
-    kbuffer[0] = 0;
+    kbuffer[0] = 0; // the keyboard's buffer keeps the last command otherwise
     for (int sig = 1; sig <= 15; sig++)
         signal(sig, SIG_DFL);
     signal(SIGCHLD, SIG_DFL);
@@ -117,6 +117,44 @@ bool TermTest::wait_exit_request(int timeout_ms) {
         usleep(1000);
     }
     return true;
+}
+
+namespace {
+
+std::function<void()> loop_step;
+std::function<void(Term &)> loop_exit;
+
+void run_step() {
+    std::function<void()> step = loop_step;
+    loop_step = nullptr;
+    if (step)
+        step();
+}
+
+int loop_handler(int type, int par1, int par2) {
+    if (type == EVT_EXIT && term) {
+        term->finish();
+        if (loop_exit)
+            loop_exit(*term);
+    }
+    int r = main_handler(type, par1, par2);
+    if (type == EVT_INIT)
+        SetHardTimer("test_step", run_step, 10);
+    return r;
+}
+
+} // namespace
+
+void TermTest::run_terminal(std::function<void()> step, std::function<void(Term &)> at_exit,
+                            int64_t guard_ms) {
+    offscreen_follow_real_time(1);
+    offscreen_close_at(offscreen_now_ms() + guard_ms);
+    loop_step = std::move(step);
+    loop_exit = std::move(at_exit);
+    LorvexMain(loop_handler);
+    loop_step = nullptr;
+    loop_exit = nullptr;
+    offscreen_close_at(0);
 }
 
 std::string TermTest::buffer_text(const Term &t) {

@@ -40,6 +40,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
     WorkFolder &folder() { return *folder_; }
+    // Delivers "INIT" to the terminal's handler: the terminal and its shell.
+    void start() {
+        main_handler(EVT_INIT, 0, 0);
+        ASSERT_NE(term, nullptr);
+    }
 
     // Polls the shell like the timer does until pred holds or timeout_ms of
     // real time pass; true when it held.
@@ -51,6 +56,12 @@ protected:
     bool wait_exit_request(int timeout_ms = 10000);
     // Every completed line joined with line feeds, then the unfinished one.
     static std::string buffer_text(const Term &t);
+    // Runs the real loop with the terminal's handler, the clock following
+    // real time: step runs once from a timer 10 ms after "INIT", and at
+    // "EXIT" the terminal's end (finish) runs, then at_exit sees the terminal
+    // before it is destroyed. A guard closes the window after guard_ms.
+    void run_terminal(std::function<void()> step, std::function<void(Term &)> at_exit = nullptr,
+                      int64_t guard_ms = 600000);
     // Dark pixels (grey below 128) in a frame-buffer rectangle.
     int ink(int x, int y, int w, int h) const;
     int full_updates() const;

@@ -277,6 +277,8 @@ TEST_F(TermMenuTest, OutputWaitsWhileTheMenuCoversTheScreen) {
     int updates = full_updates();
     term->command("echo behind");
     ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("behind\n") + strlen(PROMPT))));
+    shell_output_ready(term->from_shell, 1); // the loop's watch reads the shell
+    timer_handler();                         // and the page's timer comes
     timer_handler();
     EXPECT_EQ(full_updates(), updates);
     EXPECT_EQ(panel(), covered);

@@ -26,45 +26,28 @@ std::string expected_log(const Term &t) {
     return s;
 }
 
-// The real loop, with one test step run from a timer after "INIT".
-std::function<void()> loop_step;
+// What the terminal held when it ended.
 std::string log_at_exit;
 bool exit_seen;
-
-void run_step() {
-    std::function<void()> step = loop_step;
-    loop_step = nullptr;
-    if (step)
-        step();
-}
-
-int loop_handler(int type, int par1, int par2) {
-    if (type == EVT_EXIT && term) {
-        exit_seen = true;
-        log_at_exit = expected_log(*term);
-    }
-    int r = main_handler(type, par1, par2);
-    if (type == EVT_INIT)
-        SetHardTimer("test_step", run_step, 10);
-    return r;
-}
+size_t exit_memory;
+uint64_t exit_dropped;
 
 class TermProgramTest : public TermTest {
 protected:
-    void start() {
-        main_handler(EVT_INIT, 0, 0);
-        ASSERT_NE(term, nullptr);
-    }
     bool wait_prompt() {
         return poll_until(*term, [] { return term->line == PROMPT; });
     }
     void key(int k) { main_handler(EVT_KEYPRESS, k, 0); }
     std::string line_at(size_t i) const { return std::string(term->lines.c_str(i), term->lines.length(i)); }
     void run_loop(std::function<void()> step) {
-        loop_step = std::move(step);
         exit_seen = false;
         log_at_exit.clear();
-        LorvexMain(loop_handler);
+        run_terminal(std::move(step), [](Term &t) {
+            exit_seen = true;
+            log_at_exit = expected_log(t);
+            exit_memory = t.lines.memory_bytes();
+            exit_dropped = t.lines.dropped();
+        });
     }
 };
 
@@ -73,11 +56,13 @@ TEST_F(TermProgramTest, FirstScreenHasFrameHelpLineScrollBarAndPrompt) {
     EXPECT_EQ(term->ok, 1);
     EXPECT_EQ(GetOrientation(), 1);
     ASSERT_EQ(ScreenWidth(), 800);
-    EXPECT_EQ(full_updates(), 1);
+    // The screen is drawn, and reaches the panel with the first output.
+    EXPECT_EQ(full_updates(), 0);
     // "SHOW" right after "INIT" draws nothing; a later one does.
     main_handler(EVT_SHOW, 0, 0);
-    EXPECT_EQ(full_updates(), 1);
+    EXPECT_EQ(full_updates(), 0);
     ASSERT_TRUE(wait_prompt());
+    EXPECT_GE(full_updates(), 1);
     EXPECT_STREQ(term->prompt(), PROMPT);
 
     for (int y : {0, 1, 598, 599})
@@ -241,14 +226,15 @@ TEST_F(TermProgramTest, ExitClosesThroughTheChildSignalAndExitStillRuns) {
     std::string log = folder().read("vantrel.log");
     EXPECT_EQ(log, log_at_exit);
     EXPECT_NE(log.find("\nbye\n"), std::string::npos);
-    EXPECT_EQ(log.substr(log.size() - strlen("vt$ exit\n")), "vt$ exit\n");
+    // bash's own farewell, written as it ends, is kept too.
+    EXPECT_EQ(log.substr(log.size() - strlen("vt$ exit\nexit\n")), "vt$ exit\nexit\n");
 }
 
 TEST_F(TermProgramTest, ShellThatNamesNoProgram) {
     folder().write("vantrel.ini", "Shell: /bin/sh -l\n");
     start();
     EXPECT_EQ(term->ok, 1);
-    EXPECT_EQ(full_updates(), 1); // the screen is drawn first
+    EXPECT_EQ(fb(400, 0), BORDER); // the screen is drawn first
     ASSERT_TRUE(wait_exit_request());
     main_handler(EVT_EXIT, 0, 0);
     EXPECT_EQ(term, nullptr);
@@ -280,6 +266,9 @@ TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
 }
 
 TEST_F(TermProgramTest, ShellThatNeverStopsWritingLeavesTheKeysWorking) {
+    // The log goes nowhere, so that the flood costs no disk, and memory is
+    // bounded at 1 MB: the oldest lines are dropped.
+    folder().write("vantrel.ini", "LogFile: /dev/null\nBufferKB: 1024\n");
     int64_t key_at = 0;
     int64_t guard = offscreen_now_ms() + 600000;
     offscreen_close_at(guard);
@@ -302,11 +291,9 @@ TEST_F(TermProgramTest, ShellThatNeverStopsWritingLeavesTheKeysWorking) {
     }
     EXPECT_GT(ticks_before, 2); // output kept arriving tick after tick
     EXPECT_LE(ticks_after, 2);
-    // Nothing that was read got lost: the log holds "y" lines only.
-    std::string log = folder().read("vantrel.log");
-    size_t ys = log.find("y\ny\ny\n");
-    ASSERT_NE(ys, std::string::npos);
-    EXPECT_EQ(log.find_first_not_of("y\n", ys), std::string::npos);
+    // Memory stayed within the bound (and a block) while lines were dropped.
+    EXPECT_LE(exit_memory, (1024u + 64u) << 10);
+    EXPECT_GT(exit_dropped, 0u);
 }
 
 } // namespace

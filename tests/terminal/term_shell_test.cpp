@@ -1,6 +1,6 @@
-// term_shell_test.cpp: polls of a shell that has written more than one poll
-// takes: each poll is bounded, nothing is lost, and the next tick follows at
-// once; and the rows of an unfinished line that keeps growing.
+// term_shell_test.cpp: reads of a shell that has written more than one read
+// takes: each read is bounded and nothing is lost; and the rows of an
+// unfinished line that keeps growing.
 #include "term_fixture.h"
 
 #include <stdio.h>
@@ -12,16 +12,7 @@ using termtest::TermTest;
 
 namespace {
 
-class TermShellTest : public TermTest {
-protected:
-    // The due time of the terminal's polling timer, or -1.
-    int64_t poll_due() const {
-        for (int i = 0; i < lxstate.timer_count; i++)
-            if (lxstate.timers[i].function == timer_handler)
-                return lxstate.timers[i].due;
-        return -1;
-    }
-};
+class TermShellTest : public TermTest {};
 
 TEST_F(TermShellTest, PollsAreBoundedAndLoseNothing) {
     int p[2];
@@ -38,22 +29,18 @@ TEST_F(TermShellTest, PollsAreBoundedAndLoseNothing) {
     term->from_shell = p[0];
     term->poll_max_bytes = 4096;
 
-    // Each poll stops at the limit with the rest left in the pipe, and the
-    // next tick is due at once.
-    int polls = 0, total = 0, count = 0;
+    // Each read stops at the limit with the rest left in the pipe for the
+    // loop's next pass.
+    int reads = 0;
     do {
-        timer_handler();
-        polls++;
+        term->shell_readable();
+        reads++;
+        size_t consumed = term->lines.size() * 12 + term->line.size();
         if (term->output_pending()) {
-            EXPECT_LE(poll_due(), hw_timeinms() + 1);
-            term->check_output(count);
-            total += count;
-            EXPECT_EQ(count, 4096);
+            EXPECT_EQ(consumed, 4096u * static_cast<size_t>(reads));
         }
-    } while (term->output_pending() && polls < 100);
-    EXPECT_GE(polls, 7);
-    // Once the pipe is empty the poll waits for "CheckInterval" again.
-    EXPECT_GE(poll_due(), hw_timeinms() + 999);
+    } while (term->output_pending() && reads < 100);
+    EXPECT_EQ(reads, static_cast<int>((written.size() + 4095) / 4096));
     ASSERT_EQ(term->lines.size(), 5000u);
     for (size_t i = 0; i < 5000; i++)
         ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)), written.substr(i * 12, 11)) << i;

@@ -68,8 +68,11 @@ void ModalTest::restart(const std::string &config_lines) {
 
 void ModalTest::run_for(int ms) {
     int64_t until = offscreen_now_ms() + ms;
+    // The idle loop sleeps until its next timer; the script's time comes first.
+    offscreen_stop_waits_at(until);
     while (offscreen_now_ms() < until && lx_loop_pass()) {
     }
+    offscreen_stop_waits_at(0);
 }
 
 void ModalTest::key(int vk, int hold_ms) {

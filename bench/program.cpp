@@ -1,0 +1,347 @@
+// program.cpp: the whole terminal as a user meets it, with a real bash
+// behind real pipes: 1,000,000 lines of 60 bytes printed by `cat` until the
+// last line is in the buffer, headless and in the GTK window, against `cat`
+// to /dev/null and against st and xterm running the same `cat` under X; the
+// time to the first prompt against xterm's; the idle terminal's wake-ups and
+// processor share at the prompt; resident memory per stored byte.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench_support.h"
+#include "hw.h"
+#include "lx_internal.h"
+#include "offscreen.h"
+#include "term.h"
+
+namespace {
+
+const int LINES = 1000000;
+const char *const PROMPT = "vt$ ";
+
+// The folder the terminal runs in (HOME too, with a .bashrc that sets a
+// short prompt), and the file of lines: "%07d" and 52 letters, 60 bytes.
+std::string work, data;
+
+std::string expected_last() {
+    char number[16];
+    snprintf(number, sizeof number, "%07d", LINES - 1);
+    return std::string(number) + std::string(52, 'a' + (LINES - 1) % 26);
+}
+
+bool make_files() {
+    if (!work.empty())
+        return true;
+    char templ[] = "/tmp/vantrel-program-XXXXXX";
+    if (!mkdtemp(templ))
+        return false;
+    work = templ;
+    std::ofstream(work + "/.bashrc") << "PS1='" << PROMPT << "'\nunset PROMPT_COMMAND\n";
+    data = work + "/lines.txt";
+    std::ofstream out(data, std::ios::binary);
+    char number[16];
+    for (int i = 0; i < LINES; i++) {
+        snprintf(number, sizeof number, "%07d", i);
+        out << number << std::string(52, static_cast<char>('a' + i % 26)) << '\n';
+    }
+    return bool(out);
+}
+
+void remove_files() {
+    if (!work.empty())
+        system(("rm -rf '" + work + "'").c_str());
+}
+
+size_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
+// One run of the terminal's loop on a window system, driven by a probe.
+enum Mode { DRAIN, IDLE, TO_PROMPT };
+struct Run {
+    Mode mode;
+    double started = 0, prompt = 0, command = 0, done = 0;
+    size_t rss_prompt = 0, rss_done = 0;
+    int waits = 0, waits_from = 0;
+    double cpu_from = 0, cpu = 0, wall_from = 0, wall = 0;
+};
+Run run;
+int waits_seen;
+
+const Winsys *counted_base;
+void counted_wait(int ms, struct pollfd *fds, int n) {
+    waits_seen++;
+    counted_base->wait_ready(ms, fds, n);
+}
+
+void idle_end() {
+    run.waits = waits_seen - run.waits_from;
+    run.cpu = cpu_seconds() - run.cpu_from;
+    run.wall = wall_seconds() - run.wall_from;
+    CloseApp();
+}
+
+void idle_begin() {
+    run.waits_from = waits_seen;
+    run.cpu_from = cpu_seconds();
+    run.wall_from = wall_seconds();
+    SetHardTimer("bench_idle_end", idle_end, 10000);
+}
+
+void probe() {
+    if (!term) {
+        SetHardTimer("bench_probe", probe, 1);
+        return;
+    }
+    if (!run.prompt && term->line == PROMPT && term->page_is_current()) {
+        run.prompt = wall_seconds();
+        run.rss_prompt = resident_bytes();
+        if (run.mode == TO_PROMPT) {
+            CloseApp();
+            return;
+        }
+        if (run.mode == IDLE) {
+            // At the prompt once the page's wake period is over; no probe
+            // runs while the idle terminal is measured.
+            SetHardTimer("bench_idle_begin", idle_begin, 2000);
+            return;
+        }
+        term->command(("cat " + data).c_str());
+        run.command = wall_seconds();
+    } else if (run.command && term->lines.size() >= static_cast<size_t>(LINES)) {
+        size_t n = term->lines.size();
+        if (std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == expected_last()) {
+            run.done = wall_seconds();
+            run.rss_done = resident_bytes();
+            CloseApp();
+            return;
+        }
+    }
+    SetHardTimer("bench_probe", probe, 1);
+}
+
+int handler(int type, int par1, int par2) {
+    int r = main_handler(type, par1, par2);
+    if (type == EVT_INIT)
+        SetHardTimer("bench_probe", probe, 1);
+    return r;
+}
+
+bool run_terminal(const Winsys *ws, Mode mode) {
+    if (!make_files())
+        return false;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return false;
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    if (chdir(work.c_str()) != 0)
+        return false;
+    setenv("HOME", work.c_str(), 1);
+    static Winsys counted;
+    counted = *ws;
+    counted_base = ws;
+    counted.wait_ready = counted_wait;
+    winsys_select(&counted);
+    if (ws == &winsys_offscreen) {
+        offscreen_reset();
+        offscreen_follow_real_time(1);
+    }
+    emulator_reset();
+    lx_reset_runtime();
+    run = Run{};
+    run.mode = mode;
+    run.started = wall_seconds();
+    LorvexMain(handler);
+    for (int sig = 1; sig <= 15; sig++)
+        signal(sig, SIG_DFL);
+    signal(SIGCHLD, SIG_DFL);
+    lx_reset_runtime();
+    setenv("HOME", home.c_str(), 1);
+    bool done = mode == IDLE ? run.wall > 0 : mode == TO_PROMPT ? run.prompt > 0 : run.done > 0;
+    return chdir(cwd) == 0 && done;
+}
+
+// Figures printed at the end (CSV rows want the same counters everywhere).
+double memory_per_byte = -1, idle_wakeups = -1;
+
+// The whole program headless: from the command to its last line in the buffer.
+void BM_ProgramDrain(benchmark::State &state) {
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_offscreen, DRAIN)) {
+            state.SkipWithError("the terminal did not drain the file");
+            return;
+        }
+        state.SetIterationTime(run.done - run.command);
+        memory_per_byte = double(run.rss_done - run.rss_prompt) / (60.0 * LINES);
+    }
+}
+
+// The same in the GTK window, what the user sees.
+void BM_WindowDrain(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, DRAIN)) {
+            state.SkipWithError("the terminal did not drain the file");
+            return;
+        }
+        state.SetIterationTime(run.done - run.command);
+    }
+}
+
+// The terminal at its prompt in the GTK window for 10 s: processor time per
+// second of wall time; the wake-ups per second are printed at the end.
+void BM_IdleAtPrompt(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, IDLE)) {
+            state.SkipWithError("the terminal did not reach its prompt");
+            return;
+        }
+        idle_wakeups = run.waits / run.wall;
+        state.SetIterationTime(run.cpu / run.wall);
+    }
+}
+
+// Runs a command line with sh; the wall time it took, or -1.
+double timed_shell(const std::string &command) {
+    double started = wall_seconds();
+    int status = system(command.c_str());
+    return status == 0 ? wall_seconds() - started : -1;
+}
+
+bool installed(const char *program) {
+    return timed_shell(std::string("command -v ") + program + " >/dev/null 2>&1") >= 0;
+}
+
+double read_seconds(const std::string &file) {
+    std::ifstream in(file);
+    long long ns = 0;
+    in >> ns;
+    return double(ns) / 1e9;
+}
+
+// `cat` of the file inside a terminal emulator under X: from the start of
+// cat to its end, as the shell inside the emulator measures it.
+double cat_in(const char *emulator) {
+    std::string t0 = work + "/t0", t1 = work + "/t1";
+    std::string inner = "date +%s%N > " + t0 + "; cat " + data + "; date +%s%N > " + t1;
+    if (timed_shell(std::string(emulator) + " -e sh -c '" + inner + "' >/dev/null 2>&1") < 0)
+        return -1;
+    return read_seconds(t1) - read_seconds(t0);
+}
+
+void peer_cat(benchmark::State &state, const char *emulator) {
+    if (!getenv("DISPLAY") || !installed(emulator)) {
+        state.SkipWithError((std::string(emulator) + " or an X display is missing").c_str());
+        return;
+    }
+    make_files();
+    for (auto _ : state) {
+        double took = cat_in(emulator);
+        if (took <= 0) {
+            state.SkipWithError("the emulator did not run cat");
+            return;
+        }
+        state.SetIterationTime(took);
+    }
+}
+
+void BM_StCat(benchmark::State &state) { peer_cat(state, installed("stterm") ? "stterm" : "st"); }
+void BM_XtermCat(benchmark::State &state) { peer_cat(state, "xterm"); }
+
+// The reference: cat of the same file to /dev/null.
+void BM_CatToDevNull(benchmark::State &state) {
+    make_files();
+    for (auto _ : state)
+        state.SetIterationTime(timed_shell("cat " + data + " > /dev/null"));
+}
+
+// Start to first prompt: ours is the headless terminal from LorvexMain to the
+// full update that shows bash's prompt; xterm's from its start to bash's
+// first prompt inside it.
+void BM_FirstPrompt(benchmark::State &state) {
+    for (auto _ : state) {
+        make_files();
+        double started = wall_seconds();
+        if (!run_terminal(&winsys_offscreen, TO_PROMPT)) {
+            state.SkipWithError("no prompt");
+            return;
+        }
+        state.SetIterationTime(run.prompt - started);
+    }
+}
+
+void BM_XtermFirstPrompt(benchmark::State &state) {
+    if (!getenv("DISPLAY") || !installed("xterm")) {
+        state.SkipWithError("xterm or an X display is missing");
+        return;
+    }
+    make_files();
+    std::string rc = work + "/xterm.rc", t1 = work + "/prompt";
+    std::ofstream(rc) << "PS1='" << PROMPT << "'\nPROMPT_COMMAND='date +%s%N > " << t1 << "; exit'\n";
+    for (auto _ : state) {
+        double started = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count()) /
+                         1e9;
+        if (timed_shell("xterm -e bash --rcfile " + rc + " -i >/dev/null 2>&1") < 0) {
+            state.SkipWithError("xterm did not run bash");
+            return;
+        }
+        state.SetIterationTime(read_seconds(t1) - started);
+    }
+}
+
+// The reference of the idle share.
+void BM_OneCoreSecond(benchmark::State &state) {
+    for (auto _ : state)
+        state.SetIterationTime(one_busy_core());
+}
+
+} // namespace
+
+BENCHMARK(BM_ProgramDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StCat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermCat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatToDevNull)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermFirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleAtPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCoreSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    pid_t xvfb = start_xvfb();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop_xvfb(xvfb);
+    remove_files();
+    if (memory_per_byte >= 0)
+        printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n", memory_per_byte);
+    if (idle_wakeups >= 0)
+        printf("terminal at its prompt in the window: %.2f wake-ups per second (target under 5)\n", idle_wakeups);
+    if (!installed("xterm") || !(installed("stterm") || installed("st")))
+        printf("peers: xterm %s, st %s (a missing one is not measured)\n", installed("xterm") ? "present" : "absent",
+               installed("stterm") || installed("st") ? "present" : "absent");
+    return 0;
+}

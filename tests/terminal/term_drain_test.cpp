@@ -1,0 +1,229 @@
+// term_drain_test.cpp: the shell is read as it writes, through the loop's
+// watch of its pipe, while the pages keep their rhythm: the first prompt at
+// once, one refresh per command and at most one per "CheckInterval", an
+// idle terminal that sleeps, and output past the memory bound kept
+// reachable from the log or counted when dropped.
+#include "term_fixture.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <set>
+
+using termtest::PROMPT;
+using termtest::TermTest;
+
+namespace {
+
+// A hard timer that runs check every millisecond of the loop until it
+// returns true.
+std::function<bool()> probe_check;
+void probe() {
+    if (probe_check && !probe_check())
+        SetHardTimer("test_probe", probe, 1);
+}
+void start_probe(std::function<bool()> check) {
+    probe_check = std::move(check);
+    SetHardTimer("test_probe", probe, 1);
+}
+
+class TermDrainTest : public TermTest {
+protected:
+    void TearDown() override {
+        probe_check = nullptr;
+        TermTest::TearDown();
+    }
+    std::vector<int64_t> full_update_times() const {
+        std::vector<int64_t> t;
+        for (int i = 0; i < offscreen_update_count(); i++)
+            if (offscreen_update(i).kind == WINSYS_UPDATE_FULL)
+                t.push_back(offscreen_update(i).at_ms);
+        return t;
+    }
+    // Loop time one full refresh of a changed screen takes.
+    int64_t refresh_ms() {
+        int64_t t0 = offscreen_now_ms();
+        FillArea(0, 0, ScreenWidth(), ScreenHeight(), 0);
+        FullUpdate();
+        int64_t took = offscreen_now_ms() - t0;
+        offscreen_reset();
+        return took;
+    }
+};
+
+TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
+    // 4 MB: at one 64 KB pipe per poll and refresh this took over a minute.
+    std::string text;
+    for (int i = 0; i < 200000; i++)
+        text += "line " + std::to_string(1000000 + i) + " of the file\n";
+    folder().write("big.txt", text);
+    folder().write("vantrel.ini", "LogFile: /dev/null\n");
+    int64_t cost = refresh_ms();
+    int64_t started = 0, done = 0;
+    run_terminal([&] {
+        start_probe([&] {
+            if (!started && term->line == PROMPT) {
+                term->command("cat big.txt");
+                started = offscreen_now_ms();
+            } else if (started && term->lines.size() > 200000 &&
+                       std::string(term->lines.c_str(term->lines.size() - 1)) == "line 1199999 of the file") {
+                done = offscreen_now_ms();
+                CloseApp();
+                return true;
+            }
+            return false;
+        });
+    });
+    ASSERT_GT(done, 0);
+    std::vector<int64_t> pages = full_update_times();
+    int during = 0;
+    for (int64_t t : pages)
+        if (t >= started && t <= done)
+            during++;
+    // Reading waited for nothing but the pages themselves (and its own work,
+    // which a loaded machine or the sanitizer build makes slow: polls that
+    // waited an interval each took over a minute here).
+    EXPECT_LT(done - started, (during + 1) * (cost + 50) + 3000) << during << " pages of " << cost << " ms";
+    // At most one page per interval (the command's own page included).
+    for (size_t i = 1; i < pages.size(); i++)
+        EXPECT_GE(pages[i] - pages[i - 1], 1000) << i;
+}
+
+TEST_F(TermDrainTest, FirstOutputIsTheFirstRefreshAndComesAtOnce) {
+    int64_t init = offscreen_now_ms(), output_at = 0;
+    int pages_before_output = -1;
+    run_terminal([&] {
+        start_probe([&] {
+            if (!output_at && (term->lines.size() > 0 || !term->line.empty())) {
+                output_at = offscreen_now_ms();
+                pages_before_output = full_updates();
+            }
+            if (output_at && term->line == PROMPT && offscreen_now_ms() > output_at + 1500) {
+                CloseApp();
+                return true;
+            }
+            return false;
+        });
+    });
+    ASSERT_GT(output_at, 0);
+    std::vector<int64_t> pages = full_update_times();
+    ASSERT_GE(pages.size(), 1u);
+    // No empty page before the shell has said anything; bash's first words
+    // (its job-control notice, then the prompt) take one page, or two an
+    // interval apart when the prompt comes after a pause.
+    EXPECT_EQ(pages_before_output, 0);
+    EXPECT_LE(pages.size(), 2u);
+    // The probe sees output up to a millisecond after it was read; the page
+    // follows once the output has paused.
+    EXPECT_LE(pages[0] - output_at, SETTLE_MS + 2);
+    EXPECT_LT(pages[0] - init, 1000) << "the first page waited for the first tick";
+}
+
+TEST_F(TermDrainTest, CommandIsOneRefreshAndItsOutputTheNextTick) {
+    start();
+    ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+    int n = full_updates();
+    size_t echo = term->lines.size();
+    strcpy(kbuffer, "echo one");
+    keyboard_entry(kbuffer);
+    EXPECT_EQ(full_updates(), n + 1);
+    EXPECT_EQ(term->last, static_cast<long>(echo)) << "the page shows the command's echo";
+    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("one\n") + strlen(PROMPT))));
+    term->shell_readable();
+    EXPECT_EQ(full_updates(), n + 1) << "output within the interval waits for its tick";
+    timer_handler();
+    EXPECT_EQ(full_updates(), n + 2);
+    EXPECT_EQ(std::string(term->lines.c_str(static_cast<size_t>(term->last))), "one");
+    timer_handler(); // a tick without new output draws nothing
+    EXPECT_EQ(full_updates(), n + 2);
+}
+
+int waits_at_idle;
+double cpu_at_idle;
+
+double cpu_seconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(TermDrainTest, IdleTerminalWakesOnlyWhenSomethingIsDue) {
+    int waits = 0;
+    double cpu = 0;
+    run_terminal([&] {
+        start_probe([&] {
+            if (term->line != PROMPT || full_updates() == 0)
+                return false;
+            // At the prompt, once the wake period of the last page is over.
+            SetHardTimer("test_idle", [] {
+                waits_at_idle = offscreen_wait_count();
+                cpu_at_idle = cpu_seconds();
+                SetHardTimer("test_end", [] { CloseApp(); }, 60000);
+            }, 2000);
+            return true;
+        });
+    }, [&](Term &) {
+        waits = offscreen_wait_count() - waits_at_idle;
+        cpu = cpu_seconds() - cpu_at_idle;
+    });
+    // 60 s of loop time at the prompt: the waits end only for the timer
+    // that ends the test (the clock jumps once nothing comes for a second).
+    EXPECT_LE(waits, 10) << "wake-ups in 60 s at the prompt";
+    EXPECT_LT(cpu, 0.5) << "processor seconds in 60 s at the prompt";
+}
+
+// A shell that prints the numbers from..to, one a line, and ends.
+void numbers_shell(const termtest::WorkFolder &folder, int from, int to) {
+    folder.write("numbers.sh", "#!/bin/sh\nseq " + std::to_string(from) + " " + std::to_string(to) + "\n");
+    chmod((folder.path() + "/numbers.sh").c_str(), 0755);
+}
+
+TEST_F(TermDrainTest, PastTheBoundOldLinesAreReadBackFromTheLog) {
+    const int N = 6000, FIRST = 100000;
+    numbers_shell(folder(), FIRST, FIRST + N - 1);
+    folder().write("vantrel.ini", "BufferKB: 64\nShell: ./numbers.sh\n");
+    start();
+    ASSERT_TRUE(poll_until(*term, [] { return term->lines.size() >= static_cast<size_t>(N); }));
+    EXPECT_LE(term->lines.memory_bytes(), 64u << 10);
+    EXPECT_EQ(term->lines.dropped(), 0u);
+    for (int i = 0; i < N; i++)
+        ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)), std::to_string(FIRST + i)) << i;
+
+    // Paging up from the newest output reaches every line, page by page.
+    std::set<long> seen;
+    term->redraw();
+    term->hold_updates = true; // only the pages, not the panel's refreshes
+    for (int pages = 0; pages < N; pages++) {
+        for (long i = term->first; i <= term->last; i++)
+            seen.insert(i);
+        if (term->first <= 1)
+            break;
+        main_handler(EVT_KEYPRESS, KC_UP, 0);
+    }
+    term->hold_updates = false;
+    for (long i = 1; i < N; i++)
+        ASSERT_EQ(seen.count(i), 1u) << i;
+}
+
+TEST_F(TermDrainTest, WithoutAFileLogTheOldestLinesAreDroppedAndCounted) {
+    const int N = 6000, FIRST = 100000;
+    numbers_shell(folder(), FIRST, FIRST + N - 1);
+    folder().write("vantrel.ini", "BufferKB: 64\nShell: ./numbers.sh\nLogFile: /dev/null\n");
+    start();
+    ASSERT_TRUE(poll_until(*term, [] {
+        size_t n = term->lines.size();
+        return n > 1 && std::string(term->lines.c_str(n - 1)) == std::to_string(FIRST + N - 1);
+    }));
+    EXPECT_LE(term->lines.memory_bytes(), 64u << 10);
+    uint64_t dropped = term->lines.dropped();
+    ASSERT_GT(dropped, 0u);
+    size_t n = term->lines.size();
+    EXPECT_EQ(dropped + n - 1, static_cast<uint64_t>(N));
+    EXPECT_EQ(std::string(term->lines.c_str(0)),
+              "--- " + std::to_string(dropped) + " earlier lines dropped: the log is not a file ---");
+    for (size_t i = 1; i < n; i++)
+        ASSERT_EQ(std::string(term->lines.c_str(i)), std::to_string(FIRST + static_cast<int>(dropped + i - 1))) << i;
+}
+
+} // namespace

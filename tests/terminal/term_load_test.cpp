@@ -1,0 +1,163 @@
+// term_load_test.cpp: the terminal under load and bad input: a shell that
+// never reads its commands, a back key behind a burst of keys while the shell
+// floods, the last words of a shell that ends, named pipes as settings file
+// or log, and the shell's jobs hung up when the terminal ends.
+#include "term_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+using termtest::PROMPT;
+using termtest::TermTest;
+
+namespace {
+
+const int VK_F3 = 0x72;    // the desktop key of KC_BACK
+const int VK_RIGHT = 0x27; // of KC_RIGHT (before the turn of the screen)
+
+// Every test here would hang before its fault was mended: an alarm ends
+// the test program instead (the terminal's handler re-raises it).
+class TermLoadTest : public TermTest {
+protected:
+    void SetUp() override {
+        TermTest::SetUp();
+        alarm(60);
+    }
+    void TearDown() override {
+        alarm(0);
+        TermTest::TearDown();
+    }
+    void script(const std::string &name, const std::string &body) {
+        folder().write(name, "#!/bin/sh\n" + body);
+        chmod((folder().path() + "/" + name).c_str(), 0755);
+    }
+    // True when the process is gone (or only a zombie is left of it).
+    static bool gone(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        size_t paren = text.rfind(')');
+        return text.empty() || (paren != std::string::npos && text.compare(paren + 2, 1, "Z") == 0);
+    }
+    static bool wait_gone(pid_t pid) {
+        for (int i = 0; i < 2000 && !gone(pid); i++)
+            usleep(1000);
+        return gone(pid);
+    }
+};
+
+TEST_F(TermLoadTest, CommandsToAShellThatNeverReadsNeverBlock) {
+    script("deaf.sh", "echo ready\nexec sleep 1000\n");
+    folder().write("vantrel.ini", "Shell: ./deaf.sh\n");
+    std::string command(70, 'x');
+    int64_t key_at = 0, ended_at = 0;
+    size_t unsent = 0;
+    pid_t shell = 0;
+    run_terminal([&] {
+        ASSERT_TRUE(poll_until(*term, [] { return term->lines.size() > 0; }));
+        shell = comm_pid;
+        for (int i = 0; i < 2000; i++)
+            term->command(command.c_str()); // 142 KB, more than the pipe holds
+        unsent = term->unsent_bytes();
+        key_at = offscreen_now_ms() + 10;
+        offscreen_key_at(key_at, VK_F3, 1);
+        offscreen_key_at(key_at + 50, VK_F3, 0);
+    }, [&](Term &) { ended_at = offscreen_now_ms(); });
+    EXPECT_GT(unsent, 0u) << "the pipe took every command";
+    EXPECT_LT(ended_at - key_at, 1000) << "the back key did not end the terminal at once";
+    // What the shell never got is named in the log, once per command.
+    std::string log = folder().read("vantrel.log");
+    size_t reported = 0;
+    for (size_t at = log.find("not sent: x"); at != std::string::npos; at = log.find("not sent: x", at + 1))
+        reported++;
+    EXPECT_GE(reported, unsent / (command.size() + 1));
+    EXPECT_LE(reported, unsent / (command.size() + 1) + 1);
+    EXPECT_TRUE(wait_gone(shell)) << "the shell was not hung up";
+}
+
+TEST_F(TermLoadTest, BackKeyBehindAQueueOfKeysWhileTheShellFloods) {
+    folder().write("vantrel.ini", "LogFile: /dev/null\nBufferKB: 1024\n");
+    int64_t key_at = 0, ended_at = 0;
+    run_terminal([&] {
+        ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+        term->command("yes");
+        ASSERT_TRUE(wait_pipe(*term, 4096));
+        key_at = offscreen_now_ms() + 20;
+        for (int i = 0; i < 300; i++) {
+            offscreen_key_at(key_at, VK_RIGHT, 1);
+            offscreen_key_at(key_at, VK_RIGHT, 0);
+        }
+        offscreen_key_at(key_at, VK_F3, 1);
+        offscreen_key_at(key_at, VK_F3, 0);
+    }, [&](Term &) { ended_at = offscreen_now_ms(); });
+    ASSERT_GT(ended_at, 0);
+    EXPECT_LT(ended_at - key_at, 1000);
+}
+
+TEST_F(TermLoadTest, LastOutputOfAShellThatEndsIsKept) {
+    const struct {
+        const char *ini;
+        const char *command; // typed into bash, or null
+    } cases[] = {
+        {"Shell: ./two.sh\n", nullptr},
+        {"", "echo hello; exit"},
+    };
+    script("two.sh", "echo first line\necho second line >&2\nexit 3\n");
+    for (const auto &c : cases) {
+        folder().write("vantrel.ini", c.ini);
+        std::string buffer;
+        run_terminal([&] {
+            if (c.command) {
+                ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+                term->command(c.command);
+            }
+        }, [&](Term &t) { buffer = buffer_text(t); });
+        std::string log = folder().read("vantrel.log");
+        for (const char *words : c.command ? std::vector<const char *>{"\nhello\n"}
+                                           : std::vector<const char *>{"first line\n", "second line\n"}) {
+            EXPECT_NE(buffer.find(words), std::string::npos) << c.ini << buffer;
+            EXPECT_NE(log.find(words), std::string::npos) << c.ini << log;
+        }
+        delete term;
+        term = nullptr;
+        lx_reset_runtime();
+        OpenScreen();
+    }
+}
+
+TEST_F(TermLoadTest, NamedPipesAsSettingsOrLogAreNotWaitedOn) {
+    // As settings file: ignored with a message, the defaults stay.
+    ASSERT_EQ(mkfifo((folder().path() + "/vantrel.ini").c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    Term settings(Term::detached);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"./vantrel.ini\" is not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(settings.setting("FontSize"), "16");
+    unlink((folder().path() + "/vantrel.ini").c_str());
+
+    // As log: refused with a message, and the terminal closes.
+    ASSERT_EQ(mkfifo((folder().path() + "/log.fifo").c_str(), 0644), 0);
+    folder().write("vantrel.ini", "LogFile: ./log.fifo\n");
+    testing::internal::CaptureStderr();
+    start();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't open \"./log.fifo\" file for write"), std::string::npos) << err;
+    EXPECT_EQ(lxstate.exit_request, 1);
+}
+
+TEST_F(TermLoadTest, JobsOfTheShellAreHungUpWhenTheTerminalEnds) {
+    start();
+    ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+    term->command("sleep 1000 & echo job=$!");
+    ASSERT_TRUE(poll_until(*term, [] { return buffer_text(*term).find("\njob=") != std::string::npos; }));
+    std::string text = buffer_text(*term);
+    pid_t job = atoi(text.c_str() + text.find("\njob=") + 5);
+    ASSERT_GT(job, 0);
+    EXPECT_FALSE(gone(job));
+    main_handler(EVT_EXIT, 0, 0);
+    EXPECT_TRUE(wait_gone(job)) << "sleep " << job << " outlived the terminal";
+}
+
+} // namespace
