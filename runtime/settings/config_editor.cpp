@@ -95,9 +95,10 @@ const ConfigEditorItem *page_list(const ConfigEditorItem *list) {
     return ce.own;
 }
 
+// The shown items of a page given in either layout.
 int count_shown(const ConfigEditorItem *list) {
     int n = 0;
-    for (const ConfigEditorItem *it = list; it && it->kind != 0; it++)
+    for (const ConfigEditorItem *it = check_ce_version(list); it && it->kind != 0; it++)
         n += !hidden(it);
     return n;
 }
@@ -497,7 +498,7 @@ extern "C" {
 
 void OpenConfigEditor(const char *title, Config *cfg, const ConfigEditorItem *items,
                       ConfigEditorHandler hproc, ConfigItemHandler iproc) {
-    if (!cfg || count_shown(check_ce_version(items)) == 0)
+    if (!cfg || count_shown(items) == 0)
         return;
     if (ce.open) {
         // A second editor replaces the first, whose settings are kept; the

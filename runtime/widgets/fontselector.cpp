@@ -278,20 +278,17 @@ int line_at(int col, int y) {
     return row < fs.maxn && n < count_of(col) ? n : -1;
 }
 
+// A new selection redraws as a key's does, with the sample to follow (the
+// full update then also shows the other column's grey bar); a mere change
+// of column is shown at once in greys.
 void touch_column(int col, int y) {
     int n = line_at(col, y);
     bool column_change = fs.col != col;
     fs.col = col;
-    if (n >= 0 && n != selection_of(col)) {
-        selection_of(col) = n;
-        if (column_change)
-            draw_fontselector(1);
-        else
-            draw_fontselector(0);
-        SetHardTimer("DRAW_TIMER", draw_timer, SAMPLE_DELAY);
-    } else if (column_change) {
+    if (n >= 0 && n != selection_of(col))
+        select_in(col, n, SAMPLE_DELAY);
+    else if (column_change)
         draw_fontselector(1);
-    }
 }
 
 // A press on a scroll bar: above the thumb jumps to the last entry of the

@@ -74,11 +74,8 @@ void draw_time(void) {
             InvertArea(x, te.iy + 1, te.iw, te.ih - 2);
             InvertArea(x + 1, te.iy + te.ih - 1, te.iw - 2, 1);
         }
-        if (*SEPARATOR[i]) {
-            // Centred in the gap between this field and the next.
-            int mid = x + te.iw + te.iw / 4;
-            DrawString(mid - StringWidth(SEPARATOR[i]) / 2, te.iy, SEPARATOR[i]);
-        }
+        if (*SEPARATOR[i])
+            DrawString(x + te.iw + te.iw / 4, te.iy, SEPARATOR[i]);
     }
     SetCanvas(prev);
 }

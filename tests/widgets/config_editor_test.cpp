@@ -6,6 +6,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,36 @@ TEST_F(ConfigEditorTest, TimesAreEditedInTheTimeEditorAndStoredWhole) {
     EXPECT_EQ(value("clock"), "3124224000");
 }
 
+TEST_F(ConfigEditorTest, PopupsOpenHalfACellDownNearTheValueSide) {
+    // The time editor's box, as it lays itself out.
+    SetFont(menu_s_font, -1);
+    int iw = StringWidth(" 99 ");
+    int w = 9 * iw + iw / 2 + 4, h = 2 * menu_s_font->size + header_font->size * 5 / 4;
+    // P = (30 x 600 - 300) / 100 = 177: the box is asked for at 600 - 177 +
+    // 20 (and moved in) or, right to left, at 177 + 20; half of the
+    // 59-pixel cell below its top.
+    for (int rtl = 0; rtl < 2; rtl++) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        if (rtl) {
+            root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+            LoadLanguage("he");
+        }
+        open("clock=0\n");
+        for (int i = 0; i < CLOCK; i++)
+            send_key(KC_DOWN);
+        int top = current_top();
+        ASSERT_GT(top, 0);
+        int from = offscreen_update_count();
+        key(VK_ENTER);
+        int x = rtl ? 177 + 20 : std::min(600 - 177 + 20, 600 - w - 4);
+        EXPECT_EQ(describe(updates_from(from)), describe(aligned(x, top + 59 / 2, w + 4, h + 4, 0)));
+        send_key(KC_BACK);
+        send_key(KC_BACK);
+        CloseConfig(cfg_);
+        cfg_ = nullptr;
+    }
+}
+
 TEST_F(ConfigEditorTest, FontsStoreTheirStyledFacesUnderTheKeyWithSuffixes) {
     open("");
     choose(FONT);
@@ -420,6 +451,29 @@ TEST_F(ConfigEditorTest, ALegacyListIsShownFromACopyOfItsConversion) {
     EXPECT_EQ(value("mode"), "2");
     leave_all();
     EXPECT_EQ(root().read(kPath), "mode=2\nname=anon\n");
+}
+
+TEST_F(ConfigEditorTest, ANestedPageInTheLegacyLayoutOpens) {
+    // The title's address has bit 7 set, which read as a kind word of the
+    // current layout would be the hidden bit.
+    alignas(256) static char texts[256];
+    snprintf(texts + 128, 128, "Old");
+    static const ConfigEditorItemOld legacy[] = {
+        {texts + 128, "old", 1, "x", nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+    };
+    const ConfigEditorItem top[] = {
+        {31, nullptr, "Old page", nullptr, nullptr, nullptr, nullptr,
+         (const ConfigEditorItem *)(const void *)legacy},
+        {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    open("", top);
+    key(VK_ENTER);
+    EXPECT_EQ(value("old"), "x"); // stored as the page was shown
+    send_key(KC_BACK);
+    EXPECT_EQ(exits, 0);
+    send_key(KC_BACK);
+    EXPECT_EQ(exits, 1);
 }
 
 } // namespace

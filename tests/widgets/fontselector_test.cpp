@@ -233,8 +233,11 @@ TEST_F(FontSelectorTest, TappingTheSelectedFaceChoosesItAndAnotherOnlySelectsIt)
     tap(40, row_y(row + 2)); // LiberationSans-BoldItalic
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(face_row(), row + 2);
-    // A tap in the size column makes it active and selects there.
+    // A tap in the size column makes it active and selects there: a new
+    // selection, so the columns come with a black-and-white update.
+    int from = offscreen_update_count();
     tap(ftw + 30, row_y(0));
+    EXPECT_EQ(describe(updates_from(from)), describe(aligned(0, dy, 596, dh, 1)));
     EXPECT_EQ(size_row(), 0);
     EXPECT_EQ(face_row(0xAA), row + 2);
     EXPECT_TRUE(results.empty());

@@ -118,6 +118,29 @@ TEST_F(TimeEditTest, OpensAFramedBoxOverTheScreenAndGivesItBackOnCancel) {
     EXPECT_EQ(describe(updates_from(from)), describe(aligned(x, y, w + 4, h + 4, 0)));
 }
 
+TEST_F(TimeEditTest, SeparatorsStartAQuarterFieldIntoTheGapAfterTheirField) {
+    open(local(5, 3, 2026, 14, 7, 9));
+    // The gap after each field, and whether a separator stands in it.
+    const bool separated[5] = {true, true, false, true, true};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        int gap = field_x(100, i) + iw(), start = gap + iw() / 4, first = -1;
+        for (int x = gap; x < gap + iw() / 2 && first < 0; x++)
+            for (int y = row_y(100); y < row_y(100) + F(); y++)
+                if (lxtest::GreyAt(x, y) < 128) {
+                    first = x;
+                    break;
+                }
+        if (separated[i]) {
+            EXPECT_GE(first, start);
+            EXPECT_LE(first, start + 2);
+        } else {
+            EXPECT_EQ(first, -1);
+        }
+    }
+    send_key(KC_BACK);
+}
+
 TEST_F(TimeEditTest, FieldsWrapAtTheirBoundsAndConfirmAsLocalTime) {
     struct Case {
         const char *what;
@@ -214,12 +237,39 @@ TEST_F(TimeEditTest, AHeldKeyChangesByTenAtEveryRepeat) {
 }
 
 TEST_F(TimeEditTest, TheBoxIsMovedInToFitTheScreen) {
-    int from = offscreen_update_count();
-    open(local(10, 6, 2026, 9, 30, 0), 590, 790);
-    int x = 600 - box_w() - 4, y = 800 - box_h() - 4;
-    EXPECT_EQ(describe(updates_from(from)), describe(aligned(x, y, box_w() + 4, box_h() + 4, 0)));
-    EXPECT_EQ(marked(x, y), 0);
+    struct Case {
+        int x, y, expected_x, expected_y;
+    } cases[] = {
+        {590, 790, 600 - box_w() - 4, 800 - box_h() - 4},
+        {-50, -30, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        int from = offscreen_update_count();
+        open(local(10, 6, 2026, 9, 30, 0), c.x, c.y);
+        EXPECT_EQ(describe(updates_from(from)),
+                  describe(aligned(c.expected_x, c.expected_y, box_w() + 4, box_h() + 4, 0)));
+        EXPECT_EQ(marked(c.expected_x, c.expected_y), 0);
+        send_key(KC_BACK);
+    }
+}
+
+TEST_F(TimeEditTest, ALongTitleStaysInsideTheBox) {
+    draw_pattern(); // the title's white letters would not show on white
+    FullUpdate();
+    std::vector<unsigned char> before = frame();
+    OpenTimeEdit("A title far too long for the small box of the time editor to hold", 20, 100,
+                 local(10, 6, 2026, 9, 30, 0), on_time);
+    run_for(10);
+    std::vector<unsigned char> after = frame();
+    for (int y = 0; y < 800; y++)
+        for (int x = 0; x < 600; x++)
+            if (after[(size_t)y * 600 + x] != before[(size_t)y * 600 + x]) {
+                ASSERT_LT(x, 20 + box_w() + 4) << y;
+                ASSERT_LT(y, 100 + box_h() + 4) << x;
+            }
     send_key(KC_BACK);
+    EXPECT_EQ(frame(), before);
 }
 
 TEST_F(TimeEditTest, ATapMarksAFieldAndASecondTapOnItConfirms) {
