@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick bash coreutils
   clang libclang-rt-14-dev
+  libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
 )
 missing=()
 for p in "${packages[@]}"; do
