@@ -132,6 +132,7 @@ int lx_openscreen(void) {
     lxstate.head = lxstate.tail = 0;
     lxstate.font = NULL;
     lxstate.msgtop = ScreenHeight();
+    lx_set_book_functions(def_getbookinfo, def_getbookcover);
 
     lx_setup_touchpanel();
 

@@ -13,4 +13,5 @@ extern "C" void lx_reset_runtime(void) {
     lx_widgets_reset();
     lx_text_reset(); // after the modules that close fonts they hold
     lx_touch_reset();
+    lx_bookinfo_reset(); // book information: the record and the open book
 }

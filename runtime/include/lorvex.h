@@ -616,10 +616,8 @@ typedef int (*RecurseProc)(const char *path, int isdir, void *data);
 int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self);
 
 /* ======================================================================
- * Books and media
+ * Book information and covers
  * ====================================================================== */
-
-void OpenLastBooks(void);
 
 // What a file browser shows of a book or folder. One record, returned by
 // every GetBookInfo and overwritten by the next call; its strings belong to
@@ -647,6 +645,12 @@ BookDetails *GetBookInfo(const char *path);
 // The cover of an FB2 or PRC/MOBI book (or a JPEG picture) as a new 2-bit
 // bitmap of width x height that the caller frees, or null when there is none.
 Bitmap *GetBookCover(const char *path, int width, int height);
+
+/* ======================================================================
+ * Books and media
+ * ====================================================================== */
+
+void OpenLastBooks(void);
 
 /* ======================================================================
  * Touch panel
