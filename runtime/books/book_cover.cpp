@@ -59,6 +59,7 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
         found += got;
         bin[found] = 0;
     }
+    bin[found] = 0; // a failed read may have left bytes past the count
     return found;
 }
 

@@ -195,5 +195,7 @@ size_t read_upto(char *buf, size_t limit, const char *marker) {
         if (mlen && memcasemem(buf + from, total - from, marker))
             break;
     }
+    // A zip entry that fails its check may have written bytes it does not count.
+    buf[total] = 0;
     return total;
 }

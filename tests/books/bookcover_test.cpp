@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -100,6 +102,20 @@ TEST_F(BookCoverTest, Fb2WithoutAUsableCover) {
         else
             EXPECT_FALSE(b) << c.what;
     }
+}
+
+TEST_F(BookCoverTest, DamagedArchiveEntryReadsNoStaleBytes) {
+    // Found by fuzzing: an entry whose deflate stream breaks part way had its
+    // bytes decompressed into the buffer but not counted, and the cover
+    // search ran past them.
+    std::ifstream in(lxtest::fixture("books/zip-failed-check.fb2.zip"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    root().write("/mnt/ext1/broken.fb2.zip", bytes);
+    EXPECT_FALSE(cover("/mnt/ext1/broken.fb2.zip"));
+    BookDetails *bi = GetBookInfo("/mnt/ext1/broken.fb2.zip");
+    EXPECT_STREQ(bi->filetitle, "broken");
+    EXPECT_TRUE(bi->title);
 }
 
 TEST_F(BookCoverTest, MobiCoverRecord) {
