@@ -2,7 +2,6 @@
 // search, element texts, attribute values and entity unescaping.
 #include "book_info.h"
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -44,17 +43,38 @@ char *finish(char *s) {
 
 } // namespace
 
+static inline unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+static inline unsigned char ascii_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
 const char *memcasemem(const char *text, size_t len, const char *pattern) {
     size_t m = strlen(pattern);
     if (m == 0)
         return text;
     if (m > len)
         return nullptr;
-    int first = tolower((unsigned char)pattern[0]);
-    for (size_t i = 0; i + m <= len; i++)
-        if (tolower((unsigned char)text[i]) == first && strncasecmp(text + i + 1, pattern + 1, m - 1) == 0)
-            return text + i;
-    return nullptr;
+    // The candidates are the places of the first character in either case,
+    // found with memchr; each is then compared over the rest of the pattern.
+    const unsigned char *p = (const unsigned char *)text, *end = p + (len - m + 1);
+    const unsigned char *pat = (const unsigned char *)pattern;
+    unsigned char lo = ascii_lower(pat[0]), up = ascii_upper(pat[0]);
+    auto find = [&end](const unsigned char *from, unsigned char c) {
+        return from < end ? (const unsigned char *)memchr(from, c, (size_t)(end - from)) : nullptr;
+    };
+    const unsigned char *next_lo = find(p, lo), *next_up = lo == up ? nullptr : find(p, up);
+    for (;;) {
+        const unsigned char *c = next_lo && (!next_up || next_lo < next_up) ? next_lo : next_up;
+        if (!c)
+            return nullptr;
+        size_t i = 1;
+        while (i < m && ascii_lower(c[i]) == ascii_lower(pat[i]))
+            i++;
+        if (i == m)
+            return (const char *)c;
+        if (c == next_lo)
+            next_lo = find(c + 1, lo);
+        else
+            next_up = find(c + 1, up);
+    }
 }
 
 char *stristr(const char *text, const char *pattern) {
