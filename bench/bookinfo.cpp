@@ -55,6 +55,12 @@ struct ZippedBook {
         zipClose(zf, nullptr);
         hw_set_device_root(root.c_str());
     }
+    ~ZippedBook() {
+        unlink(host.c_str());
+        unlink((root + "/ebrmain/config/extensions.cfg").c_str());
+        for (const char *d : {"/mnt/ext1", "/mnt", "/ebrmain/config", "/ebrmain", ""})
+            rmdir((root + d).c_str());
+    }
 };
 
 ZippedBook &book() {
