@@ -25,6 +25,7 @@ FIGURES=(
   "bench_bitmap|BM_StretchBitmap/1|BM_StretchBitmap/0|StretchBitmap bilinear from half size / at the same size"
   "bench_bitmap|BM_StretchBitmap/2|BM_StretchBitmap/0|StretchBitmap turned a quarter / unturned"
   "bench_bitmap|BM_DitherArea/2|BM_MemcpyScreen|DitherArea of the screen by error diffusion / memcpy of its bytes"
+  "bench_menu|BM_MenuMoveInPage|BM_MenuPageRedraw|menu: moving the highlight within a page (two lines redrawn, box updated black-and-white) / a move that redraws the whole page"
   "bench_jpeg|BM_LoadJPEG|BM_DjpegScale8|LoadJPEG of a 3000 x 4000 picture into a 150 x 200 box / djpeg -scale 1/8 of the same file (target <= 1.2)"
   "bench_bookinfo|BM_GetBookInfoZippedFb2|BM_MinizipRead|GetBookInfo of an FB2 inside a zip / reading the same bytes with minizip alone"
 )

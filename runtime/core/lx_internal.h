@@ -192,6 +192,10 @@ void lx_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 
+// The dialogs' and the menus' own state (open windows, saved screens, icons).
+void lx_dialog_reset(void);
+void lx_menu_reset(void);
+
 /* ======================================================================
  * Built-in images (2 bits per pixel; masked ones have bit 15 of depth set),
  * passed as defaults of GetResource. Never freed.

@@ -11,6 +11,8 @@ extern "C" void lx_reset_runtime(void) {
     lx_settings_reset();
     lx_keyboard_reset();
     lx_widgets_reset();
+    lx_dialog_reset();
+    lx_menu_reset();
     lx_text_reset(); // after the modules that close fonts they hold
     lx_touch_reset();
     lx_bookinfo_reset(); // book information: the record and the open book

@@ -590,12 +590,74 @@ Font *GetThemeFont(const char *key, const char *deflt);
  * Dialogs and widgets
  * ====================================================================== */
 
-// Message boxes: icon 1 information, 2 question, 3 warning, 4 error.
-void Message(int icon, const char *title, const char *text, int timeout);
+// The kind argument of Message and Dialog: an icon in the low 12 bits (any
+// other value, or an image the theme lacks, shows none) and flags above.
+enum {
+    ICON_INFORMATION = 1, // theme image "icon_information"
+    ICON_QUESTION = 2,    // "icon_question"
+    ICON_WARNING = 3,     // "icon_warning"
+    ICON_ERROR = 4,       // "icon_error"
+    DIALOG_SECOND = 0x1000, // Dialog: button 2 is selected at first
+};
+// Shows a framed message just above the bottom of the screen (title bar,
+// icon, text; "@" keys are translated) and returns once it has closed again:
+// after timeout ms, counted in steps of 50 ms (below 50: closed at once), or
+// earlier when a key is pressed or the screen tapped. The input read while it
+// is shown is consumed, never delivered. The screen under it, the current
+// handler and the key repeat timing are put back as they were. Nothing is
+// shown when five dialogs are open already.
+void Message(int kind, const char *title, const char *text, int timeout);
+// Receives the answer of a question: 1 or 2, the button chosen.
 typedef void (*DialogHandler)(int button);
-void Dialog(int icon, const char *title, const char *text, const char *button1,
+// Opens a question (a message with two buttons, labels translated) and
+// returns at once; it takes the input until it is answered. OK or next page
+// answers with the selected button, left and right select the other one,
+// back or previous page cancel; a tap on a button answers with it, a tap
+// outside the window cancels. hproc receives the answer after the screen,
+// the handler and the key timing are back; a cancel calls nothing. With a
+// null hproc any key closes the question. Refused, leaving everything as it
+// is, while another question is open or when five dialogs are open.
+void Dialog(int kind, const char *title, const char *text, const char *button1,
             const char *button2, DialogHandler hproc);
+// Closes the top dialog without calling its handler (nothing when none is
+// open), for a question whose reason has gone away.
 void CloseDialog(void);
+
+// One line of a menu; an array of them ends with an item of kind ITEM_END.
+typedef struct MenuItem {
+    short kind;  // ITEM_* below
+    short value; // given to the handler when chosen; also matched by preselect
+    const char *text;               // the line, or an "@" key to translate
+    const struct MenuItem *submenu; // ITEM_SUBMENU: the submenu's items
+} MenuItem;
+enum {
+    ITEM_END = 0,
+    ITEM_HEADER = 1,    // a title bar line, not selectable
+    ITEM_ACTIVE = 2,    // an ordinary line
+    ITEM_INACTIVE = 3,  // shown greyed, not selectable
+    ITEM_SUBMENU = 5,   // opens its submenu beside the menu
+    ITEM_SEPARATOR = 6, // a thin rule, not selectable
+    ITEM_BULLET = 7,    // a line with a bullet in its margin
+};
+// Receives the value of the item chosen, or -1 when the user left the menu.
+typedef void (*MenuHandler)(int value);
+// Opens a menu over the screen and returns at once; the menu takes the
+// input until an item is chosen or the menu is left. The line whose value
+// equals preselect (the last of several; 0: none) is highlighted, else the
+// first selectable one. x, y place the box's top-left corner (in a
+// right-to-left language x is its right edge); -1 centres it; the box is
+// kept on the screen. More lines than fit go on pages with a scroll bar.
+// Up and down move (wrapping), OK or right open a submenu, OK chooses,
+// left closes a submenu (leaves the top menu), back leaves; a tap highlights
+// and its release chooses, a release outside leaves. hproc is called once,
+// after every open menu has closed and the screen under them is back; its
+// first partial update covers the whole screen, and when it makes none the
+// whole screen is updated after it. The texts are
+// copied; submenu arrays must stay valid while the menu is open. Up to five
+// menus nest; a sixth, an empty menu or one without a selectable line is
+// not opened.
+void OpenMenu(const MenuItem *items, int preselect, int x, int y, MenuHandler hproc);
+
 void ShowHourglass(void);
 // Shows the hourglass centred on (x, y); -1 centres it on the screen in that
 // direction. The screen under it is kept until HideHourglass.

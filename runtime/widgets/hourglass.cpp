@@ -67,7 +67,7 @@ extern "C" void HideHourglass(void) {
     hg.bmsave = nullptr;
 }
 
-// Widgets module state: the hourglass is the only part that keeps any.
+// The hourglass's part of the widgets' state; dialogs and menus reset their own.
 extern "C" void lx_widgets_reset(void) {
     release_image();
     free(hg.bmsave);

@@ -1,6 +1,7 @@
 // exit_test.cpp: the exit handler's once-only "EXIT" and its pid check, the
 // signal handler, and lx_malloc running out of memory.
 #include "lx_test.h"
+#include "message_watch.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -77,9 +78,30 @@ TEST_F(ExitTest, SignalEndsTheProcessWithExit) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// Runs at the exit of the death test's child, before the runtime's own exit
+// handler: says whether the one message shown was the out-of-memory error,
+// shown for its whole 2 s, by showing that message again to compare.
+void report_message(void) {
+    int steps = lxtest::message_steps();
+    if (lxtest::messages_shown().size() != 1)
+        return;
+    Message(4, "@Error", "@No_memory", 50);
+    if (lxtest::messages_shown().size() == 2 && lxtest::messages_shown()[0] == lxtest::messages_shown()[1])
+        fprintf(stderr, "No_memory shown for %d steps\n", steps);
+}
+
 TEST_F(ExitTest, OutOfMemoryTellsTheUserAndEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(lx_malloc(size_t(-1) / 2), ::testing::ExitedWithCode(1), "No_memory");
+    lx_reset_runtime();
+    lxtest::watch_messages();
+    ASSERT_EQ(OpenScreen(), 1);
+    EXPECT_EXIT(
+        {
+            lxstate.pid = int(getpid());
+            atexit(report_message);
+            lx_malloc(size_t(-1) / 2);
+        },
+        ::testing::ExitedWithCode(1), "No_memory shown for 40 steps");
 }
 #endif
 

@@ -1,6 +1,7 @@
 // keymapping_test.cpp: key rotation, the key-action table with its defaults,
 // the device's buttons and the power key's actions (screenshot included).
 #include "lx_test.h"
+#include "message_watch.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +11,15 @@ class KeyMappingTest : public lxtest::RuntimeTest {
 protected:
     void open_with(const std::string &cfg) {
         root().write("/mnt/ext1/system/config/global.cfg", cfg);
+        lxtest::watch_messages();
         ASSERT_EQ(OpenScreen(), 1);
+    }
+    // Whether message n (from 0) looked as a message with this text does.
+    static bool message_said(size_t n, const std::string &text) {
+        const auto &shown = lxtest::messages_shown();
+        size_t before = shown.size();
+        Message(1, "@Screenshot", text.c_str(), 50);
+        return n < before && shown.size() == before + 1 && shown[n] == shown.back();
     }
 };
 
@@ -125,25 +134,25 @@ TEST_F(KeyMappingTest, ScreenshotsAreNumberedFromTheFirstFreeName) {
     open_with("key.power=@KA_scrn\n");
     mkdir(root().path("/mnt/ext1/screens").c_str(), 0755);
     root().write("/mnt/ext1/screens/scr0001.bmp", "taken");
-    testing::internal::CaptureStderr();
     shortpower_action();
     shortpower_action();
-    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(root().read("/mnt/ext1/screens/scr0001.bmp"), "taken");
     EXPECT_TRUE(root().exists("/mnt/ext1/screens/scr0002.bmp"));
     EXPECT_TRUE(root().exists("/mnt/ext1/screens/scr0003.bmp"));
-    EXPECT_NE(err.find("scr0002.bmp"), std::string::npos) << err;
-    EXPECT_NE(err.find("scr0003.bmp"), std::string::npos) << err;
+    ASSERT_EQ(lxtest::messages_shown().size(), 2u);
+    std::string saved = GetLangText("@Scrn_saved");
+    EXPECT_TRUE(message_said(0, saved + " scr0002.bmp"));
+    EXPECT_TRUE(message_said(1, saved + " scr0003.bmp"));
+    EXPECT_FALSE(message_said(1, saved + " scr0004.bmp"));
 }
 
 TEST_F(KeyMappingTest, ScreenshotThatCannotBeWrittenReportsAWriteError) {
     open_with("key.power=@KA_scrn\n");
     // A file where the screens folder should be: nothing can be saved there.
     root().write("/mnt/ext1/screens", "not a folder");
-    testing::internal::CaptureStderr();
     shortpower_action();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("@Screenshot: @Write_error"), std::string::npos) << err;
+    ASSERT_EQ(lxtest::messages_shown().size(), 1u);
+    EXPECT_TRUE(message_said(0, "@Write_error"));
 }
 
 TEST_F(KeyMappingTest, ScreenshotIsAReadableBitmapOfTheScreen) {

@@ -1,6 +1,7 @@
 // loop_test.cpp: the event loop's delivery order, queue limits, key repeat,
 // pointer timers, key lock, default key actions and device-state watchers.
 #include "loop_support.h"
+#include "message_watch.h"
 
 using namespace looptest;
 
@@ -359,17 +360,15 @@ TEST_F(LoopTest, LowBatteryWarnsAtMostEveryTenMinutes) {
     for (const Case &c : cases) {
         SCOPED_TRACE("command " + std::to_string(c.level_command));
         restart();
+        lxtest::watch_messages();
         open();
         int type, par1, par2;
         offscreen_command_at(at(0), c.level_command);
         hw_nextevent(&type, &par1, &par2);
-        testing::internal::CaptureStderr();
-        run(600000 + 1000);
-        std::string err = testing::internal::GetCapturedStderr();
-        int count = 0;
-        for (size_t p = err.find("Battery_low"); p != std::string::npos; p = err.find("Battery_low", p + 1))
-            count++;
-        EXPECT_EQ(count, c.warnings) << err;
+        run(600000 + 3000);
+        // Each warning is a message shown for its whole 2 s.
+        EXPECT_EQ(lxtest::messages_shown().size(), size_t(c.warnings));
+        EXPECT_EQ(lxtest::message_steps(), 40 * c.warnings);
     }
 }
 

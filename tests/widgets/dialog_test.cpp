@@ -1,0 +1,459 @@
+// dialog_test.cpp: messages and questions on the frame buffer and the record
+// of updates: their place, the wait of a message on the test clock, the
+// question's keys and taps, the stack of dialogs and the USB question.
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "modal_support.h"
+
+using namespace modaltest;
+
+namespace {
+
+using lxtest::AreaIs;
+
+// The window of a dialog as laid out on the 600 x 800 screen: 10 pixels in
+// from each side, 34 above the bottom, as tall as its text (at least 70)
+// with the title bar, a line and the room for buttons.
+struct Window {
+    int x, y, w, h;
+};
+Window window_for(int text_height, int extra) {
+    int th = std::max(70, text_height);
+    int h = th + header_font->height + window_font->height + extra + 8;
+    return Window{10, 800 - h - 34, 580, h};
+}
+
+// The default theme's buttons (124 x 32, white and light grey), placed
+// either side of the middle.
+const int kButtonW = 124, kButtonH = 32;
+int button1_x(const Window &w) { return w.x + w.w / 2 - kButtonW - 10; }
+int button2_x(const Window &w) { return w.x + w.w / 2 + 10; }
+int buttons_y(const Window &w) { return w.y + w.h - 3 * kButtonH / 2; }
+
+int pixel(const std::vector<unsigned char> &f, int x, int y) {
+    return f[(size_t)y * hw_getframebuffer()->scanline + x];
+}
+
+std::string theme_with_icon(const char *name, int w, int h) {
+    Bitmap *b = NewBitmap(w, h);
+    memset(b->data, 0, (size_t)b->scanline * h); // black
+    std::string icon((const char *)b, 8 + (size_t)b->scanline * h);
+    free(b);
+    ThemeBuilder *t = theme_builder_new("", 0);
+    theme_builder_add(t, name, icon.data(), icon.size());
+    size_t size = 0;
+    unsigned char *file = theme_builder_finish(t, &size);
+    std::string out((const char *)file, size);
+    free(file);
+    return out;
+}
+
+std::optional<int> answer;
+std::vector<unsigned char> screen_at_answer;
+EventHandler handler_at_answer;
+void record_answer(int button) {
+    answer = button;
+    screen_at_answer = ModalTest::frame();
+    handler_at_answer = GetEventHandler();
+}
+
+class DialogTest : public ModalTest {
+protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        answer.reset();
+        screen_at_answer.clear();
+        handler_at_answer = nullptr;
+    }
+    // A picture on the panel, so that restoring it can be checked.
+    std::vector<unsigned char> picture() {
+        draw_pattern();
+        FullUpdate();
+        return frame();
+    }
+};
+
+TEST_F(DialogTest, MessageWaitsFortyStepsAndPutsEverythingBack) {
+    std::vector<unsigned char> before = picture();
+    SetKeyboardRate(700, 300);
+    int from = offscreen_update_count();
+    Message(ICON_WARNING, "@Warning", "Low", 2000);
+
+    EXPECT_EQ(lxtest::message_steps(), 40);
+    Window g = window_for(0, 0);
+    std::vector<UpdateRecord> u = updates_from(from);
+    ASSERT_EQ(u.size(), 2u) << describe(u);
+    EXPECT_EQ(describe(u[0]), describe(aligned(g.x, g.y, g.w + 4, g.h + 4, 0)));
+    EXPECT_EQ(describe(u[1]), describe(aligned(g.x, g.y, g.w + 4, g.h + 4, 0)));
+    EXPECT_GE(u[1].at_ms - u[0].at_ms, 2000);
+    EXPECT_LT(u[1].at_ms - u[0].at_ms, 2000 + 300); // the show's fade and nothing more
+    EXPECT_EQ(frame(), before);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    EXPECT_EQ(lxstate.repeat_delay, 700);
+    EXPECT_EQ(lxstate.repeat_interval, 300);
+
+    // While it was shown: title bar, white body, open corners, a dimmed
+    // shadow below and to the right, and the text in the body.
+    ASSERT_EQ(lxtest::messages_shown().size(), 1u);
+    const std::vector<unsigned char> &f = lxtest::messages_shown()[0];
+    EXPECT_EQ(pixel(f, g.x + 100, g.y + 2), 0x55);
+    EXPECT_EQ(pixel(f, g.x, g.y), pixel(before, g.x, g.y));
+    EXPECT_EQ(pixel(f, g.x + g.w / 2, g.y + g.h - 3), 255);
+    for (int d = 0; d < 2; d++) {
+        int sx = g.x + g.w + 1 + d, sy = g.y + g.h / 2;
+        EXPECT_EQ(pixel(f, sx, sy), (sx + sy) % 2 == 0 ? 0 : pixel(before, sx, sy)) << sx;
+    }
+    int ink = 0, ty = g.y + header_font->height + window_font->height / 2 + 4;
+    for (int y = ty; y < ty + window_font->height; y++)
+        for (int x = g.x + 15; x < g.x + 80; x++)
+            ink += pixel(f, x, y) < 128;
+    EXPECT_GT(ink, 20);
+}
+
+TEST_F(DialogTest, ShortTimeOutShowsAndClosesAtOnce) {
+    int from = offscreen_update_count();
+    Message(ICON_ERROR, "@Error", "@No_memory", 49);
+    EXPECT_EQ(lxtest::message_steps(), 0);
+    EXPECT_EQ(updates_from(from).size(), 2u);
+}
+
+TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
+    struct Case {
+        const char *what;
+        std::function<void(int64_t t)> script; // t: when the message opens
+        bool early;
+    } cases[] = {
+        {"a key",
+         [](int64_t t) {
+             offscreen_key_at(t + 400, VK_UP, 1);
+             offscreen_key_at(t + 440, VK_UP, 0);
+         },
+         true},
+        {"a tap",
+         [](int64_t t) {
+             offscreen_pointer_at(t + 400, WM_LBUTTON_DOWN, 50, 50);
+             offscreen_pointer_at(t + 440, WM_LBUTTON_UP, 50, 50);
+         },
+         true},
+        {"the release of a press made before it",
+         [](int64_t t) { offscreen_pointer_at(t + 400, WM_LBUTTON_UP, 50, 50); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app_events.clear();
+        lxtest::clear_watched_messages();
+        int64_t opened = 0, closed = 0;
+        on_app_event = [&](int type, int par1, int) {
+            if ((type == EVT_KEYPRESS && par1 == KC_OK) || type == EVT_POINTERDOWN) {
+                opened = offscreen_now_ms();
+                c.script(opened);
+                Message(ICON_INFORMATION, "@Screenshot", "Saved", 2000);
+                closed = offscreen_now_ms();
+            }
+        };
+        if (std::string(c.what).find("release") != std::string::npos)
+            offscreen_pointer_at(offscreen_now_ms(), WM_LBUTTON_DOWN, 50, 50);
+        else
+            offscreen_key_at(offscreen_now_ms(), VK_ENTER, 1);
+        run_for(50);
+        offscreen_key_at(offscreen_now_ms(), VK_ENTER, 0);
+        run_for(3000);
+        on_app_event = nullptr;
+        ASSERT_NE(opened, 0);
+        if (c.early) {
+            EXPECT_LT(lxtest::message_steps(), 40);
+            EXPECT_GE(closed - opened, 400);
+            EXPECT_LE(closed - opened, 440 + 50 + 200); // at most a step after, plus the fade
+        } else {
+            EXPECT_EQ(lxtest::message_steps(), 40);
+        }
+        EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_UP));
+        EXPECT_FALSE(app_received(EVT_KEYUP, KC_UP));
+        EXPECT_FALSE(app_received(EVT_KEYUP, KC_OK));
+        for (const AppEvent &e : app_events)
+            EXPECT_NE(e.type, EVT_POINTERUP);
+    }
+}
+
+TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
+    root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
+    OpenTheme("t");
+    ClearScreen();
+    int from = offscreen_update_count();
+    Dialog(ICON_QUESTION | DIALOG_SECOND, "@USB_connected", "Short", "@PC_link", "@Charge",
+           record_answer);
+    Window g = window_for(0, 2 * kButtonH);
+    EXPECT_EQ(GetEventHandler() != &app_handler, true);
+    EXPECT_EQ(lxstate.dialog_open, 1);
+    std::vector<UpdateRecord> u = updates_from(from);
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_EQ(describe(u[0]), describe(aligned(g.x, g.y, g.w + 4, g.h + 4, 0)));
+    // The icon at the left, the text moved right of it.
+    int iy = g.y + (g.h + header_font->height - 30) / 2;
+    EXPECT_TRUE(AreaIs("question-icon", g.x + 20, iy, 40, 30, 0));
+    EXPECT_EQ(lxtest::GreyAt(g.x + 19, iy + 10), 255);
+    EXPECT_EQ(lxtest::GreyAt(g.x + 60, iy + 10), 255);
+
+    // Which button shows the selected (light grey) image, after each key.
+    auto selected = [&]() {
+        int b1 = lxtest::GreyAt(button1_x(g) + 2, buttons_y(g) + 2);
+        int b2 = lxtest::GreyAt(button2_x(g) + 2, buttons_y(g) + 2);
+        return b1 == 0xAA && b2 == 255 ? 1 : b2 == 0xAA && b1 == 255 ? 2 : 0;
+    };
+    EXPECT_EQ(selected(), 2);
+    struct Step {
+        int key;
+        int selected;
+    } steps[] = {{KC_LEFT, 1}, {KC_LEFT, 2}, {KC_RIGHT, 1}, {KC_RIGHT, 2}, {KC_UP, 2}};
+    for (const Step &s : steps) {
+        from = offscreen_update_count();
+        send_key(s.key);
+        EXPECT_EQ(selected(), s.selected) << s.key;
+        u = updates_from(from);
+        if (s.key == KC_UP) {
+            EXPECT_TRUE(u.empty());
+        } else {
+            ASSERT_EQ(u.size(), 1u);
+            EXPECT_EQ(describe(u[0]), describe(aligned(g.x, g.y, g.w + 4, g.h + 4, 1)));
+        }
+    }
+    EXPECT_FALSE(answer.has_value());
+}
+
+TEST_F(DialogTest, RightToLeftPutsTheIconAndTheFirstButtonOnTheRight) {
+    root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
+    root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+    LoadLanguage("he");
+    OpenTheme("t");
+    ClearScreen();
+    Dialog(ICON_QUESTION, "@USB_connected", "Short", "@PC_link", "@Charge", record_answer);
+    Window g = window_for(0, 2 * kButtonH);
+    // The text loses the icon's room on its right: the icon follows it.
+    int iconx = g.x + 15 + (g.w - 30 - 60) + 20;
+    int iy = g.y + (g.h + header_font->height - 30) / 2;
+    EXPECT_TRUE(AreaIs("rtl-icon", iconx, iy, 40, 30, 0));
+    EXPECT_EQ(lxtest::GreyAt(g.x + 25, iy + 10), 255);
+    // Button 1, selected, is the right one.
+    EXPECT_EQ(lxtest::GreyAt(button2_x(g) + 2, buttons_y(g) + 2), 0xAA);
+    EXPECT_EQ(lxtest::GreyAt(button1_x(g) + 2, buttons_y(g) + 2), 255);
+    tap(button2_x(g) + 20, buttons_y(g) + 10);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(DialogTest, TextTallerThanTheScreenIsCutToFit) {
+    std::string text;
+    for (int i = 0; i < 400; i++)
+        text += "word ";
+    std::vector<unsigned char> before = picture();
+    int from = offscreen_update_count();
+    Message(ICON_INFORMATION, "Long", text.c_str(), 100);
+    std::vector<UpdateRecord> u = updates_from(from);
+    ASSERT_EQ(u.size(), 2u);
+    EXPECT_EQ(u[0].y + u[0].h, 772);
+    // The window starts at the top, with its title bar on the screen.
+    ASSERT_EQ(lxtest::messages_shown().size(), 1u);
+    int bar = 0;
+    for (int x = 400; x < 580; x++)
+        bar += pixel(lxtest::messages_shown()[0], x, 2) == 0x55;
+    EXPECT_EQ(bar, 180);
+    EXPECT_EQ(frame(), before);
+}
+
+TEST_F(DialogTest, AnswersByKeyAndTapAndPutsEverythingBack) {
+    Window g = window_for(0, 2 * kButtonH);
+    int b1 = button1_x(g) + kButtonW / 2, b2 = button2_x(g) + kButtonW / 2;
+    int by = buttons_y(g) + kButtonH / 2;
+    struct Case {
+        const char *what;
+        int kind;
+        std::function<void(ModalTest *)> act;
+        std::optional<int> answer;
+    } cases[] = {
+        {"OK", 0, [](ModalTest *) { offscreen_key_at(offscreen_now_ms(), VK_ENTER, 1); }, 1},
+        {"OK with button 2 selected", DIALOG_SECOND,
+         [](ModalTest *) { offscreen_key_at(offscreen_now_ms(), VK_ENTER, 1); }, 2},
+        {"next page", 0, [](ModalTest *) { SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_NEXT, 0); }, 1},
+        {"back", 0, [](ModalTest *) { offscreen_key_at(offscreen_now_ms(), VK_F3, 1); }, std::nullopt},
+        {"previous page", 0,
+         [](ModalTest *) { SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_PREV, 0); }, std::nullopt},
+        {"tap on button 2", 0,
+         [=](ModalTest *) {
+             offscreen_pointer_at(offscreen_now_ms(), WM_LBUTTON_DOWN, b2, by);
+             offscreen_pointer_at(offscreen_now_ms() + 50, WM_LBUTTON_UP, b2, by);
+         },
+         2},
+        {"tap on button 1", DIALOG_SECOND,
+         [=](ModalTest *) {
+             offscreen_pointer_at(offscreen_now_ms(), WM_LBUTTON_DOWN, b1, by);
+             offscreen_pointer_at(offscreen_now_ms() + 50, WM_LBUTTON_UP, b1, by);
+         },
+         1},
+        {"tap outside", 0,
+         [](ModalTest *) {
+             offscreen_pointer_at(offscreen_now_ms(), WM_LBUTTON_DOWN, 300, 100);
+             offscreen_pointer_at(offscreen_now_ms() + 50, WM_LBUTTON_UP, 300, 100);
+         },
+         std::nullopt},
+        {"tap on the window's edge (outside)", 0,
+         [=](ModalTest *) {
+             offscreen_pointer_at(offscreen_now_ms(), WM_LBUTTON_DOWN, g.x, g.y + 40);
+             offscreen_pointer_at(offscreen_now_ms() + 50, WM_LBUTTON_UP, g.x, g.y + 40);
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        answer.reset();
+        std::vector<unsigned char> before = picture();
+        SetKeyboardRate(700, 300);
+        Dialog(ICON_QUESTION | c.kind, "@USB_connected", "Short", "@PC_link", "@Charge",
+               record_answer);
+        ASSERT_NE(GetEventHandler(), &app_handler);
+        c.act(this);
+        run_for(200);
+        offscreen_key_at(offscreen_now_ms(), VK_ENTER, 0);
+        offscreen_key_at(offscreen_now_ms(), VK_F3, 0);
+        run_for(50);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(frame(), before);
+        EXPECT_EQ(GetEventHandler(), &app_handler);
+        EXPECT_EQ(lxstate.dialog_open, 0);
+        EXPECT_EQ(lxstate.repeat_delay, 700);
+        EXPECT_EQ(lxstate.repeat_interval, 300);
+        if (answer) {
+            // The answer came with the screen and the handler already back.
+            EXPECT_EQ(screen_at_answer, before);
+            EXPECT_EQ(handler_at_answer, &app_handler);
+        }
+        EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_OK));
+        EXPECT_FALSE(app_received(EVT_KEYPRESS, KC_BACK));
+    }
+}
+
+TEST_F(DialogTest, TapOnTheEmptyAreaOrTheSelectedButtonChangesNothing) {
+    Dialog(ICON_QUESTION, "@USB_connected", "Short", "@PC_link", "@Charge", record_answer);
+    Window g = window_for(0, 2 * kButtonH);
+    std::vector<unsigned char> shown = frame();
+    int from = offscreen_update_count();
+    tap(g.x + 30, g.y + g.h - 10);
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_NE(GetEventHandler(), &app_handler);
+    EXPECT_EQ(offscreen_update_count(), from);
+    // A press on the selected button redraws nothing; its release answers.
+    pointer(WM_LBUTTON_DOWN, button1_x(g) + 5, buttons_y(g) + 5);
+    EXPECT_EQ(offscreen_update_count(), from);
+    EXPECT_EQ(frame(), shown);
+    pointer(WM_LBUTTON_UP, button1_x(g) + 5, buttons_y(g) + 5);
+    run_for(20);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(DialogTest, SecondQuestionAndSixthDialogAreRefused) {
+    std::vector<unsigned char> before = picture();
+    Dialog(ICON_QUESTION, "First", "One", "@OK", "@Cancel", record_answer);
+    std::vector<unsigned char> first = frame();
+    EventHandler question = GetEventHandler();
+    int from = offscreen_update_count();
+    Dialog(ICON_WARNING, "Second", "Two", "@OK", "@Cancel", record_answer);
+    EXPECT_EQ(offscreen_update_count(), from);
+    EXPECT_EQ(frame(), first);
+    EXPECT_EQ(GetEventHandler(), question);
+
+    // Another widget taking the input in between lets questions stack, up
+    // to five dialogs.
+    for (int i = 2; i <= 5; i++) {
+        lx_seteventhandler(app_handler);
+        Dialog(ICON_QUESTION, "More", "Again", "@OK", "@Cancel", record_answer);
+        ASSERT_NE(GetEventHandler(), &app_handler) << i;
+    }
+    lx_seteventhandler(app_handler);
+    from = offscreen_update_count();
+    std::vector<unsigned char> five = frame();
+    Dialog(ICON_QUESTION, "Sixth", "No", "@OK", "@Cancel", record_answer);
+    Message(ICON_ERROR, "Sixth", "No", 2000);
+    EXPECT_EQ(offscreen_update_count(), from);
+    EXPECT_EQ(lxtest::message_steps(), 0);
+    EXPECT_EQ(frame(), five);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+
+    for (int i = 0; i < 5; i++)
+        CloseDialog();
+    CloseDialog(); // nothing left to close
+    EXPECT_EQ(frame(), before);
+    EXPECT_EQ(lxstate.dialog_open, 0);
+    EXPECT_FALSE(answer.has_value());
+}
+
+TEST_F(DialogTest, MessageOverAQuestionLeavesItOpen) {
+    Dialog(ICON_QUESTION, "@USB_connected", "Short", "@PC_link", "@Charge", record_answer);
+    EventHandler question = GetEventHandler();
+    std::vector<unsigned char> shown = frame();
+    Message(ICON_WARNING, "@Warning", "@Battery_low", 100);
+    EXPECT_EQ(frame(), shown);
+    EXPECT_EQ(GetEventHandler(), question);
+    EXPECT_EQ(lxstate.dialog_open, 1);
+    send_key(KC_OK);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
+    struct Case {
+        const char *what;
+        std::vector<int> keys;
+        bool pc_link;
+    } cases[] = {
+        {"@PC_link", {VK_ENTER}, true},
+        {"@Charge", {VK_RIGHT, VK_ENTER}, false},
+        {"cable pulled while asking", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart("usbmode=2\n");
+        std::vector<unsigned char> before = picture();
+        command(401); // plugged
+        run_for(1100);
+        ASSERT_EQ(lxstate.dialog_open, 1);
+        ASSERT_GT(offscreen_update_count(), 1);
+        UpdateRecord shown = offscreen_update(offscreen_update_count() - 1);
+        EXPECT_EQ(shown.x, 8);
+        EXPECT_EQ(shown.w, 588);
+        EXPECT_EQ(shown.y + shown.h, 772); // 34 above the bottom, shadow included
+        int from = offscreen_update_count();
+        for (int k : c.keys)
+            key(k);
+        int full = 0;
+        for (const UpdateRecord &u : updates_from(from))
+            full += u.kind == WINSYS_UPDATE_FULL;
+        EXPECT_EQ(full, c.pc_link ? 1 : 0);
+        EXPECT_EQ(lxstate.no_exit_hourglass, c.pc_link ? 1 : 0);
+        if (c.keys.empty()) {
+            EXPECT_EQ(lxstate.dialog_open, 1);
+        } else {
+            EXPECT_EQ(lxstate.dialog_open, 0);
+            EXPECT_EQ(GetEventHandler(), &app_handler);
+        }
+        if (!c.pc_link && !c.keys.empty()) {
+            EXPECT_EQ(frame(), before);
+        }
+
+        // Pulling the cable closes a question still open within 200 ms and
+        // gives back the screen a PC link covered.
+        from = offscreen_update_count();
+        command(402);
+        run_for(250);
+        EXPECT_EQ(lxstate.dialog_open, 0);
+        EXPECT_EQ(GetEventHandler(), &app_handler);
+        EXPECT_EQ(frame(), before);
+        full = 0;
+        for (const UpdateRecord &u : updates_from(from))
+            full += u.kind == WINSYS_UPDATE_FULL;
+        EXPECT_EQ(full, c.pc_link ? 1 : 0);
+    }
+}
+
+} // namespace
