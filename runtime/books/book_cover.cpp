@@ -26,7 +26,7 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
     for (;;) {
         const char *hit = nullptr;
         for (const char *pat : pattern) {
-            const char *h = memcasemem(text, have, pat);
+            const char *h = lx_memcasemem(text, have, pat);
             if (h && (!hit || h < hit))
                 hit = h;
         }
@@ -50,7 +50,7 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
     bin[found] = 0;
     const size_t close_len = strlen("</binary>");
     size_t from = 0;
-    while (found < BINARY_MAX && !memcasemem(bin + from, found - from, "</binary>")) {
+    while (found < BINARY_MAX && !lx_memcasemem(bin + from, found - from, "</binary>")) {
         from = found >= close_len ? found - close_len + 1 : 0;
         size_t piece = BINARY_MAX - found < READ_PIECE ? BINARY_MAX - found : READ_PIECE;
         size_t got = int_fread(bin + found, piece);
@@ -128,25 +128,25 @@ extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
     if (lx_stat(path, &st) != 0 || S_ISDIR(st.st_mode))
         return nullptr;
 
-    books.use_zip = false;
+    lx_books.use_zip = false;
     const char *name = path;
     if (const char *inner = arc_filename(path)) {
         name = inner;
-        books.use_zip = true;
+        lx_books.use_zip = true;
     }
     const char *slash = strrchr(name, '/');
     const char *dot = strrchr(slash ? slash + 1 : name, '.');
-    if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !books.use_zip)
+    if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !lx_books.use_zip)
         return LoadJPEG(path, width, height, 96, 105, 1);
     bool fb2 = ext_is(dot, ".fb2");
     if (!fb2 && !ext_is(dot, ".prc") && !ext_is(dot, ".mobi"))
         return nullptr;
-    if (!int_fopen(path, books.use_zip ? name : nullptr))
+    if (!int_fopen(path, lx_books.use_zip ? name : nullptr))
         return nullptr;
     size_t size = 0;
-    unsigned char *image = fb2 ? fb2_cover(&size) : prc_cover(&size);
+    unsigned char *image = fb2 ? fb2_cover(&size) : lx_prc_cover(&size);
     int_fclose();
-    books.use_zip = false;
+    lx_books.use_zip = false;
     if (!image)
         return nullptr;
     Bitmap *bm = lx_loadjpeg_mem(image, size, width, height, 100, 125, 0);

@@ -211,7 +211,7 @@ char *lx_book_to_utf8(const char *s, int encoding) {
 void change_encoding(char **s) {
     if (!s || !*s)
         return;
-    char *converted = lx_book_to_utf8(*s, books.encoding);
+    char *converted = lx_book_to_utf8(*s, lx_books.encoding);
     free(*s);
     *s = converted;
 }

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <strings.h>
 
-BookInfoState books;
+BookInfoState lx_books;
 
 namespace {
 
@@ -45,9 +45,9 @@ int encoding_after(const char *text, const char *marker, int none) {
 
 void handle_html(char *buf) {
     read_upto(buf, BOOK_TEXT_MAX, "<body>");
-    books.encoding = encoding_after(buf, "charset=", ENC_NONE);
+    lx_books.encoding = encoding_after(buf, "charset=", ENC_NONE);
     if (char *title = read_tag(buf, nullptr, "<title>"))
-        replace(&books.bi.title, title);
+        replace(&lx_books.bi.title, title);
 }
 
 // "first middle last" of the parts that exist, or null.
@@ -79,9 +79,9 @@ char *author_name(const char *text) {
 }
 
 void handle_fb2(char *buf) {
-    BookDetails &bi = books.bi;
+    BookDetails &bi = lx_books.bi;
     read_upto(buf, BOOK_TEXT_MAX, "</description>");
-    books.encoding = encoding_after(buf, "encoding=", books.encoding);
+    lx_books.encoding = encoding_after(buf, "encoding=", lx_books.encoding);
     if (char *title = read_tag(buf, nullptr, "<book-title>"))
         replace(&bi.title, title);
     const char *from = buf;
@@ -114,9 +114,9 @@ void handle_fb2(char *buf) {
 }
 
 void handle_epub(char *buf) {
-    BookDetails &bi = books.bi;
+    BookDetails &bi = lx_books.bi;
     read_upto(buf, BOOK_TEXT_MAX, "</body>");
-    books.encoding = encoding_after(buf, "encoding=", books.encoding);
+    lx_books.encoding = encoding_after(buf, "encoding=", lx_books.encoding);
     if (char *title = read_tag(buf, nullptr, "<div class=\"texttitle\""))
         replace(&bi.title, title);
     bi.author = read_tag(buf, nullptr, "<div class=\"textauthor\"");
@@ -133,7 +133,7 @@ bool has_high_byte(const char *s) {
 // outside ASCII would show as garbage and gives way to the file name.
 void convert_texts(BookDetails &bi) {
     if (bi.title && strcmp(bi.title, bi.filetitle) != 0 && has_high_byte(bi.title)) {
-        if (books.encoding == ENC_NONE)
+        if (lx_books.encoding == ENC_NONE)
             replace(&bi.title, lx_strdup(bi.filetitle));
         else
             change_encoding(&bi.title);
@@ -150,10 +150,10 @@ void read_book(const char *path, const char *name) {
         return;
     bool epub = strcasecmp(dot, ".epub") == 0;
     if (epub)
-        books.use_zip = true;
-    if (!int_fopen(path, books.use_zip ? (epub ? "OPS/title.xml" : name) : nullptr))
+        lx_books.use_zip = true;
+    if (!int_fopen(path, lx_books.use_zip ? (epub ? "OPS/title.xml" : name) : nullptr))
         return;
-    books.encoding = ENC_UTF8;
+    lx_books.encoding = ENC_UTF8;
     char *buf = (char *)lx_malloc(BOOK_TEXT_MAX + 1);
     buf[0] = 0;
     bool html = false;
@@ -168,7 +168,7 @@ void read_book(const char *path, const char *name) {
     else if (epub)
         handle_epub(buf);
     free(buf);
-    convert_texts(books.bi);
+    convert_texts(lx_books.bi);
     int_fclose();
 }
 
@@ -196,10 +196,10 @@ char *title_from_filename(const char *path, int folder) {
 }
 
 BookDetails *def_getbookinfo(const char *path) {
-    BookDetails &bi = books.bi;
+    BookDetails &bi = lx_books.bi;
     clear_details(bi);
-    books.use_zip = false;
-    books.encoding = ENC_NONE;
+    lx_books.use_zip = false;
+    lx_books.encoding = ENC_NONE;
     if (!path)
         path = "";
 
@@ -240,7 +240,7 @@ BookDetails *def_getbookinfo(const char *path) {
     const char *name = path;
     if (const char *inner = arc_filename(path)) {
         name = inner;
-        books.use_zip = true;
+        lx_books.use_zip = true;
     }
     read_book(path, name);
     return &bi;
@@ -248,8 +248,8 @@ BookDetails *def_getbookinfo(const char *path) {
 
 void lx_bookinfo_reset(void) {
     int_fclose();
-    clear_details(books.bi);
-    books = BookInfoState();
+    clear_details(lx_books.bi);
+    lx_books = BookInfoState();
 }
 
 } // extern "C"

@@ -8,6 +8,24 @@
 
 #include <stddef.h>
 
+// The readers' helpers keep their names in the source; their link symbols
+// carry the runtime's prefix, so that a program's own stristr or read_tag
+// cannot clash with them.
+#define int_fopen lx_int_fopen
+#define int_fread lx_int_fread
+#define int_fskip lx_int_fskip
+#define int_ftell lx_int_ftell
+#define int_fsize lx_int_fsize
+#define int_fclose lx_int_fclose
+#define read_upto lx_read_upto
+#define stristr lx_stristr
+#define read_tag lx_read_tag
+#define get_option lx_get_option
+#define html_unescape lx_html_unescape
+#define parse_encoding lx_parse_encoding
+#define change_encoding lx_change_encoding
+#define handle_prc lx_handle_prc
+
 // Encoding codes of the texts found in books.
 enum {
     ENC_NONE = 0, // none found
@@ -35,7 +53,7 @@ struct BookInfoState {
     char arcname[512];   // arc_filename's result
 };
 
-extern BookInfoState books;
+extern BookInfoState lx_books;
 
 // The book reader: the plain file at path, or, when use_zip is set, the
 // entry inner of the zip archive at path (letter case ignored). 1 when open.
@@ -57,7 +75,7 @@ size_t read_upto(char *buf, size_t limit, const char *marker);
 // Case-insensitive search of an ASCII pattern in a NUL-terminated text.
 char *stristr(const char *text, const char *pattern);
 // The same in len bytes that may hold NULs.
-const char *memcasemem(const char *text, size_t len, const char *pattern);
+const char *lx_memcasemem(const char *text, size_t len, const char *pattern);
 // The text of the element opened by tag: after the next ">", blanks
 // skipped, up to the next "<", unescaped, trailing blanks dropped. Null when
 // the tag is absent, at or after limit (when given) or has no "<" after it,
@@ -73,13 +91,13 @@ void html_unescape(char *s);
 // The encoding code of a name ("windows-1251", "utf-8", ...), ENC_NONE when
 // it names none that is known.
 int parse_encoding(const char *name);
-// Replaces *s (malloc'ed) with its UTF-8 form for books.encoding.
+// Replaces *s (malloc'ed) with its UTF-8 form for lx_books.encoding.
 void change_encoding(char **s);
 // UTF-8 of len bytes in encoding, into a new string of at most about 4 KB.
 char *lx_book_to_utf8(const char *s, int encoding);
 
 // PalmDB books: the title and the author (handle_prc), the cover image.
 void handle_prc(void);
-unsigned char *prc_cover(size_t *size);
+unsigned char *lx_prc_cover(size_t *size);
 
 #endif

@@ -37,8 +37,8 @@ void replace(char **field, char *value) {
 } // namespace
 
 void handle_prc(void) {
-    BookDetails &bi = books.bi;
-    books.encoding = ENC_WIN1251;
+    BookDetails &bi = lx_books.bi;
+    lx_books.encoding = ENC_WIN1251;
     unsigned char head[DB_HEAD];
     if (int_fread(head, sizeof head) != sizeof head)
         return;
@@ -91,19 +91,19 @@ void handle_prc(void) {
             // what was read, ends the walk.
             if (at + 8 > got)
                 break;
-            uint32_t type = be32(buf + at), len = be32(buf + at + 4);
-            if (len < 8 || len > got - at)
+            uint32_t type = be32(buf + at), rec_len = be32(buf + at + 4);
+            if (rec_len < 8 || rec_len > got - at)
                 break;
             if (type == EXTH_AUTHOR)
-                replace(&bi.author, copy_bytes(buf + at + 8, strnlen((const char *)buf + at + 8, len - 8)));
-            at += len;
+                replace(&bi.author, copy_bytes(buf + at + 8, strnlen((const char *)buf + at + 8, rec_len - 8)));
+            at += rec_len;
         }
-        books.encoding = ENC_UTF8;
+        lx_books.encoding = ENC_UTF8;
     }
     free(buf);
 }
 
-unsigned char *prc_cover(size_t *size) {
+unsigned char *lx_prc_cover(size_t *size) {
     unsigned char head[DB_LIST];
     if (int_fread(head, sizeof head) != sizeof head || memcmp(head + 64, "MOBI", 4) != 0)
         return nullptr;

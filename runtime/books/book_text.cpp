@@ -46,7 +46,7 @@ char *finish(char *s) {
 static inline unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 static inline unsigned char ascii_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-const char *memcasemem(const char *text, size_t len, const char *pattern) {
+const char *lx_memcasemem(const char *text, size_t len, const char *pattern) {
     size_t m = strlen(pattern);
     if (m == 0)
         return text;
@@ -80,7 +80,7 @@ const char *memcasemem(const char *text, size_t len, const char *pattern) {
 char *stristr(const char *text, const char *pattern) {
     if (!text || !pattern)
         return nullptr;
-    return (char *)memcasemem(text, strlen(text), pattern);
+    return (char *)lx_memcasemem(text, strlen(text), pattern);
 }
 
 char *read_tag(const char *text, const char *limit, const char *tag, const char **after) {
@@ -106,7 +106,7 @@ char *get_option(const char *tag, const char *name) {
     if (!tag_end)
         tag_end = tag + strlen(tag);
     size_t n = strlen(name);
-    for (const char *p = tag; (p = (const char *)memcasemem(p, (size_t)(tag_end - p), name)); p++) {
+    for (const char *p = tag; (p = (const char *)lx_memcasemem(p, (size_t)(tag_end - p), name)); p++) {
         const char *q = p + n;
         while (q < tag_end && (*q == ' ' || *q == '\t'))
             q++;

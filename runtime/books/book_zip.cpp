@@ -90,22 +90,22 @@ extern "C" char *arc_filename(const char *path) {
     size_t len = lx_get_le16(head + at + NAME_LEN_AT);
     if (at + len >= NAME_END_LIMIT || at + NAME_AT + len > got || len == 0)
         return nullptr;
-    memcpy(books.arcname, head + at + NAME_AT, len);
-    books.arcname[len] = 0;
-    return books.arcname;
+    memcpy(lx_books.arcname, head + at + NAME_AT, len);
+    lx_books.arcname[len] = 0;
+    return lx_books.arcname;
 }
 
 int int_fopen(const char *path, const char *inner) {
     int_fclose();
-    books.zpos = 0;
-    books.size = 0;
-    if (!books.use_zip) {
-        books.F = lx_fopen(path, "rb");
-        if (!books.F)
+    lx_books.zpos = 0;
+    lx_books.size = 0;
+    if (!lx_books.use_zip) {
+        lx_books.F = lx_fopen(path, "rb");
+        if (!lx_books.F)
             return 0;
         struct stat st;
-        if (fstat(fileno(books.F), &st) == 0)
-            books.size = st.st_size;
+        if (fstat(fileno(lx_books.F), &st) == 0)
+            lx_books.size = st.st_size;
         return 1;
     }
     if (!inner)
@@ -121,25 +121,25 @@ int int_fopen(const char *path, const char *inner) {
         unzClose(zf);
         return 0;
     }
-    books.ZF = zf;
-    books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX ? INT64_MAX : (long long)info.uncompressed_size;
+    lx_books.ZF = zf;
+    lx_books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX ? INT64_MAX : (long long)info.uncompressed_size;
     return 1;
 }
 
 size_t int_fread(void *buf, size_t n) {
-    if (books.F)
-        return lx_fread(buf, 1, n, books.F);
-    if (!books.ZF)
+    if (lx_books.F)
+        return lx_fread(buf, 1, n, lx_books.F);
+    if (!lx_books.ZF)
         return 0;
     size_t total = 0;
     while (total < n) {
         unsigned piece = n - total > (1u << 30) ? 1u << 30 : (unsigned)(n - total);
-        int got = unzReadCurrentFile(books.ZF, (char *)buf + total, piece);
+        int got = unzReadCurrentFile(lx_books.ZF, (char *)buf + total, piece);
         if (got <= 0)
             break;
         total += (size_t)got;
     }
-    books.zpos += (long long)total;
+    lx_books.zpos += (long long)total;
     return total;
 }
 
@@ -148,8 +148,8 @@ int int_fskip(long long n) {
         return 0;
     if (n > int_fsize() - int_ftell())
         return 0;
-    if (books.F)
-        return lx_fseek(books.F, (long)n, SEEK_CUR) == 0;
+    if (lx_books.F)
+        return lx_fseek(lx_books.F, (long)n, SEEK_CUR) == 0;
     char scratch[READ_PIECE * 4];
     while (n > 0) {
         size_t piece = n > (long long)sizeof scratch ? sizeof scratch : (size_t)n;
@@ -162,22 +162,22 @@ int int_fskip(long long n) {
 }
 
 long long int_ftell(void) {
-    if (books.F)
-        return lx_ftell(books.F);
-    return books.ZF ? books.zpos : 0;
+    if (lx_books.F)
+        return lx_ftell(lx_books.F);
+    return lx_books.ZF ? lx_books.zpos : 0;
 }
 
-long long int_fsize(void) { return books.size; }
+long long int_fsize(void) { return lx_books.size; }
 
 void int_fclose(void) {
-    if (books.F)
-        lx_fclose(books.F);
-    if (books.ZF) {
-        unzCloseCurrentFile(books.ZF);
-        unzClose(books.ZF);
+    if (lx_books.F)
+        lx_fclose(lx_books.F);
+    if (lx_books.ZF) {
+        unzCloseCurrentFile(lx_books.ZF);
+        unzClose(lx_books.ZF);
     }
-    books.F = nullptr;
-    books.ZF = nullptr;
+    lx_books.F = nullptr;
+    lx_books.ZF = nullptr;
 }
 
 size_t read_upto(char *buf, size_t limit, const char *marker) {
@@ -192,7 +192,7 @@ size_t read_upto(char *buf, size_t limit, const char *marker) {
         size_t from = total >= mlen ? total - mlen + 1 : 0;
         total += got;
         buf[total] = 0;
-        if (mlen && memcasemem(buf + from, total - from, marker))
+        if (mlen && lx_memcasemem(buf + from, total - from, marker))
             break;
     }
     // A zip entry that fails its check may have written bytes it does not count.
