@@ -247,6 +247,7 @@ BookDetails *def_getbookinfo(const char *path) {
 }
 
 void lx_bookinfo_reset(void) {
+    lx_set_book_functions(nullptr, nullptr);
     int_fclose();
     clear_details(lx_books.bi);
     lx_books = BookInfoState();

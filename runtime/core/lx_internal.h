@@ -452,7 +452,8 @@ int lx_jpeg_scale(unsigned iw, unsigned ih, int w, int h, int proportional);
 Bitmap *lx_loadjpeg_mem(const unsigned char *data, size_t size, int w, int h, int brightness,
                         int contrast, int proportional);
 // The default book functions that GetBookInfo and GetBookCover forward to,
-// installed when the screen opens.
+// installed when the screen opens; lx_set_book_functions installs others
+// (null for either puts its default back).
 BookDetails *def_getbookinfo(const char *path);
 Bitmap *def_getbookcover(const char *path, int width, int height);
 typedef BookDetails *(*LxBookInfoProc)(const char *path);

@@ -115,9 +115,6 @@ Bitmap *GetBookCover(const char *path, int width, int height) {
     return book_functions.cover(path, width, height);
 }
 
-void lx_media_reset(void) {
-    media = MediaState();
-    book_functions = BookFunctions();
-}
+void lx_media_reset(void) { media = MediaState(); }
 
 } // extern "C"
