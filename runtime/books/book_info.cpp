@@ -195,14 +195,12 @@ char *title_from_filename(const char *path, int folder) {
     return title;
 }
 
-BookDetails *def_getbookinfo(const char *path) {
-    BookDetails &bi = lx_books.bi;
-    clear_details(bi);
-    lx_books.use_zip = false;
-    lx_books.encoding = ENC_NONE;
-    if (!path)
-        path = "";
+} // extern "C"
 
+namespace {
+
+void fill_details(const char *path) {
+    BookDetails &bi = lx_books.bi;
     char target[LINK_MAX];
     struct stat st;
     int have = lx_stat(path, &st) == 0;
@@ -223,19 +221,19 @@ BookDetails *def_getbookinfo(const char *path) {
         // Even a book that is gone keeps a title to show.
         bi.filetitle = title_from_filename(path, 0);
         bi.title = lx_strdup(bi.filetitle);
-        return &bi;
+        return;
     }
     bi.filetitle = title_from_filename(path, folder);
     bi.title = lx_strdup(bi.filetitle);
 
     const FileTypeEntry *ft = FileType(path);
     if (!ft)
-        return &bi;
+        return;
     bi.type = ft->type;
     bi.type_name = lx_strdup(ft->name ? ft->name : "");
     bi.icon = ft->icon;
     if (bi.type == 255)
-        return &bi;
+        return;
 
     const char *name = path;
     if (const char *inner = arc_filename(path)) {
@@ -243,7 +241,22 @@ BookDetails *def_getbookinfo(const char *path) {
         lx_books.use_zip = true;
     }
     read_book(path, name);
-    return &bi;
+}
+
+} // namespace
+
+extern "C" {
+
+BookDetails *def_getbookinfo(const char *path) {
+    // The path may be one of the record's own strings (a caller passing
+    // the path of the last answer): keep it while the record is cleared.
+    char *copy = lx_strdup(path ? path : "");
+    clear_details(lx_books.bi);
+    lx_books.use_zip = false;
+    lx_books.encoding = ENC_NONE;
+    fill_details(copy);
+    free(copy);
+    return &lx_books.bi;
 }
 
 void lx_bookinfo_reset(void) {

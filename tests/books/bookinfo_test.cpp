@@ -103,6 +103,10 @@ TEST_F(BookInfoTest, FoldersLinksAndMissingFiles) {
     EXPECT_EQ(bi->type, 1);
     EXPECT_EQ(bi->size, int(root().read("/mnt/ext1/b.fb2").size()));
 
+    // The path of the last answer may be asked about again.
+    bi = GetBookInfo(GetBookInfo("/mnt/ext1/b.flk")->path);
+    EXPECT_EQ(str(bi->title), "Linked");
+
     // "ANY:" paths are folders; a missing file keeps its file name title.
     bi = GetBookInfo("ANY:/mnt/ext1");
     EXPECT_EQ(bi->type, 255);
