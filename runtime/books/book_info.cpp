@@ -122,6 +122,28 @@ void handle_epub(char *buf) {
     bi.author = read_tag(buf, nullptr, "<div class=\"textauthor\"");
 }
 
+// An EPUB book without the title page: the title and first creator of the
+// package document that META-INF/container.xml names; true when that was
+// read (into buf).
+bool open_epub_package(const char *path, char *buf) {
+    if (!int_fopen(path, "META-INF/container.xml"))
+        return false;
+    read_upto(buf, BOOK_TEXT_MAX, "</rootfiles>");
+    const char *rootfile = stristr(buf, "<rootfile ");
+    char *opf = rootfile ? get_option(rootfile, "full-path") : nullptr;
+    bool open = opf && int_fopen(path, opf);
+    free(opf);
+    if (!open)
+        return false;
+    BookDetails &bi = lx_books.bi;
+    read_upto(buf, BOOK_TEXT_MAX, "</metadata>");
+    lx_books.encoding = encoding_after(buf, "encoding=", ENC_UTF8);
+    if (char *title = read_tag(buf, nullptr, "<dc:title"))
+        replace(&bi.title, title);
+    bi.author = read_tag(buf, nullptr, "<dc:creator");
+    return true;
+}
+
 bool has_high_byte(const char *s) {
     for (; *s; s++)
         if ((unsigned char)*s >= 0x80)
@@ -151,11 +173,16 @@ void read_book(const char *path, const char *name) {
     bool epub = strcasecmp(dot, ".epub") == 0;
     if (epub)
         lx_books.use_zip = true;
-    if (!int_fopen(path, lx_books.use_zip ? (epub ? "OPS/title.xml" : name) : nullptr))
-        return;
-    lx_books.encoding = ENC_UTF8;
     char *buf = (char *)lx_malloc(BOOK_TEXT_MAX + 1);
     buf[0] = 0;
+    if (!int_fopen(path, lx_books.use_zip ? (epub ? "OPS/title.xml" : name) : nullptr)) {
+        if (epub && open_epub_package(path, buf))
+            convert_texts(lx_books.bi);
+        int_fclose();
+        free(buf);
+        return;
+    }
+    lx_books.encoding = ENC_UTF8;
     bool html = false;
     for (const char *ext : HTML_EXTENSIONS)
         html = html || strcasecmp(dot, ext) == 0;

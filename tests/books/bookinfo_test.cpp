@@ -207,6 +207,22 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     bi = GetBookInfo("/mnt/ext1/novel.epub");
     EXPECT_EQ(str(bi->title), "Long Road");
     EXPECT_EQ(str(bi->author), "J. Doe");
+    // Without a title page, the package document's title and creator.
+    zip("/mnt/ext1/package.epub",
+        {{"mimetype", "application/epub+zip"},
+         {"META-INF/container.xml",
+          "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
+          "media-type=\"application/oebps-package+xml\"/></rootfiles></container>"},
+         {"OEBPS/content.opf",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><metadata xmlns:dc=\"x\">"
+          "<dc:title id=\"t\">Deep &amp; Wide</dc:title><dc:creator>Ann Lee</dc:creator>"
+          "<dc:creator>Second</dc:creator></metadata></package>"}});
+    bi = GetBookInfo("/mnt/ext1/package.epub");
+    EXPECT_EQ(str(bi->title), "Deep & Wide");
+    EXPECT_EQ(str(bi->author), "Ann Lee");
+    zip("/mnt/ext1/lost.epub",
+        {{"META-INF/container.xml", "<rootfiles><rootfile full-path=\"gone.opf\"/></rootfiles>"}});
+    EXPECT_EQ(str(GetBookInfo("/mnt/ext1/lost.epub")->title), "lost");
     zip("/mnt/ext1/plain.epub", {{"mimetype", "application/epub+zip"}});
     bi = GetBookInfo("/mnt/ext1/plain.epub");
     EXPECT_EQ(str(bi->title), "plain");
