@@ -67,13 +67,13 @@ void put_be16(std::string &s, size_t at, unsigned v) {
 
 namespace {
 
-std::string record0(const MobiSpec &spec, int image_index) {
+std::string record0(const MobiSpec &want, int image_index) {
     std::string r(16 + 232, '\0');
     r.replace(16, 4, "MOBI");
     put_be32(r, 20, 232);
     put_be32(r, 16 + 176, unsigned(image_index)); // first image index at 192
     std::string records;
-    for (const auto &[type, data] : spec.exth) {
+    for (const auto &[type, data] : want.exth) {
         std::string rec(8, '\0');
         put_be32(rec, 0, type);
         put_be32(rec, 4, unsigned(8 + data.size()));
@@ -81,8 +81,8 @@ std::string record0(const MobiSpec &spec, int image_index) {
     }
     std::string exth = "EXTH" + std::string(8, '\0');
     put_be32(exth, 4, unsigned(12 + records.size()));
-    put_be32(exth, 8, unsigned(spec.exth.size()));
-    r += exth + records + spec.full_title + std::string(4, '\0');
+    put_be32(exth, 8, unsigned(want.exth.size()));
+    r += exth + records + want.full_title + std::string(4, '\0');
     while (r.size() < 208 + 64)
         r += '\0';
     return r;
@@ -90,30 +90,30 @@ std::string record0(const MobiSpec &spec, int image_index) {
 
 } // namespace
 
-MobiLayout mobi_layout(const MobiSpec &spec) {
-    int count = 1 + spec.text_records + (spec.image.empty() ? 0 : 1) + 1;
+MobiLayout mobi_layout(const MobiSpec &want) {
+    int count = 1 + want.text_records + (want.image.empty() ? 0 : 1) + 1;
     MobiLayout l;
     l.record0 = 78 + 8 * size_t(count) + 2;
     l.exth = l.record0 + 16 + 232;
-    l.image_index = spec.image.empty() ? 0 : 1 + spec.text_records;
-    size_t at = l.record0 + record0(spec, l.image_index).size() + 64 * spec.text_records;
-    l.image = spec.image.empty() ? 0 : at;
+    l.image_index = want.image.empty() ? 0 : 1 + want.text_records;
+    size_t at = l.record0 + record0(want, l.image_index).size() + 64 * want.text_records;
+    l.image = want.image.empty() ? 0 : at;
     return l;
 }
 
-std::string make_mobi(const MobiSpec &spec) {
-    MobiLayout l = mobi_layout(spec);
+std::string make_mobi(const MobiSpec &want) {
+    MobiLayout l = mobi_layout(want);
     std::vector<std::string> records;
-    records.push_back(record0(spec, l.image_index));
-    for (int i = 0; i < spec.text_records; i++)
+    records.push_back(record0(want, l.image_index));
+    for (int i = 0; i < want.text_records; i++)
         records.push_back(std::string(64, char('a' + i % 26)));
-    if (!spec.image.empty())
-        records.push_back(spec.image);
+    if (!want.image.empty())
+        records.push_back(want.image);
     records.push_back(std::string("\xe9\x8e\r\n", 4)); // the end record
     int count = int(records.size());
 
     std::string s(78, '\0');
-    s.replace(0, std::min<size_t>(spec.db_name.size(), 31), spec.db_name.substr(0, 31));
+    s.replace(0, std::min<size_t>(want.db_name.size(), 31), want.db_name.substr(0, 31));
     s.replace(60, 8, "BOOKMOBI");
     put_be32(s, 68, unsigned(count));
     put_be16(s, 76, unsigned(count));

@@ -32,7 +32,7 @@ struct MobiSpec {
 // the EXTH records and the full title, text records, the image record and
 // an end record. The unique id seed is the record count and each record's
 // unique id is its index.
-std::string make_mobi(const MobiSpec &spec);
+std::string make_mobi(const MobiSpec &want);
 
 // Offsets into files that make_mobi lays out, for tests that damage them.
 struct MobiLayout {
@@ -42,7 +42,7 @@ struct MobiLayout {
     size_t image;            // the image record's offset (0 without one)
     int image_index;         // its index
 };
-MobiLayout mobi_layout(const MobiSpec &spec);
+MobiLayout mobi_layout(const MobiSpec &want);
 
 void put_be32(std::string &s, size_t at, unsigned v);
 void put_be16(std::string &s, size_t at, unsigned v);

@@ -119,14 +119,14 @@ TEST_F(BookCoverTest, DamagedArchiveEntryReadsNoStaleBytes) {
 }
 
 TEST_F(BookCoverTest, MobiCoverRecord) {
-    lxtest::MobiSpec spec;
-    spec.image = cover_jpeg();
-    root().write("/mnt/ext1/m.mobi", lxtest::make_mobi(spec));
+    lxtest::MobiSpec want;
+    want.image = cover_jpeg();
+    root().write("/mnt/ext1/m.mobi", lxtest::make_mobi(want));
     expect_cover(cover("/mnt/ext1/m.mobi").get(), 60, 80);
-    root().write("/mnt/ext1/m.prc", lxtest::make_mobi(spec));
+    root().write("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     expect_cover(cover("/mnt/ext1/m.prc", 20, 20).get(), 20, 20);
 
-    lxtest::MobiLayout l = lxtest::mobi_layout(spec);
+    lxtest::MobiLayout l = lxtest::mobi_layout(want);
     size_t image_entry = l.record_list + 8 * size_t(l.image_index);
     struct Case {
         const char *what;
@@ -145,7 +145,7 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
         {"image of no size", image_entry + 8, unsigned(l.image), false},
     };
     for (const auto &c : cases) {
-        std::string bytes = lxtest::make_mobi(spec);
+        std::string bytes = lxtest::make_mobi(want);
         if (c.word)
             lxtest::put_be16(bytes, c.at, c.value);
         else
@@ -153,7 +153,7 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
         root().write("/mnt/ext1/d.mobi", bytes);
         EXPECT_FALSE(cover("/mnt/ext1/d.mobi")) << c.what;
     }
-    std::string no_mobi = lxtest::make_mobi(spec);
+    std::string no_mobi = lxtest::make_mobi(want);
     no_mobi.replace(64, 4, "REAd");
     root().write("/mnt/ext1/d.prc", no_mobi);
     EXPECT_FALSE(cover("/mnt/ext1/d.prc"));
@@ -162,9 +162,9 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
     lxtest::JpegSpec big;
     big.width = big.height = 600;
     big.pixel = [](int x, int y) { return (x * 31 + y * 17 + x * y) % 256; };
-    spec.image = lxtest::make_jpeg(big);
-    ASSERT_GT(spec.image.size(), 100000u);
-    root().write("/mnt/ext1/big.mobi", lxtest::make_mobi(spec));
+    want.image = lxtest::make_jpeg(big);
+    ASSERT_GT(want.image.size(), 100000u);
+    root().write("/mnt/ext1/big.mobi", lxtest::make_mobi(want));
     EXPECT_FALSE(cover("/mnt/ext1/big.mobi"));
 }
 

@@ -229,24 +229,24 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
 }
 
 TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
-    lxtest::MobiSpec spec;
-    spec.exth = {{101, "Publisher"}, {100, "First Author"}, {100, "Second Author"}};
-    BookDetails *bi = info("/mnt/ext1/m.mobi", lxtest::make_mobi(spec));
+    lxtest::MobiSpec want;
+    want.exth = {{101, "Publisher"}, {100, "First Author"}, {100, "Second Author"}};
+    BookDetails *bi = info("/mnt/ext1/m.mobi", lxtest::make_mobi(want));
     EXPECT_EQ(str(bi->title), "The Full Title");
     EXPECT_EQ(str(bi->author), "Second Author"); // the last author record wins
     EXPECT_EQ(str(bi->type_name), "Mobipocket book");
 
     // Full titles are UTF-8; the database name is Windows-1251.
-    spec.full_title = "Ünïcode";
-    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(spec));
+    want.full_title = "Ünïcode";
+    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     EXPECT_EQ(str(bi->title), "Ünïcode");
 
     // Without a full title, the database name with blanks for "_".
-    spec.full_title = "";
-    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(spec));
+    want.full_title = "";
+    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     EXPECT_EQ(str(bi->title), "Sample Book");
     EXPECT_EQ(bi->author, nullptr);
-    std::string palm = lxtest::make_mobi(spec);
+    std::string palm = lxtest::make_mobi(want);
     palm.replace(60, 8, "TEXtREAd");
     palm.replace(0, 5, "\xc8\xec\xff_1");
     bi = info("/mnt/ext1/p.prc", palm);
@@ -254,9 +254,9 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
 }
 
 TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
-    lxtest::MobiSpec spec;
-    spec.exth = {{100, "Kept"}, {100, "Next"}};
-    lxtest::MobiLayout l = lxtest::mobi_layout(spec);
+    lxtest::MobiSpec want;
+    want.exth = {{100, "Kept"}, {100, "Next"}};
+    lxtest::MobiLayout l = lxtest::mobi_layout(want);
     size_t first = l.exth + 12, second = first + 8 + 4;
     struct Case {
         const char *what;
@@ -274,14 +274,14 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
         {"seed far too large", 68, 0x10000000, "Sample Book", "(null)"},
     };
     for (const auto &c : cases) {
-        std::string bytes = lxtest::make_mobi(spec);
+        std::string bytes = lxtest::make_mobi(want);
         lxtest::put_be32(bytes, c.at, c.value);
         BookDetails *bi = info("/mnt/ext1/d.mobi", bytes);
         EXPECT_EQ(str(bi->title), c.title) << c.what;
         EXPECT_EQ(str(bi->author), c.author) << c.what;
     }
     // Cut anywhere, the file gives what was found before the cut.
-    std::string bytes = lxtest::make_mobi(spec);
+    std::string bytes = lxtest::make_mobi(want);
     for (size_t n : {size_t(0), size_t(40), size_t(71), size_t(72), l.exth + 2, l.exth + 20}) {
         BookDetails *bi = info("/mnt/ext1/cut.mobi", bytes.substr(0, n));
         EXPECT_TRUE(bi->title) << n;

@@ -32,8 +32,8 @@ Levels count(const Bitmap *b, int x0, int y0, int x1, int y1) {
 class JpegTest : public lxtest::RuntimeTest {
 protected:
     // Writes the picture to a device path and loads it.
-    BitmapPtr load(const lxtest::JpegSpec &spec, int w, int h, int brightness, int contrast, int prop) {
-        root().write("/tmp/p.jpg", lxtest::make_jpeg(spec));
+    BitmapPtr load(const lxtest::JpegSpec &want, int w, int h, int brightness, int contrast, int prop) {
+        root().write("/tmp/p.jpg", lxtest::make_jpeg(want));
         return BitmapPtr(LoadJPEG("/tmp/p.jpg", w, h, brightness, contrast, prop));
     }
     static lxtest::JpegSpec uniform(int w, int h, int grey) {

@@ -9,7 +9,7 @@
 
 namespace lxtest {
 
-std::string make_jpeg(const JpegSpec &spec) {
+std::string make_jpeg(const JpegSpec &want) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -17,15 +17,15 @@ std::string make_jpeg(const JpegSpec &spec) {
     unsigned char *out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &out, &size);
-    c.image_width = spec.width;
-    c.image_height = spec.height;
-    c.input_components = spec.colour ? 3 : 1;
-    c.in_color_space = spec.colour ? JCS_RGB : JCS_GRAYSCALE;
+    c.image_width = want.width;
+    c.image_height = want.height;
+    c.input_components = want.colour ? 3 : 1;
+    c.in_color_space = want.colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, spec.quality, TRUE);
+    jpeg_set_quality(&c, want.quality, TRUE);
     std::vector<jpeg_scan_info> script;
-    if (!spec.scans.empty()) {
-        for (const auto &s : spec.scans) {
+    if (!want.scans.empty()) {
+        for (const auto &s : want.scans) {
             jpeg_scan_info info = {};
             info.comps_in_scan = 1;
             info.component_index[0] = 0;
@@ -37,17 +37,17 @@ std::string make_jpeg(const JpegSpec &spec) {
         }
         c.scan_info = script.data();
         c.num_scans = int(script.size());
-    } else if (spec.progressive) {
+    } else if (want.progressive) {
         jpeg_simple_progression(&c);
     }
     jpeg_start_compress(&c, TRUE);
     int comps = c.input_components;
-    std::vector<unsigned char> row(size_t(spec.width) * comps);
+    std::vector<unsigned char> row(size_t(want.width) * comps);
     while (c.next_scanline < c.image_height) {
         int y = int(c.next_scanline);
-        for (int x = 0; x < spec.width; x++) {
-            int v = spec.pixel(x, y);
-            if (spec.colour) {
+        for (int x = 0; x < want.width; x++) {
+            int v = want.pixel(x, y);
+            if (want.colour) {
                 row[3 * x] = (unsigned char)(v >> 16);
                 row[3 * x + 1] = (unsigned char)(v >> 8);
                 row[3 * x + 2] = (unsigned char)v;

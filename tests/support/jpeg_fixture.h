@@ -22,7 +22,7 @@ struct JpegSpec {
 };
 
 // The JPEG file's bytes.
-std::string make_jpeg(const JpegSpec &spec);
+std::string make_jpeg(const JpegSpec &want);
 
 // Sets the width and height that a JPEG's frame header states.
 void set_jpeg_size(std::string &jpeg, int width, int height);
