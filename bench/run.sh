@@ -35,6 +35,8 @@ FIGURES=(
   "bench_list|BM_ListMoveInPage|BM_ListPageRedraw|list: moving the highlight within a page (two cells, band update) / drawing the whole page again"
   "bench_player|BM_PlayerProgress|BM_PlayerPanel|music player: one progress bar redraw / a full redraw of the panel"
   "bench_player|BM_PlayerProgressShown|BM_PlayerPanelShown|music player: the progress bar with its update / the panel with its update"
+  "bench_jpeg|BM_LoadJPEG|BM_DjpegScale8|LoadJPEG of a 3000 x 4000 picture into a 150 x 200 box / djpeg -scale 1/8 of the same file (target <= 1.2)"
+  "bench_bookinfo|BM_GetBookInfoZippedFb2|BM_MinizipRead|GetBookInfo of an FB2 inside a zip / reading the same bytes with minizip alone"
 )
 
 shopt -s nullglob

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   python3 # the window tests press the close button through Xlib with ctypes
   procps # pgrep: the menu's window test finds the shell and its command
+  libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -134,6 +134,9 @@ int lx_openscreen(void) {
     lxstate.msgtop = ScreenHeight();
     // The runtime's own music player screen behind OpenPlayer.
     lx_set_openplayer(def_openplayer);
+    // The runtime's own book information and cover readers behind
+    // GetBookInfo and GetBookCover.
+    lx_set_book_functions(def_getbookinfo, def_getbookcover);
 
     lx_setup_touchpanel();
 

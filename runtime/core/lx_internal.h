@@ -81,6 +81,12 @@
 #define load_kbd_from_file lx_load_kbd_from_file
 #define load_default_kbd   lx_load_default_kbd
 
+// Book information and covers.
+#define def_getbookinfo     lx_def_getbookinfo
+#define def_getbookcover    lx_def_getbookcover
+#define arc_filename        lx_arc_filename
+#define title_from_filename lx_title_from_filename
+
 // Fonts and text.
 #define char_index      lx_char_index
 #define cmd_change_font lx_cmd_change_font
@@ -540,6 +546,33 @@ unsigned short *rtl_convert_l(const unsigned short *text, int count, const unsig
                               int *idx);
 // Visual order of count codes for a right-to-left base; caller frees.
 unsigned short *rtl_convert_r(const unsigned short *text, int count);
+
+/* ======================================================================
+ * JPEG images and book information (internal)
+ * ====================================================================== */
+
+// LoadJPEG's decoding scale (1, 2, 4 or 8) for a picture and a box.
+int lx_jpeg_scale(unsigned iw, unsigned ih, int w, int h, int proportional);
+// LoadJPEG of size bytes held in memory (the covers embedded in books).
+Bitmap *lx_loadjpeg_mem(const unsigned char *data, size_t size, int w, int h, int brightness,
+                        int contrast, int proportional);
+// The default book functions that GetBookInfo and GetBookCover forward to,
+// installed when the screen opens; lx_set_book_functions installs others
+// (null for either puts its default back).
+BookDetails *def_getbookinfo(const char *path);
+Bitmap *def_getbookcover(const char *path, int width, int height);
+typedef BookDetails *(*LxBookInfoProc)(const char *path);
+typedef Bitmap *(*LxBookCoverProc)(const char *path, int width, int height);
+void lx_set_book_functions(LxBookInfoProc info, LxBookCoverProc cover);
+// For a path ending in ".zip", the name of the archive's first file (static
+// buffer, valid until the next call), else null.
+char *arc_filename(const char *path);
+// The title made from a file name (without folders and extension; ".zip"
+// and the extension before it both go), translated when it is a "@" key.
+// A new string that the caller frees.
+char *title_from_filename(const char *path, int folder);
+// The book information module's state back to that of a fresh process.
+void lx_bookinfo_reset(void);
 
 #ifdef __cplusplus
 }

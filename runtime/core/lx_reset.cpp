@@ -22,5 +22,6 @@ extern "C" void lx_reset_runtime(void) {
     lx_filetypes_reset();
     lx_lastopen_reset();
     lx_touch_reset();
+    lx_bookinfo_reset(); // book information: the record and the open book
     lx_text_reset(); // after the modules that close fonts they hold
 }

@@ -16,6 +16,15 @@ struct MediaState {
 
 MediaState media;
 
+// The book information functions GetBookInfo and GetBookCover forward to;
+// the screen's opening installs the defaults again.
+struct BookFunctions {
+    LxBookInfoProc info = def_getbookinfo;
+    LxBookCoverProc cover = def_getbookcover;
+};
+
+BookFunctions book_functions;
+
 } // namespace
 
 extern "C" {
@@ -105,6 +114,17 @@ void TogglePlaying(void) {
     default:
         break;
     }
+}
+
+void lx_set_book_functions(LxBookInfoProc info, LxBookCoverProc cover) {
+    book_functions.info = info ? info : def_getbookinfo;
+    book_functions.cover = cover ? cover : def_getbookcover;
+}
+
+BookDetails *GetBookInfo(const char *path) { return book_functions.info(path); }
+
+Bitmap *GetBookCover(const char *path, int width, int height) {
+    return book_functions.cover(path, width, height);
 }
 
 void lx_media_reset(void) { media = MediaState(); }

@@ -413,6 +413,15 @@ Bitmap *LoadBitmap(const char *path);
 // Writes a 2- or 4-bit bitmap as a 16-colour BMP file; 1 when written whole.
 int SaveBitmap(const char *path, const Bitmap *bm);
 
+// A new 2-bit bitmap of exactly w x h pixels (1..65535 each; null for other
+// sizes) from the JPEG file at path, decoded in grey at 1/1, 1/2, 1/4 or 1/8
+// scale and scaled into the box: stretched, or with proportional 1 centred
+// on white. Brightness and contrast are percentages (100, 100 leave the
+// picture as it is). Null on failure, with "can't open %s", "error loading
+// image" (not a JPEG, damaged, too many scans) or "cannot allocate memory"
+// (also for pictures too large to decode) on standard error. Freed with free().
+Bitmap *LoadJPEG(const char *path, int w, int h, int brightness, int contrast, int proportional);
+
 // Draws raw rows (1, 2, 4, 8 or 24 bits per pixel) scaled into the box,
 // turned and mirrored by flags.
 void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
@@ -909,6 +918,37 @@ typedef int (*RecurseProc)(const char *path, int isdir, void *data);
 // the start itself only with self set. Returns the greatest result seen, at
 // least 0.
 int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self);
+
+/* ======================================================================
+ * Book information and covers
+ * ====================================================================== */
+
+// What a file browser shows of a book or folder. One record, returned by
+// every GetBookInfo and overwritten by the next call; its strings belong to
+// it, the icon to the file-type table.
+typedef struct BookDetails {
+    int type;             // the file type's code; 255 folders and albums; 0 unknown
+    char *type_name;      // copy of the file type's name ("" when it has none)
+    char *path;           // copy of the path (the target of a link file)
+    char *filetitle;      // the title made from the file name
+    char *title;          // the book's own title, else filetitle
+    char *author;         // null when unknown
+    char *series;         // "name - nn", or the name alone; null when none
+    char *genres[10];     // null when absent
+    const Bitmap *icon;   // the file type's icon, or null
+    void *reserved;       // always null
+    int size;             // bytes (0 for a folder)
+    int time;             // status-change time, seconds since the epoch
+} BookDetails;
+
+// Type, titles, author, series and genres of the book, folder or link file
+// at path (also of a book inside a zip archive), read from HTML, FB2,
+// PRC/MOBI and EPUB books or made from the file name. Text is UTF-8. Never
+// null; a missing or damaged file gives what could be found.
+BookDetails *GetBookInfo(const char *path);
+// The cover of an FB2 or PRC/MOBI book (or a JPEG picture) as a new 2-bit
+// bitmap of width x height that the caller frees, or null when there is none.
+Bitmap *GetBookCover(const char *path, int width, int height);
 
 /* ======================================================================
  * Books and media

@@ -1,0 +1,201 @@
+// book_zip.cpp: reading a book from its plain file or from a file inside a
+// zip archive (minizip over the runtime's file wrappers), and the name of an
+// archive's first file.
+#include "book_info.h"
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <minizip/unzip.h>
+
+namespace {
+
+// minizip's file callbacks: every access goes through the wrappers, so the
+// storage wait and the retries hold for archives too.
+voidpf zip_open(voidpf, const void *filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    return lx_fopen((const char *)filename, "rb");
+}
+
+uLong zip_read(voidpf, voidpf stream, void *buf, uLong size) {
+    return (uLong)lx_fread(buf, 1, size, (FILE *)stream);
+}
+
+uLong zip_write(voidpf, voidpf, const void *, uLong) { return 0; }
+
+ZPOS64_T zip_tell(voidpf, voidpf stream) {
+    long pos = lx_ftell((FILE *)stream);
+    return pos < 0 ? (ZPOS64_T)-1 : (ZPOS64_T)pos;
+}
+
+long zip_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    int whence;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: whence = SEEK_SET; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: whence = SEEK_CUR; break;
+    case ZLIB_FILEFUNC_SEEK_END: whence = SEEK_END; break;
+    default: return -1;
+    }
+    if (offset > (ZPOS64_T)LONG_MAX)
+        return -1;
+    return lx_fseek((FILE *)stream, (long)offset, whence) == 0 ? 0 : -1;
+}
+
+int zip_close(voidpf, voidpf stream) { return lx_fclose((FILE *)stream); }
+
+int zip_error(voidpf, voidpf stream) { return ferror((FILE *)stream); }
+
+zlib_filefunc64_def zip_callbacks() {
+    zlib_filefunc64_def f;
+    f.zopen64_file = zip_open;
+    f.zread_file = zip_read;
+    f.zwrite_file = zip_write;
+    f.ztell64_file = zip_tell;
+    f.zseek64_file = zip_seek;
+    f.zclose_file = zip_close;
+    f.zerror_file = zip_error;
+    f.opaque = nullptr;
+    return f;
+}
+
+bool ends_with(const char *s, const char *suffix) {
+    size_t n = strlen(s), m = strlen(suffix);
+    return n >= m && strcasecmp(s + n - m, suffix) == 0;
+}
+
+// Where the first local header's name lies in the archive's first bytes.
+enum { ARC_HEAD = 512, NAME_LEN_AT = 26, NAME_AT = 30, NAME_END_LIMIT = 481 };
+
+} // namespace
+
+extern "C" char *arc_filename(const char *path) {
+    if (!path || !ends_with(path, ".zip"))
+        return nullptr;
+    FILE *f = lx_fopen(path, "rb");
+    if (!f)
+        return nullptr;
+    unsigned char head[ARC_HEAD];
+    size_t got = lx_fread(head, 1, sizeof head, f);
+    lx_fclose(f);
+    if (got < 4 || head[0] != 'P' || head[1] != 'K')
+        return nullptr;
+    // A spanned archive starts with the marker "PK00" before the first header.
+    size_t at = head[2] == '0' && head[3] == '0' ? 4 : 0;
+    if (at + NAME_AT > got)
+        return nullptr;
+    size_t len = lx_get_le16(head + at + NAME_LEN_AT);
+    if (at + len >= NAME_END_LIMIT || at + NAME_AT + len > got || len == 0)
+        return nullptr;
+    memcpy(lx_books.arcname, head + at + NAME_AT, len);
+    lx_books.arcname[len] = 0;
+    return lx_books.arcname;
+}
+
+int int_fopen(const char *path, const char *inner) {
+    int_fclose();
+    lx_books.zpos = 0;
+    lx_books.size = 0;
+    if (!lx_books.use_zip) {
+        lx_books.F = lx_fopen(path, "rb");
+        if (!lx_books.F)
+            return 0;
+        struct stat st;
+        if (fstat(fileno(lx_books.F), &st) == 0)
+            lx_books.size = st.st_size;
+        return 1;
+    }
+    if (!inner)
+        return 0;
+    zlib_filefunc64_def callbacks = zip_callbacks();
+    unzFile zf = unzOpen2_64(path, &callbacks);
+    if (!zf)
+        return 0;
+    unz_file_info64 info;
+    if (unzLocateFile(zf, inner, 2) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(zf) != UNZ_OK) {
+        unzClose(zf);
+        return 0;
+    }
+    lx_books.ZF = zf;
+    lx_books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX ? INT64_MAX : (long long)info.uncompressed_size;
+    return 1;
+}
+
+size_t int_fread(void *buf, size_t n) {
+    if (lx_books.F)
+        return lx_fread(buf, 1, n, lx_books.F);
+    if (!lx_books.ZF)
+        return 0;
+    size_t total = 0;
+    while (total < n) {
+        unsigned piece = n - total > (1u << 30) ? 1u << 30 : (unsigned)(n - total);
+        int got = unzReadCurrentFile(lx_books.ZF, (char *)buf + total, piece);
+        if (got <= 0)
+            break;
+        total += (size_t)got;
+    }
+    lx_books.zpos += (long long)total;
+    return total;
+}
+
+int int_fskip(long long n) {
+    if (n < 0)
+        return 0;
+    if (n > int_fsize() - int_ftell())
+        return 0;
+    if (lx_books.F)
+        return lx_fseek(lx_books.F, (long)n, SEEK_CUR) == 0;
+    char scratch[READ_PIECE * 4];
+    while (n > 0) {
+        size_t piece = n > (long long)sizeof scratch ? sizeof scratch : (size_t)n;
+        size_t got = int_fread(scratch, piece);
+        if (got == 0)
+            return 0;
+        n -= (long long)got;
+    }
+    return 1;
+}
+
+long long int_ftell(void) {
+    if (lx_books.F)
+        return lx_ftell(lx_books.F);
+    return lx_books.ZF ? lx_books.zpos : 0;
+}
+
+long long int_fsize(void) { return lx_books.size; }
+
+void int_fclose(void) {
+    if (lx_books.F)
+        lx_fclose(lx_books.F);
+    if (lx_books.ZF) {
+        unzCloseCurrentFile(lx_books.ZF);
+        unzClose(lx_books.ZF);
+    }
+    lx_books.F = nullptr;
+    lx_books.ZF = nullptr;
+}
+
+size_t read_upto(char *buf, size_t limit, const char *marker) {
+    size_t total = 0, mlen = marker ? strlen(marker) : 0;
+    buf[0] = 0;
+    while (total < limit) {
+        size_t piece = limit - total < READ_PIECE ? limit - total : READ_PIECE;
+        size_t got = int_fread(buf + total, piece);
+        if (got == 0)
+            break;
+        // The marker may straddle the previous piece's end.
+        size_t from = total >= mlen ? total - mlen + 1 : 0;
+        total += got;
+        buf[total] = 0;
+        if (mlen && lx_memcasemem(buf + from, total - from, marker))
+            break;
+    }
+    // A zip entry that fails its check may have written bytes it does not count.
+    buf[total] = 0;
+    return total;
+}
