@@ -37,6 +37,7 @@ void Term::clear() {
     shown = fresh = false;
     tick_state = TICK_NONE;
     hold_updates = owed = false;
+    screen_owner = nullptr;
     poll_max_bytes = POLL_MAX_BYTES;
     poll_max_ms = POLL_MAX_MS;
     line_rewrites = 0;
@@ -54,6 +55,7 @@ Term::Term(Detached) {
 
 Term::Term() {
     clear();
+    screen_owner = GetEventHandler();
     readConfig();
 
     int v = intSetting("Orientation");
@@ -399,8 +401,29 @@ void Term::tick() {
     int count = 0;
     if (from_shell >= 0 && !output_ended && read_some(count))
         fresh = true;
-    if (fresh || !shown)
+    if (!fresh && shown)
+        return;
+    if (screen_covered())
+        page_later();
+    else
         redraw(); // starts the next interval
+}
+
+void Term::page_later() {
+    // What is on the screen is not the terminal's page: a page is due, and
+    // the ticks go on looking until the screen is the terminal's again.
+    fresh = true;
+    if (tick_state == TICK_NONE) {
+        tick_state = TICK_INTERVAL;
+        SetWeakTimer(timer_name, timer_handler, checkInterval());
+    }
+}
+
+void Term::show() {
+    if (screen_covered())
+        page_later();
+    else
+        redraw();
 }
 
 void Term::page_shown() {
@@ -415,6 +438,12 @@ void Term::show_owed() {
     if (!owed)
         return;
     owed = false;
+    // A widget opened over the page before its update: the page is drawn
+    // again once the widget has gone, not refreshed under it.
+    if (screen_covered()) {
+        page_later();
+        return;
+    }
     FullUpdate();
     page_shown();
 }

@@ -133,7 +133,7 @@ int main_handler(int type, int par1, int par2) {
         break;
     case EVT_SHOW:
         if (prevEvent != EVT_INIT && term)
-            term->redraw();
+            term->show();
         break;
     case EVT_KEYPRESS:
         if (term) {
