@@ -94,6 +94,27 @@ TEST_F(TermBufferTest, CompletedLinesGoToTheLog) {
     EXPECT_EQ(folder().read("vantrel.log"), std::string("first\nsec\0ond\n\n", 15));
 }
 
+TEST_F(TermBufferTest, LineThatCountsDroppedLinesIsDrawnLikeAnyOther) {
+    folder().write("vantrel.ini", "BufferKB: 64\n");
+    Term t(Term::detached); // no log: lines past the bound are dropped
+    for (int i = 0; i < 20000; i++) {
+        std::string s = "line " + std::to_string(i) + "\n";
+        t.output(s.data(), s.size());
+    }
+    ASSERT_GT(t.lines.dropped(), 0u);
+    t.redrawAll();
+    t.redraw_forward(0);
+    EXPECT_EQ(t.first, 0);
+    EXPECT_GT(t.last, 0);
+    std::string marker = "--- " + std::to_string(t.lines.dropped()) + " earlier lines dropped: the log is not a file ---";
+    // The text stays valid while the length of the same line is asked for,
+    // whichever of the two the drawing asks first.
+    const char *text = t.lines.c_str(0);
+    size_t length = t.lines.length(0);
+    EXPECT_EQ(std::string(text, length), marker);
+    EXPECT_EQ(std::string(t.lines.c_str(1)), "line " + std::to_string(t.lines.dropped()));
+}
+
 TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
     LineStore store;
     std::vector<std::string> expected;
