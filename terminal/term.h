@@ -183,6 +183,7 @@ private:
     void clear();
     void start_shell();
     void output_line_end();
+    bool line_full() const;
     void log_line(const char *text, size_t n);
     int tab_width();
     int pixelSetting(const char *key);
@@ -230,6 +231,7 @@ private:
     EventHandler screen_owner; // current when the terminal was built
     void page_later();
     uint64_t line_rewrites;  // counts changes of the unfinished line other than appends
+    size_t line_cap;         // the unfinished line is ended when it grows this long (0: never)
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
     // The height of a row and the font it was measured for.

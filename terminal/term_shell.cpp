@@ -41,6 +41,7 @@ void Term::clear() {
     poll_max_bytes = POLL_MAX_BYTES;
     poll_max_ms = POLL_MAX_MS;
     line_rewrites = 0;
+    line_cap = 0;
     wraps.clear();
     row_h = -1;
     row_h_font = nullptr;
@@ -50,7 +51,8 @@ Term::Term(Detached) {
     clear();
     readConfig();
     font_size = intSetting("FontSize");
-    lines.set_limit(buffer_limit());
+    line_cap = buffer_limit();
+    lines.set_limit(line_cap);
 }
 
 Term::Term() {
@@ -71,7 +73,8 @@ Term::Term() {
     SetOrientation(orientations[orient_index]);
 
     font_size = intSetting("FontSize");
-    lines.set_limit(buffer_limit());
+    line_cap = buffer_limit();
+    lines.set_limit(line_cap);
 
     open_log();
 

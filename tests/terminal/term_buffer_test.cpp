@@ -94,6 +94,45 @@ TEST_F(TermBufferTest, CompletedLinesGoToTheLog) {
     EXPECT_EQ(folder().read("vantrel.log"), std::string("first\nsec\0ond\n\n", 15));
 }
 
+TEST_F(TermBufferTest, OutputThatNeverEndsItsLineIsEndedAtTheBound) {
+    folder().write("vantrel.ini", "BufferKB: 64\n");
+    const size_t BOUND = 64 << 10;
+    {
+        Term t(Term::detached);
+        t.lines.set_limit(0); // every completed line stays, to be compared
+        t.logfile = fopen("vantrel.log", "w");
+        ASSERT_NE(t.logfile, nullptr);
+        std::string all;
+        for (int i = 0; i < 400; i++) {
+            std::string chunk(1000, static_cast<char>('a' + i % 26));
+            all += chunk;
+            if (i % 2)
+                t.output(chunk.data(), chunk.size());
+            else
+                for (char c : chunk)
+                    t.output(static_cast<unsigned char>(c));
+            ASSERT_LE(t.line.size(), BOUND + 1000) << i;
+        }
+        ASSERT_GE(t.lines.size(), 5u);
+        std::string kept, logged;
+        for (size_t i = 0; i < t.lines.size(); i++) {
+            kept.append(t.lines.c_str(i), t.lines.length(i));
+            logged.append(t.lines.c_str(i), t.lines.length(i)).push_back('\n');
+        }
+        EXPECT_EQ(kept + t.line, all) << "bytes were lost or added";
+        fflush(t.logfile);
+        EXPECT_EQ(folder().read("vantrel.log"), logged);
+    }
+    // A line exactly as long as the bound, then its line feed: one line.
+    Term t(Term::detached);
+    std::string full(BOUND, 'f');
+    t.output(full.data(), full.size());
+    t.output('\n');
+    ASSERT_EQ(t.lines.size(), 1u);
+    EXPECT_EQ(t.lines.length(0), BOUND);
+    EXPECT_TRUE(t.line.empty());
+}
+
 TEST_F(TermBufferTest, LineThatCountsDroppedLinesIsDrawnLikeAnyOther) {
     folder().write("vantrel.ini", "BufferKB: 64\n");
     Term t(Term::detached); // no log: lines past the bound are dropped
