@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick bash coreutils
   clang libclang-rt-14-dev clang-format
   python3 # the window tests press the close button through Xlib with ctypes
+  procps # pgrep: the menu's window test finds the shell and its command
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lorvex.h"
+#include "term_history.h"
 #include "term_lines.h"
 
 // The application's globals (vantrel.cpp).
@@ -113,6 +114,8 @@ public:
     void start_ticks();
     // The timer of the rhythm fired.
     void tick();
+    // Whether a tick now would draw a page (output came since the last one).
+    bool page_due() const { return fresh || !shown; }
     // Pages drawn while more input waits leave their panel update to the
     // last one; show_owed makes the update that was left.
     bool hold_updates;
@@ -148,6 +151,12 @@ public:
     // The same for the rows from offset start on, appended to starts.
     void wrap_from(const char *t, size_t length, size_t start, std::vector<size_t> &starts);
 
+    // The recent commands ("HistoryFile", "HistorySize"), read at first use;
+    // remember() puts a command sent from the keyboard in front and logs a
+    // history that could not be written.
+    History &recent();
+    void remember(const char *command);
+
     // Font size and rotation.
     void increaseFont();
     void decreaseFont();
@@ -174,6 +183,8 @@ public:
 
     // Settings by key.
     std::map<std::string, std::string> config;
+
+    History history;
 
     // Layout computed by redrawAll.
     int area_w, area_h, area_x, area_y;

@@ -37,6 +37,8 @@ const struct {
     {"Tab", "8"},                      // tab width in characters
     {"Orientation", "1"},              // orientation code at start
     {"BufferKB", BUFFER_KB_DEFAULT},   // output text kept in memory, KB
+    {"HistoryFile", "./vantrel.history"}, // the recent commands, kept across starts
+    {"HistorySize", "20"},             // how many of them
 };
 
 const std::string EMPTY;

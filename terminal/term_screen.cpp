@@ -13,8 +13,11 @@ namespace {
 const size_t LONG_LINE = 4096;
 const size_t WRAP_CACHE_LINES = 4;
 
-const char *const HELP_TEXTS[5] = {
+// The help line's texts, from left to right; the last names the menu key.
+const int HELP_ITEMS = 6;
+const char *const HELP_TEXTS[HELP_ITEMS] = {
     ": Command", "Del: Rotate", ": Page up/down", "<>: Line up/down", "+/-: Incr./Decr. font",
+    "@Term_help_menu",
 };
 // Room of one help-line sign and of the gap between two help items.
 const int HELP_SIGN_W = 12, HELP_GAP = 15;
@@ -350,27 +353,40 @@ void Term::redrawAll() {
         }
         if (help_font) {
             SetFont(help_font, 0);
-            int w[5];
-            for (int i = 0; i < 5; i++)
-                w[i] = StringWidth(HELP_TEXTS[i]);
-            int th = TextRectHeight(w[0], HELP_TEXTS[0], 0);
+            const char *texts[HELP_ITEMS];
+            int w[HELP_ITEMS], room[HELP_ITEMS];
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                texts[i] = GetLangText(HELP_TEXTS[i]);
+                w[i] = StringWidth(texts[i]);
+                // The OK-key sign before the first text, the arrows before the third.
+                room[i] = w[i] + (i == 0 || i == 2 ? HELP_SIGN_W : 0);
+            }
+            int th = TextRectHeight(w[0], texts[0], 0);
+            // The items fill a row after the other; a screen too narrow for
+            // all of them (portrait) gets a second row rather than losing one.
+            int row_of[HELP_ITEMS], row_w[HELP_ITEMS] = {}, rows = 1;
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                if (row_w[rows - 1] > 0 && row_w[rows - 1] + HELP_GAP + room[i] > area_w)
+                    rows++;
+                row_w[rows - 1] += (row_w[rows - 1] > 0 ? HELP_GAP : 0) + room[i];
+                row_of[i] = rows - 1;
+            }
             int bottom = area_y + area_h;
-            FillArea(area_x, bottom - th, area_w, th, 0xaaaaaa);
-            int p = area_x + (area_w - (w[0] + w[1] + w[2] + w[3] + w[4] + 2 * HELP_SIGN_W + 4 * HELP_GAP)) / 2;
-            DrawSymbol(p, bottom - 16, 5);
-            p += HELP_SIGN_W;
-            DrawString(p, bottom - th, HELP_TEXTS[0]);
-            p += w[0] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[1]);
-            p += w[1] + HELP_GAP;
-            DrawSymbol(p, bottom - 16, 8);
-            p += HELP_SIGN_W;
-            DrawString(p, bottom - th, HELP_TEXTS[2]);
-            p += w[2] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[3]);
-            p += w[3] + HELP_GAP;
-            DrawString(p, bottom - th, HELP_TEXTS[4]);
-            area_h -= th;
+            FillArea(area_x, bottom - rows * th, area_w, rows * th, 0xaaaaaa);
+            int p = 0;
+            for (int i = 0; i < HELP_ITEMS; i++) {
+                int r = row_of[i];
+                int row_bottom = bottom - (rows - 1 - r) * th;
+                if (i == 0 || row_of[i - 1] != r)
+                    p = area_x + (area_w - row_w[r]) / 2;
+                if (i == 0 || i == 2) {
+                    DrawSymbol(p, row_bottom - 16, i == 0 ? 5 : 8);
+                    p += HELP_SIGN_W;
+                }
+                DrawString(p, row_bottom - th, texts[i]);
+                p += w[i] + HELP_GAP;
+            }
+            area_h -= rows * th;
         }
     }
 

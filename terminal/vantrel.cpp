@@ -7,6 +7,7 @@
 
 #include "lorvex.h"
 #include "term.h"
+#include "term_menu.h"
 
 Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
@@ -18,8 +19,17 @@ volatile sig_atomic_t shell_reaped = 0;
 // timer only paces the pages: it shows what came once it pauses, and then at
 // most once per "CheckInterval", read again at every tick.
 void timer_handler(void) {
-    if (term)
-        term->tick();
+    if (!term)
+        return;
+    // While the terminal's menu covers the screen the page waits: output
+    // goes on into the buffer and is shown once the menu has gone.
+    if (term_screen_covered()) {
+        if (term->page_due())
+            term_menu_owe_page();
+        SetWeakTimer(timer_name, timer_handler, term->checkInterval());
+        return;
+    }
+    term->tick();
 }
 
 void shell_output_ready(int, int) {
@@ -49,8 +59,16 @@ void keyboard_entry(char *text) {
     term->kb_top = 0;
     // The command's echo goes into the buffer first, so that one page shows
     // the screen without the keyboard and the command together.
-    if (text && text[0])
+    if (text && text[0]) {
         term->command(text);
+        term->remember(text);
+    }
+    term->redrawAll();
+}
+
+void open_command_keyboard(void) {
+    OpenKeyboard(term->prompt(), kbuffer, sizeof kbuffer, 0, keyboard_entry);
+    term->kb_top = lx_msgtop();
     term->redrawAll();
 }
 
@@ -76,16 +94,19 @@ void catch_sig(int sig) {
     kill(getpid(), sig);
 }
 
-// What each reader key does on the terminal's screen.
-static void key_command(int key) {
+// What each reader key does on the terminal's screen; true for a key whose
+// default action of the runtime must not run as well.
+static bool key_command(int key) {
     switch (key) {
+    case KC_MENU:
+        // The terminal's menu in place of the device's, which is its last entry.
+        open_term_menu();
+        return true;
     case KC_DEL:
         term->rotate();
         break;
     case KC_OK:
-        OpenKeyboard(term->prompt(), kbuffer, KBUFFER_SIZE, 0, keyboard_entry);
-        term->kb_top = lx_msgtop();
-        term->redrawAll();
+        open_command_keyboard();
         break;
     case KC_UP:
         term->redraw_backward(term->first - 1);
@@ -111,13 +132,16 @@ static void key_command(int key) {
     default:
         break;
     }
+    return false;
 }
 
 int main_handler(int type, int par1, int par2) {
     static int prevEvent = 0;
+    int handled = 0;
     (void)par2;
     switch (type) {
     case EVT_INIT:
+        term_menu_reset();
         shell_reaped = 0;
         term = new Term();
         if (!term || !term->ok)
@@ -140,7 +164,7 @@ int main_handler(int type, int par1, int par2) {
             // Keys queued behind this one draw their pages without the slow
             // panel update; the last of them makes it.
             term->hold_updates = EventsWaiting() != 0;
-            key_command(par1);
+            handled = key_command(par1) ? 1 : 0;
             term->hold_updates = false;
         }
         break;
@@ -154,5 +178,5 @@ int main_handler(int type, int par1, int par2) {
             term->show_owed();
     }
     prevEvent = type;
-    return 0;
+    return handled;
 }

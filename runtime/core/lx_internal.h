@@ -455,6 +455,18 @@ typedef FILE *(*LxOpenProc)(const char *host_path, const char *mode);
 void lx_files_set_open_proc(LxOpenProc proc);
 
 /* ======================================================================
+ * Books: file types, link files, the last-open list (internal)
+ * ====================================================================== */
+
+// The target of a link file (a name ending in ".flk" whose content, trailing
+// blanks, CR and LF removed, is a path): 1 with the target in out, 0 when the
+// path is no link (other name, unreadable, empty, or 1024 bytes or more).
+int lx_link_target(const char *path, char *out, size_t size);
+// File-local state of the book files, reset by lx_reset_runtime.
+void lx_filetypes_reset(void);
+void lx_lastopen_reset(void);
+
+/* ======================================================================
  * On-screen keyboard (internal)
  * ====================================================================== */
 

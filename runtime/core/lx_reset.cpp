@@ -19,6 +19,8 @@ extern "C" void lx_reset_runtime(void) {
     lx_timeedit_reset();
     lx_configedit_reset();
     lx_player_reset();
+    lx_filetypes_reset();
+    lx_lastopen_reset();
     lx_touch_reset();
     lx_text_reset(); // after the modules that close fonts they hold
 }

@@ -914,9 +914,52 @@ int recurse_action(const char *path, RecurseProc proc, void *data, int before, i
  * Books and media
  * ====================================================================== */
 
+// One file type of the "extensions.cfg" files. The table and its strings
+// belong to the runtime.
+typedef struct FileTypeEntry {
+    char *extension; // without the dot, letter case ignored; "" for folder and album
+    char *name;      // display name, may be an "@" key ("@Folder")
+    int type;        // 1: books that enter the last-open list; 255: folders and albums
+    char *program;   // the reader program, a file name in the device's bin folders
+    Bitmap *icon;    // the type's icon (the runtime's; never freed by callers)
+} FileTypeEntry;
+
+// Builds the table of file types anew (two built-in entries, folder and
+// album, then the device's and the user's "extensions.cfg") and returns it,
+// ended by an entry whose extension is null. Entries of an earlier table
+// are freed: pointers into it are valid only until the next call.
+FileTypeEntry *GetSupportedFileTypes(void);
+// The entry for a path (through link files and zip archives), or null when
+// the path does not exist or no type matches it.
+FileTypeEntry *FileType(const char *path);
+// The path of a book's state file for a letter ("a".."z", or a digit given
+// as 0..9) under "/mnt/ext1/system/state"; a new string the caller frees.
+char *CheckAssociatedFile(const char *path, int letter);
+// The same, with the state file's folders created.
+char *GetAssociatedFile(const char *path, int letter);
+// Marks a book as read (read 1) or as not read (0: started if it was
+// ever opened).
+void SetReadMarker(const char *path, int read);
+
+// Replaces the program by the reader that the book's file type names, with
+// the book's path and extra (or none) as arguments; flags > 0 adds a book of
+// type 1 to the last-open list, flags < 0 keeps the error messages quiet.
+// Returns only when the book cannot be opened; ends the process with
+// status 1 when no reader program starts. Only the standard streams stay
+// open in the reader, which gets this program's device root in
+// LORVEX_DEVICE_ROOT.
+void OpenBook(const char *path, const char *extra, int flags);
+// The last opened books, most recent first (at most 10, null-terminated);
+// the array and its strings belong to the runtime.
+char **GetLastOpen(void);
+// Puts path first in the last-open list (moving it when listed, dropping the
+// tenth otherwise) and rewrites the list's file.
+void AddLastOpen(const char *path);
 // Opens the list of the books opened last (the default action of a short
 // press of KC_POWER).
 void OpenLastBooks(void);
+// Reports the book a reader program shows: its path goes to "/tmp/.current".
+void BookReady(const char *path);
 
 /* ======================================================================
  * Touch panel

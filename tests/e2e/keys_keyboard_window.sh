@@ -56,8 +56,8 @@ shot() { import -window "$win" "$work/now.png" 2>/dev/null; }
 dark_pixels() { # black pixels in the upper half, where the shell's output is
   convert "$1" -crop 600x380+0+0 +repage -depth 8 txt:- | grep -ci '#000000'
 }
-grey_share() { # percent of the lower third in the touch grid's #AAAAAA
-  convert "$1" -crop 600x260+0+520 +repage -depth 8 "$work/low.txt"
+grey_share() { # percent of the lower third (above the help line) in the touch grid's #AAAAAA
+  convert "$1" -crop 600x240+0+520 +repage -depth 8 "$work/low.txt"
   local total grey
   total=$(grep -c '#' "$work/low.txt")
   grey=$(grep -ci '#AAAAAA' "$work/low.txt")

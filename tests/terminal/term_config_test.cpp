@@ -17,6 +17,7 @@ TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
         {"ScrollW", "10"},          {"ScrollOutC", "0xaaaaaa"},  {"ScrollBC", "0x000000"},
         {"ScrollInC", "0x555555"},  {"Shell", "/bin/bash"},      {"LogFile", "./vantrel.log"},
         {"Tab", "8"},               {"Orientation", "1"},        {"BufferKB", "65536"},
+        {"HistoryFile", "./vantrel.history"}, {"HistorySize", "20"},
     };
     EXPECT_EQ(t.config.size(), sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)

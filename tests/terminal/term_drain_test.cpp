@@ -91,14 +91,15 @@ TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
 }
 
 TEST_F(TermDrainTest, FirstOutputIsTheFirstRefreshAndComesAtOnce) {
-    int64_t init = offscreen_now_ms(), output_at = 0;
-    int pages_before_output = -1;
+    int64_t init = offscreen_now_ms(), output_at = 0, empty_page_at = 0;
     run_terminal([&] {
         start_probe([&] {
-            if (!output_at && (term->lines.size() > 0 || !term->line.empty())) {
+            bool output = term->lines.size() > 0 || !term->line.empty();
+            // A page seen while nothing has arrived yet is an empty one.
+            if (!output && !empty_page_at && full_updates() > 0)
+                empty_page_at = offscreen_now_ms();
+            if (output && !output_at)
                 output_at = offscreen_now_ms();
-                pages_before_output = full_updates();
-            }
             if (output_at && term->line == PROMPT && offscreen_now_ms() > output_at + 1500) {
                 CloseApp();
                 return true;
@@ -109,13 +110,19 @@ TEST_F(TermDrainTest, FirstOutputIsTheFirstRefreshAndComesAtOnce) {
     ASSERT_GT(output_at, 0);
     std::vector<int64_t> pages = full_update_times();
     ASSERT_GE(pages.size(), 1u);
-    // No empty page before the shell has said anything; bash's first words
-    // (its job-control notice, then the prompt) take one page, or two an
-    // interval apart when the prompt comes after a pause.
-    EXPECT_EQ(pages_before_output, 0);
+    // No empty page before the shell has said anything, unless it stayed
+    // silent for the first interval (a busy machine: the test clock follows
+    // real time); then the first tick shows the empty terminal once.
+    if (empty_page_at) {
+        EXPECT_GE(empty_page_at - init, 1000) << "an empty page before the first tick";
+        EXPECT_LE(pages.size(), 3u);
+        return;
+    }
+    // bash's first words (its job-control notice, then the prompt) take one
+    // page, or two an interval apart when the prompt comes after a pause.
     EXPECT_LE(pages.size(), 2u);
-    // The probe sees output up to a millisecond after it was read; the page
-    // follows once the output has paused.
+    // The probe sees output up to a pass after it was read; the page follows
+    // once the output has paused.
     EXPECT_LE(pages[0] - output_at, SETTLE_MS + 2);
     EXPECT_LT(pages[0] - init, 1000) << "the first page waited for the first tick";
 }

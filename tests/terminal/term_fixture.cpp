@@ -1,6 +1,8 @@
 // term_fixture.cpp: the terminal tests' working folder and shell helpers.
 #include "term_fixture.h"
 
+#include "term_menu.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -54,6 +56,12 @@ std::string WorkFolder::read(const std::string &name) const {
 void TermTest::SetUp() {
     folder_ = new WorkFolder();
     lxtest::ScreenTest::SetUp();
+    // The shipped English texts, as the emulated reader has them.
+    std::ifstream en(std::string(VANTREL_SOURCE_DIR) + "/data/device/ebrmain/language/en.txt", std::ios::binary);
+    std::stringstream texts;
+    texts << en.rdbuf();
+    root().write("/ebrmain/language/en.txt", texts.str());
+    LoadLanguage("en");
 }
 
 void TermTest::TearDown() {
@@ -61,6 +69,7 @@ void TermTest::TearDown() {
         delete term;
         term = nullptr;
     }
+    term_menu_reset();
     kbuffer[0] = 0; // the keyboard's buffer keeps the last command otherwise
     for (int sig = 1; sig <= 15; sig++)
         signal(sig, SIG_DFL);

@@ -80,7 +80,7 @@ TEST_F(TermProgramTest, FirstScreenHasFrameHelpLineScrollBarAndPrompt) {
     EXPECT_EQ(ink(term->area_x + StringWidth(PROMPT) + 2, term->area_h - h, 200, h), 0);
 
     int updates = full_updates();
-    key(KC_MENU); // a key the terminal ignores
+    key(KC_MUSIC); // a key the terminal ignores
     main_handler(EVT_SHOW, 0, 0);
     EXPECT_EQ(full_updates(), updates + 1);
 }

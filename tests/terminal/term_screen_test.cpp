@@ -58,7 +58,8 @@ TEST_F(TermScreenTest, FrameHelpLineAndScrollBar) {
 
     EXPECT_EQ(t.area_x, 2);
     EXPECT_EQ(t.area_y, 2);
-    EXPECT_EQ(t.area_h, 796 - th);
+    // Portrait is too narrow for the whole help line: it takes two rows.
+    EXPECT_EQ(t.area_h, 796 - 2 * th);
     EXPECT_EQ(t.area_w, 586);
     EXPECT_EQ(t.scroll_x, 589);
     EXPECT_EQ(t.scroll_w, 10);
@@ -76,11 +77,18 @@ TEST_F(TermScreenTest, FrameHelpLineAndScrollBar) {
         for (int x : {589, 598})
             EXPECT_EQ(fb(x, y), THUMB) << x << "," << y;
     EXPECT_EQ(fb(587, 400), 255);
-    // The help line: a grey band with the signs and texts in black.
-    int band = 798 - th;
+    // The help line: a grey band with the signs and texts in black, the
+    // menu key's text ending the second row.
+    int band = 798 - 2 * th;
     EXPECT_EQ(fb(2, band), BORDER);
-    EXPECT_EQ(fb(597, band + th - 1), BORDER);
+    EXPECT_EQ(fb(597, band + 2 * th - 1), BORDER);
     EXPECT_GT(ink(2, band, 596, th), 200);
+    EXPECT_GT(ink(2, band + th, 596, th), 200);
+    // The second row holds the menu key's text alone, centred.
+    int menu_w = StringWidth(GetLangText("@Term_help_menu"));
+    int menu_x = 2 + (596 - menu_w) / 2;
+    EXPECT_GT(ink(menu_x, band + th, menu_w, th), 50);
+    EXPECT_EQ(ink(2, band + th, menu_x - 2, th) + ink(menu_x + menu_w, band + th, 598 - menu_x - menu_w, th), 0);
     EXPECT_EQ(ink(2, band - 3, 586, 3), 0);
     EXPECT_EQ(offscreen_update_count(), 1);
     EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_FULL);

@@ -1,0 +1,182 @@
+// term_history.cpp: the recent commands and their file: read once with every
+// line bounded, written whole to a temporary file beside it and then renamed
+// over it, so that a failed write or a power cut leaves the old list whole.
+#include "term_history.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <libgen.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// What load() reads at most: far more than MAX_KEPT commands take, so that
+// a file that is not a history (a log, a disk image) costs little.
+const size_t READ_LIMIT = 1 << 20;
+
+bool blank(const std::string &s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Makes the rename itself reach the disk.
+void sync_folder(const std::string &path) {
+    std::string copy = path;
+    int fd = open(dirname(&copy[0]), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+bool write_all(int fd, const std::string &data) {
+    const char *p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string History::cut(const std::string &text, size_t n) {
+    if (text.size() <= n)
+        return text;
+    // Back to the first byte of the character that would be split.
+    size_t end = n;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        end--;
+    return text.substr(0, end);
+}
+
+void History::configure(const std::string &path, int kept, size_t longest) {
+    configured_ = true;
+    path_ = path;
+    kept_ = kept < 0 ? 0 : kept > MAX_KEPT ? MAX_KEPT : kept;
+    longest_ = longest;
+    loaded_ = false;
+    entries_.clear();
+    error_.clear();
+}
+
+bool History::keep(const std::string &line) {
+    std::string command = cut(line, longest_);
+    if (command.empty() || blank(command))
+        return true;
+    if (std::find(entries_.begin(), entries_.end(), command) == entries_.end())
+        entries_.push_back(command);
+    return static_cast<int>(entries_.size()) < kept_;
+}
+
+void History::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    entries_.clear();
+    if (kept_ == 0 || path_.empty())
+        return;
+    // Only a plain file is read, and opening never waits (a named pipe
+    // without a writer would hold the terminal at its start).
+    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    std::string line;
+    bool cut_short = false; // the current line is past its bound: skip its rest
+    char buffer[4096];
+    size_t total = 0;
+    bool more = true;
+    while (more && total < READ_LIMIT) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += static_cast<size_t>(n);
+        for (ssize_t i = 0; i < n && more; i++) {
+            char c = buffer[i];
+            if (c == '\n') {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                more = keep(line);
+                line.clear();
+                cut_short = false;
+            } else if (!cut_short) {
+                line.push_back(c);
+                // One byte past the bound tells cut() where a character ends.
+                if (line.size() > longest_ + 4)
+                    cut_short = true;
+            }
+        }
+    }
+    if (more && !line.empty())
+        keep(line);
+    close(fd);
+}
+
+bool History::add(const std::string &text) {
+    load();
+    std::string command = cut(text, longest_);
+    if (kept_ == 0 || command.empty() || blank(command))
+        return true;
+    auto old = std::find(entries_.begin(), entries_.end(), command);
+    if (old != entries_.end())
+        entries_.erase(old);
+    entries_.insert(entries_.begin(), command);
+    if (static_cast<int>(entries_.size()) > kept_)
+        entries_.resize(static_cast<size_t>(kept_));
+    return save();
+}
+
+bool History::save() {
+    error_.clear();
+    std::string data;
+    for (const std::string &e : entries_)
+        data += e + "\n";
+    // A name no one can have made ready beforehand, even in a shared folder;
+    // commands may hold what only their owner should read, so a new file is
+    // the owner's alone and one that is there already keeps its permissions.
+    std::string tmp = path_ + ".XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0) {
+        error_ = strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        fchmod(fd, st.st_mode & 07777);
+    bool ok = write_all(fd, data) && fsync(fd) == 0;
+    int why = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && rename(tmp.c_str(), path_.c_str()) == 0) {
+        sync_folder(path_);
+        return true;
+    }
+    if (ok)
+        why = errno;
+    error_ = strerror(why ? why : EIO);
+    unlink(tmp.c_str());
+    return false;
+}

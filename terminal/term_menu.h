@@ -1,0 +1,50 @@
+// term_menu.h: the terminal's own menu on the menu key, and the signals it
+// sends to the command the shell runs.
+#ifndef VANTREL_TERM_MENU_H
+#define VANTREL_TERM_MENU_H
+
+// The values of the menu's entries, given to its handler; a recent command
+// is TM_RECENT_FIRST plus its place in the history.
+enum TermMenuValue {
+    TM_INTERRUPT = 1,
+    TM_KILL,
+    TM_RECENT,
+    TM_FIRST_PAGE,
+    TM_LAST_PAGE,
+    TM_LARGER_FONT,
+    TM_SMALLER_FONT,
+    TM_ROTATE,
+    TM_QUIT,
+    TM_MAIN_MENU,
+    TM_RECENT_FIRST = 100,
+};
+
+// Forgets the menu's state, for a terminal that starts again.
+void term_menu_reset(void);
+// Opens the menu over the terminal's screen.
+void open_term_menu(void);
+// What the menu's handler does with a value (-1: the menu was left).
+void term_menu_chosen(int value);
+// The kill question's answer: button 1 ends the command.
+void term_kill_answer(int button);
+// True while the menu or its question covers the screen: pages of new output
+// wait until they have gone, and term_menu_page_owed() then tells.
+bool term_screen_covered(void);
+// Output came while the screen was covered: a page is owed (and the owing
+// is cleared by asking).
+bool term_menu_page_owed(void);
+void term_menu_owe_page(void);
+
+// Opens the on-screen keyboard for a command, starting with the text in
+// kbuffer (vantrel.cpp).
+void open_command_keyboard(void);
+
+// 1 when the shell runs a command in a process of its own, 0 when it waits
+// for one, -1 when that cannot be told.
+int command_running(void);
+// SIGINT to the shell's process group; false when it could not be sent.
+bool interrupt_command(void);
+// SIGKILL to every process below the shell (the shell stays); how many.
+int kill_command(void);
+
+#endif

@@ -1,0 +1,318 @@
+// term_menu_test.cpp: the terminal's menu with the real runtime and a real
+// bash: interrupting and ending a command, recalling a recent command, the
+// history file across starts and when it is damaged, output held back
+// while the menu covers the screen, and the other entries.
+#include "term_fixture.h"
+
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "term_menu.h"
+
+using termtest::PROMPT;
+using termtest::TermTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TermMenuTest : public TermTest {
+protected:
+    void start() {
+        main_handler(EVT_INIT, 0, 0);
+        ASSERT_NE(term, nullptr);
+        ASSERT_TRUE(term->ok);
+        ASSERT_TRUE(wait_prompt());
+    }
+    bool wait_prompt() {
+        return poll_until(*term, [] { return term->line == PROMPT; });
+    }
+    // A key to whatever handler is current: the menu, its question, the
+    // keyboard, or the terminal.
+    void send(int k) {
+        EventHandler h = GetEventHandler();
+        ASSERT_NE(h, nullptr);
+        h(EVT_KEYPRESS, k, 0);
+    }
+    void menu_key() {
+        EXPECT_EQ(main_handler(EVT_KEYPRESS, KC_MENU, 0), 1); // no default action as well
+        EXPECT_TRUE(term_screen_covered());
+    }
+    // Waits (real time) until the shell runs a process below it, or not.
+    bool wait_running(int want, int timeout_ms = 5000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (command_running() != want) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // After a signal: the prompt's bytes arrive within one "CheckInterval"
+    // of real time, and the next tick shows them.
+    void expect_prompt_within_a_tick() {
+        ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen(PROMPT)), term->checkInterval()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int updates = full_updates();
+        timer_handler();
+        EXPECT_EQ(term->line, PROMPT);
+        EXPECT_EQ(full_updates(), updates + 1);
+    }
+    void expect_shell_alive() {
+        EXPECT_EQ(kill(comm_pid, 0), 0);
+        EXPECT_EQ(lxstate.exit_request, 0);
+        size_t n = term->lines.size();
+        term->command("echo alive");
+        ASSERT_TRUE(
+            poll_until(*term, [&] { return term->lines.size() > n + 1 && term->line == PROMPT; }));
+        EXPECT_EQ(std::string(term->lines.c_str(n + 1)), "alive");
+    }
+    // The terminal ends and its shell with it (whose end then asks the loop
+    // to close), ready for start() again.
+    void stop() {
+        main_handler(EVT_EXIT, 0, 0);
+        ASSERT_EQ(term, nullptr);
+        ASSERT_TRUE(wait_exit_request());
+        lxstate.exit_request = 0;
+    }
+    void type(const char *command) {
+        strcpy(kbuffer, command);
+        keyboard_entry(kbuffer);
+    }
+};
+
+TEST_F(TermMenuTest, InterruptEndsTheCommandAndTheShellLivesOn) {
+    start();
+    term->command("sleep 100");
+    ASSERT_TRUE(wait_running(1));
+    menu_key();
+    // The menu is drawn over the middle of the screen.
+    EXPECT_GT(ink(ScreenWidth() / 2 - 100, ScreenHeight() / 2 - 60, 200, 120), 100);
+    send(KC_OK); // Interrupt, the first entry
+    EXPECT_FALSE(term_screen_covered());
+    expect_prompt_within_a_tick();
+    EXPECT_TRUE(wait_running(0));
+    expect_shell_alive();
+}
+
+TEST_F(TermMenuTest, KillEndsAProgramThatIgnoresTheInterruptAfterItsQuestion) {
+    start();
+    term->command("sh -c \"trap '' INT; sleep 100\"");
+    ASSERT_TRUE(wait_running(1));
+    menu_key();
+    send(KC_OK); // Interrupt: ignored
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(command_running(), 1);
+
+    // The question comes first; leaving it or answering with the button it
+    // starts on ends nothing.
+    for (int answer : {KC_BACK, KC_OK}) {
+        menu_key();
+        send(KC_DOWN); // Kill
+        send(KC_OK);
+        EXPECT_TRUE(term_screen_covered()) << "no question";
+        send(answer);
+        EXPECT_FALSE(term_screen_covered());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(command_running(), 1) << answer;
+    }
+
+    menu_key();
+    send(KC_DOWN);
+    send(KC_OK);
+    send(KC_LEFT); // the question's Kill button
+    send(KC_OK);
+    EXPECT_FALSE(term_screen_covered());
+    expect_prompt_within_a_tick();
+    EXPECT_TRUE(wait_running(0));
+    expect_shell_alive();
+}
+
+TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
+    start();
+    for (const char *word : {"older", "recalled"}) {
+        type((std::string("echo ") + word).c_str());
+        std::string shown = std::string("\n") + word + "\n";
+        ASSERT_TRUE(poll_until(*term, [&] {
+            return term->line == PROMPT && buffer_text(*term).find(shown) != std::string::npos;
+        }));
+    }
+    kbuffer[0] = 0;
+
+    menu_key();
+    send(KC_DOWN); // Recent commands (Kill is greyed while nothing runs)
+    send(KC_OK);   // opens the submenu, newest first
+    send(KC_OK);
+    EXPECT_STREQ(kbuffer, "echo recalled");
+    EXPECT_GT(term->kb_top, 0);
+    EXPECT_EQ(term->kb_top, lx_msgtop());
+    EXPECT_FALSE(term_screen_covered());
+
+    size_t n = term->lines.size();
+    send(KC_NEXT); // accepts the keyboard's text
+    EXPECT_EQ(term->kb_top, 0);
+    ASSERT_GT(term->lines.size(), n);
+    EXPECT_EQ(std::string(term->lines.c_str(n)), std::string(PROMPT) + "echo recalled");
+    ASSERT_TRUE(poll_until(*term, [&] { return term->lines.size() > n + 1; }));
+    EXPECT_EQ(std::string(term->lines.c_str(n + 1)), "recalled");
+    EXPECT_EQ(term->recent().entries(), (std::vector<std::string>{"echo recalled", "echo older"}));
+}
+
+TEST_F(TermMenuTest, HistorySurvivesARestartAtItsLimitWithoutRepeats) {
+    folder().write("vantrel.ini", "HistorySize: 3\n");
+    start();
+    for (const char *c : {"echo a", "echo b", "echo a", "echo c", "echo d", "echo c"})
+        type(c);
+    const std::vector<std::string> kept{"echo c", "echo d", "echo a"};
+    EXPECT_EQ(term->recent().entries(), kept);
+    EXPECT_EQ(folder().read("vantrel.history"), "echo c\necho d\necho a\n");
+
+    stop();
+    start();
+    EXPECT_EQ(term->recent().entries(), kept);
+    type("echo e");
+    EXPECT_EQ(folder().read("vantrel.history"), "echo e\necho c\necho d\n");
+    // Written through a temporary file that does not stay behind; a new
+    // history is for its owner's eyes only.
+    for (const auto &entry : fs::directory_iterator(folder().path()))
+        EXPECT_NE(entry.path().filename().string().rfind("vantrel.history.", 0), 0u) << entry.path();
+    struct stat st;
+    ASSERT_EQ(stat("vantrel.history", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TermMenuTest, HistoryFileAndSizeSettings) {
+    fs::create_directory(fs::path(folder().path()) / "keep");
+    folder().write("vantrel.ini", "HistoryFile: ./keep/commands\nHistorySize: 0\n");
+    start();
+    type("echo none");
+    EXPECT_TRUE(term->recent().entries().empty());
+    EXPECT_FALSE(fs::exists(fs::path(folder().path()) / "keep/commands"));
+    stop();
+
+    folder().write("vantrel.ini", "HistoryFile: ./keep/commands\nHistorySize: 500\n");
+    start();
+    for (int i = 0; i < History::MAX_KEPT + 10; i++)
+        term->remember(("echo " + std::to_string(i)).c_str());
+    EXPECT_EQ(term->recent().entries().size(), static_cast<size_t>(History::MAX_KEPT));
+    EXPECT_EQ(term->recent().entries()[0], "echo " + std::to_string(History::MAX_KEPT + 9));
+    EXPECT_EQ(folder().read("keep/commands").substr(0, 9), "echo 209\n");
+}
+
+TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
+    // 100 KB of a two-byte character: cut between characters.
+    std::string huge;
+    while (huge.size() < 100 * 1024)
+        huge += "é";
+    const std::string cut = History::cut(huge, sizeof kbuffer - 1);
+    const struct {
+        const char *what;
+        std::function<void(const std::string &)> make;
+        std::vector<std::string> expected;
+        bool writable;
+    } cases[] = {
+        {"missing", [](const std::string &) {}, {}, true},
+        {"empty", [this](const std::string &p) { folder().write(p, ""); }, {}, true},
+        {"a folder",
+         [this](const std::string &p) { fs::create_directory(fs::path(folder().path()) / p); },
+         {},
+         false},
+        {"a link to itself",
+         [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
+         {},
+         true},
+        {"a named pipe",
+         [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         {},
+         true},
+        {"a 100 KB line",
+         [&](const std::string &p) { folder().write(p, huge + "\nls\n"); },
+         {cut, "ls"},
+         true},
+        {"blank lines, repeats, CR-LF and no last line feed",
+         [this](const std::string &p) { folder().write(p, "\n  \npwd\r\nls\npwd\nls -l"); },
+         {"pwd", "ls", "ls -l"},
+         true},
+    };
+    ASSERT_LE(cut.size(), sizeof kbuffer - 1);
+    ASSERT_EQ(cut.size() % 2, 0u);
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "history" + std::to_string(n++);
+        c.make(name);
+        folder().write("vantrel.ini", "HistoryFile: ./" + name + "\n");
+        start();
+        EXPECT_EQ(term->recent().entries(), c.expected);
+        menu_key();
+        send(KC_BACK);
+        type("echo still here");
+        ASSERT_TRUE(poll_until(
+            *term, [] { return buffer_text(*term).find("\nstill here\n") != std::string::npos; }));
+        EXPECT_EQ(lxstate.exit_request, 0);
+        EXPECT_EQ(term->recent().entries()[0], "echo still here");
+        stop();
+        std::string log = folder().read("vantrel.log");
+        EXPECT_EQ(log.find("---ERROR: Can't write the command history") == std::string::npos,
+                  c.writable)
+            << log;
+    }
+}
+
+TEST_F(TermMenuTest, OutputWaitsWhileTheMenuCoversTheScreen) {
+    start();
+    menu_key();
+    auto panel = [] {
+        return std::vector<uint32_t>(offscreen_image(),
+                                     offscreen_image() +
+                                         offscreen_image_width() * offscreen_image_height());
+    };
+    const std::vector<uint32_t> covered = panel();
+    int updates = full_updates();
+    term->command("echo behind");
+    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("behind\n") + strlen(PROMPT))));
+    shell_output_ready(term->from_shell, 1); // the loop's watch reads the shell
+    timer_handler();                         // and the page's timer comes
+    timer_handler();
+    EXPECT_EQ(full_updates(), updates);
+    EXPECT_EQ(panel(), covered);
+    EXPECT_NE(buffer_text(*term).find("\nbehind\n"), std::string::npos);
+
+    send(KC_BACK); // leaving the menu shows the page that waited
+    EXPECT_EQ(full_updates(), updates + 1);
+    EXPECT_EQ(term->line, PROMPT);
+    EXPECT_EQ(term->tail_shown, 1);
+}
+
+TEST_F(TermMenuTest, PageFontRotationAndQuitEntries) {
+    start();
+    term->command("seq 1 200");
+    ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT && term->lines.size() > 200; }));
+    const long count = static_cast<long>(term->lines.size());
+
+    term_menu_chosen(TM_FIRST_PAGE);
+    EXPECT_EQ(term->first, 0);
+    EXPECT_EQ(term->tail_shown, 0);
+    term_menu_chosen(TM_LAST_PAGE);
+    EXPECT_EQ(term->last, count - 1);
+    EXPECT_EQ(term->tail_shown, 1);
+    term_menu_chosen(TM_LARGER_FONT);
+    EXPECT_EQ(term->font_size, 17);
+    term_menu_chosen(TM_SMALLER_FONT);
+    EXPECT_EQ(term->font_size, 16);
+    int orientation = GetOrientation();
+    term_menu_chosen(TM_ROTATE);
+    EXPECT_NE(GetOrientation(), orientation);
+    term_menu_chosen(-1);
+    EXPECT_EQ(lxstate.exit_request, 0);
+    term_menu_chosen(TM_QUIT);
+    EXPECT_EQ(lxstate.exit_request, 1);
+}
+
+} // namespace
