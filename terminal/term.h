@@ -123,6 +123,13 @@ public:
     bool update_owed() const { return owed; }
     // The panel shows a page with the newest output.
     bool page_is_current() const { return shown && !fresh && !owed; }
+    // Another handler than the one the terminal started under has the input
+    // (a menu, a message, the keyboard, the player, a list): the screen is
+    // its, so pages of new output wait until the terminal's handler is
+    // current again and are drawn at the next tick or "SHOW".
+    bool screen_covered() const { return GetEventHandler() != screen_owner; }
+    // "SHOW": the newest output, now or, while the screen is covered, later.
+    void show();
 
     // The output buffer.
     void output(unsigned char c);
@@ -187,6 +194,7 @@ private:
     void clear();
     void start_shell();
     void output_line_end();
+    bool line_full() const;
     void log_line(const char *text, size_t n);
     int tab_width();
     int pixelSetting(const char *key);
@@ -231,7 +239,10 @@ private:
     bool fresh;
     enum { TICK_NONE, TICK_SETTLE, TICK_INTERVAL } tick_state;
     bool owed;
+    EventHandler screen_owner; // current when the terminal was built
+    void page_later();
     uint64_t line_rewrites;  // counts changes of the unfinished line other than appends
+    size_t line_cap;         // the unfinished line is ended when it grows this long (0: never)
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
     // The height of a row and the font it was measured for.

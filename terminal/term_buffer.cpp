@@ -59,10 +59,19 @@ void Term::lines_moved() {
     forget_wrapping();
 }
 
+// Output that never ends its line (a binary file, cat of a device) would
+// hold ever more memory outside the bound: the line is ended at the bound,
+// in the buffer and the log, and goes on in the next one.
+bool Term::line_full() const {
+    return line_cap && line.size() >= line_cap;
+}
+
 void Term::output(unsigned char c) {
     switch (c) {
     case TAB: {
         int tab = tab_width();
+        if (line_full())
+            output_line_end();
         size_t n = static_cast<size_t>(tab) - line.size() % static_cast<size_t>(tab);
         line.append(n, ' ');
         break;
@@ -82,6 +91,8 @@ void Term::output(unsigned char c) {
         }
         break;
     default:
+        if (line_full())
+            output_line_end();
         line.push_back(static_cast<char>(c));
         break;
     }
@@ -127,6 +138,10 @@ void Term::output(const char *bytes, size_t n) {
         p = find_special(p, end);
         bool whole_line = p < end && *p == LF && line.empty();
         if (p > run && !whole_line) {
+            if (line_full()) {
+                flush_log();
+                output_line_end();
+            }
             line.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
         }
         if (p == end)

@@ -19,7 +19,7 @@ static void change_font(Term &t, int d) {
 // on it (only the unfinished one), the newest output is shown instead.
 void Term::redraw_from_first() {
     forget_wrapping();
-    if (first < static_cast<int>(lines.size()))
+    if (first < static_cast<long>(lines.size()))
         redraw_forward(first);
     else
         redraw();

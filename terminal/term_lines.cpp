@@ -38,6 +38,7 @@ void LineStore::clear() {
     cache_block_ = SIZE_MAX;
     cache_text_.clear();
     cache_starts_.clear();
+    note_.clear();
 }
 
 void LineStore::set_limit(size_t bytes) {
@@ -106,6 +107,9 @@ void LineStore::evict_front() {
         // The first drop puts the counting line in front, in place of one.
         removed_ += dropped_ ? lines : lines - 1;
         dropped_ += lines;
+        // Made here, not when asked for, so that its text stays where it is
+        // while its length is asked for too.
+        note_ = "--- " + std::to_string(dropped_) + " earlier lines dropped: the log is not a file ---";
     }
     refs_.erase(refs_.begin(), refs_.begin() + static_cast<long>(lines));
     text_bytes_ -= b.capacity;
@@ -166,10 +170,8 @@ const char *LineStore::c_str(size_t i) const {
         return read_back(i, &n);
     i -= static_cast<size_t>(base_);
     if (dropped_) {
-        if (i == 0) {
-            note_ = "--- " + std::to_string(dropped_) + " earlier lines dropped: the log is not a file ---";
+        if (i == 0)
             return note_.c_str();
-        }
         i--;
     }
     const Ref &r = refs_[i];
@@ -185,7 +187,7 @@ size_t LineStore::length(size_t i) const {
     i -= static_cast<size_t>(base_);
     if (dropped_) {
         if (i == 0)
-            return strlen(c_str(static_cast<size_t>(base_)));
+            return note_.size();
         i--;
     }
     const Ref &r = refs_[i];

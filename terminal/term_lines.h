@@ -15,8 +15,8 @@
 
 // An append-only list of byte strings indexed from 0. Each line is kept with
 // a terminating 0 byte right after its text, so that c_str() can be handed to
-// the drawing functions as it is. c_str() holds until the next call of
-// c_str(), length() or push_back().
+// the drawing functions as it is. c_str() holds until the next push_back(),
+// or the next c_str() or length() of another line.
 class LineStore {
 public:
     // A line's position in the log, for lines the log did not get.
@@ -97,7 +97,7 @@ private:
     mutable size_t cache_block_ = SIZE_MAX;
     mutable std::vector<char> cache_text_;
     mutable std::vector<uint32_t> cache_starts_;
-    mutable std::string note_;
+    std::string note_; // line 0 while lines are dropped
 };
 
 #endif

@@ -12,15 +12,10 @@
 
 namespace {
 
-// The menu's state: whether it (or its question) is over the screen, the
-// handler that was current when it opened, whether output is waiting to be
-// shown, and the recent commands' submenu while the menu is open (its
+// The menu's state: the recent commands' submenu while the menu is open (its
 // texts: the commands as they were typed, except that one which happens to
 // be a language key gets a leading blank, which no key has).
 struct MenuState {
-    bool open = false;
-    EventHandler owner = nullptr;
-    bool owed = false;
     std::vector<MenuItem> recent;
     std::vector<std::string> recent_texts;
 };
@@ -48,9 +43,11 @@ void recall(size_t index) {
     open_command_keyboard();
 }
 
+// Output that came while the menu was open (the ticks held its page) is
+// shown as soon as the menu has gone.
 void show_owed_page() {
-    if (term_menu_page_owed())
-        term->redraw();
+    if (term->page_due())
+        term->show();
 }
 
 } // namespace
@@ -71,23 +68,7 @@ void Term::remember(const char *command) {
 
 void term_menu_reset(void) { menu = MenuState(); }
 
-bool term_screen_covered(void) {
-    if (!menu.open)
-        return false;
-    if (GetEventHandler() != menu.owner)
-        return true;
-    // The menu or question has gone (a question cancelled calls nothing).
-    menu.open = false;
-    return false;
-}
-
-bool term_menu_page_owed(void) {
-    bool owed = menu.owed;
-    menu.owed = false;
-    return owed;
-}
-
-void term_menu_owe_page(void) { menu.owed = true; }
+bool term_screen_covered(void) { return term && term->screen_covered(); }
 
 void open_term_menu(void) {
     if (!term)
@@ -118,13 +99,10 @@ void open_term_menu(void) {
         {ITEM_END,       0,               nullptr,              nullptr},
     };
     // clang-format on
-    menu.owner = GetEventHandler();
     OpenMenu(items, 0, -1, -1, term_menu_chosen);
-    menu.open = GetEventHandler() != menu.owner;
 }
 
 void term_menu_chosen(int value) {
-    menu.open = false;
     if (!term)
         return;
     if (value >= TM_RECENT_FIRST) {
@@ -137,21 +115,17 @@ void term_menu_chosen(int value) {
             term->log("---ERROR: Can't interrupt the command: %s\n", strerror(errno));
         break;
     case TM_KILL:
-        menu.owner = GetEventHandler();
         Dialog(ICON_QUESTION | DIALOG_SECOND, "@Term_kill", "@Term_kill_question",
                "@Term_kill_button", "@Cancel", term_kill_answer);
-        menu.open = GetEventHandler() != menu.owner;
         return;
     case TM_FIRST_PAGE:
         // The first page is what was asked for, not the newest output.
-        term_menu_page_owed();
         if (term->lines.empty())
             term->redraw();
         else
             term->redraw_forward(0);
         return;
     case TM_LAST_PAGE:
-        term_menu_page_owed();
         term->redraw();
         return;
     case TM_LARGER_FONT: term->increaseFont(); break;
@@ -165,7 +139,6 @@ void term_menu_chosen(int value) {
 }
 
 void term_kill_answer(int button) {
-    menu.open = false;
     if (!term)
         return;
     if (button == 1)

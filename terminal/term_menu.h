@@ -27,13 +27,9 @@ void open_term_menu(void);
 void term_menu_chosen(int value);
 // The kill question's answer: button 1 ends the command.
 void term_kill_answer(int button);
-// True while the menu or its question covers the screen: pages of new output
-// wait until they have gone, and term_menu_page_owed() then tells.
+// True while the menu, its question or any other widget has the screen
+// (Term::screen_covered): pages of new output wait until it has gone.
 bool term_screen_covered(void);
-// Output came while the screen was covered: a page is owed (and the owing
-// is cleared by asking).
-bool term_menu_page_owed(void);
-void term_menu_owe_page(void);
 
 // Opens the on-screen keyboard for a command, starting with the text in
 // kbuffer (vantrel.cpp).

@@ -37,9 +37,11 @@ void Term::clear() {
     shown = fresh = false;
     tick_state = TICK_NONE;
     hold_updates = owed = false;
+    screen_owner = nullptr;
     poll_max_bytes = POLL_MAX_BYTES;
     poll_max_ms = POLL_MAX_MS;
     line_rewrites = 0;
+    line_cap = 0;
     wraps.clear();
     row_h = -1;
     row_h_font = nullptr;
@@ -49,11 +51,13 @@ Term::Term(Detached) {
     clear();
     readConfig();
     font_size = intSetting("FontSize");
-    lines.set_limit(buffer_limit());
+    line_cap = buffer_limit();
+    lines.set_limit(line_cap);
 }
 
 Term::Term() {
     clear();
+    screen_owner = GetEventHandler();
     readConfig();
 
     int v = intSetting("Orientation");
@@ -69,7 +73,8 @@ Term::Term() {
     SetOrientation(orientations[orient_index]);
 
     font_size = intSetting("FontSize");
-    lines.set_limit(buffer_limit());
+    line_cap = buffer_limit();
+    lines.set_limit(line_cap);
 
     open_log();
 
@@ -399,8 +404,29 @@ void Term::tick() {
     int count = 0;
     if (from_shell >= 0 && !output_ended && read_some(count))
         fresh = true;
-    if (fresh || !shown)
+    if (!fresh && shown)
+        return;
+    if (screen_covered())
+        page_later();
+    else
         redraw(); // starts the next interval
+}
+
+void Term::page_later() {
+    // What is on the screen is not the terminal's page: a page is due, and
+    // the ticks go on looking until the screen is the terminal's again.
+    fresh = true;
+    if (tick_state == TICK_NONE) {
+        tick_state = TICK_INTERVAL;
+        SetWeakTimer(timer_name, timer_handler, checkInterval());
+    }
+}
+
+void Term::show() {
+    if (screen_covered())
+        page_later();
+    else
+        redraw();
 }
 
 void Term::page_shown() {
@@ -415,6 +441,12 @@ void Term::show_owed() {
     if (!owed)
         return;
     owed = false;
+    // A widget opened over the page before its update: the page is drawn
+    // again once the widget has gone, not refreshed under it.
+    if (screen_covered()) {
+        page_later();
+        return;
+    }
     FullUpdate();
     page_shown();
 }

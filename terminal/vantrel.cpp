@@ -19,17 +19,8 @@ volatile sig_atomic_t shell_reaped = 0;
 // timer only paces the pages: it shows what came once it pauses, and then at
 // most once per "CheckInterval", read again at every tick.
 void timer_handler(void) {
-    if (!term)
-        return;
-    // While the terminal's menu covers the screen the page waits: output
-    // goes on into the buffer and is shown once the menu has gone.
-    if (term_screen_covered()) {
-        if (term->page_due())
-            term_menu_owe_page();
-        SetWeakTimer(timer_name, timer_handler, term->checkInterval());
-        return;
-    }
-    term->tick();
+    if (term)
+        term->tick();
 }
 
 void shell_output_ready(int, int) {
@@ -157,7 +148,7 @@ int main_handler(int type, int par1, int par2) {
         break;
     case EVT_SHOW:
         if (prevEvent != EVT_INIT && term)
-            term->redraw();
+            term->show();
         break;
     case EVT_KEYPRESS:
         if (term) {

@@ -4,6 +4,7 @@
 #include "term_fixture.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -93,6 +94,66 @@ TEST_F(TermBufferTest, CompletedLinesGoToTheLog) {
     EXPECT_EQ(folder().read("vantrel.log"), std::string("first\nsec\0ond\n\n", 15));
 }
 
+TEST_F(TermBufferTest, OutputThatNeverEndsItsLineIsEndedAtTheBound) {
+    folder().write("vantrel.ini", "BufferKB: 64\n");
+    const size_t BOUND = 64 << 10;
+    {
+        Term t(Term::detached);
+        t.lines.set_limit(0); // every completed line stays, to be compared
+        t.logfile = fopen("vantrel.log", "w");
+        ASSERT_NE(t.logfile, nullptr);
+        std::string all;
+        for (int i = 0; i < 400; i++) {
+            std::string chunk(1000, static_cast<char>('a' + i % 26));
+            all += chunk;
+            if (i % 2)
+                t.output(chunk.data(), chunk.size());
+            else
+                for (char c : chunk)
+                    t.output(static_cast<unsigned char>(c));
+            ASSERT_LE(t.line.size(), BOUND + 1000) << i;
+        }
+        ASSERT_GE(t.lines.size(), 5u);
+        std::string kept, logged;
+        for (size_t i = 0; i < t.lines.size(); i++) {
+            kept.append(t.lines.c_str(i), t.lines.length(i));
+            logged.append(t.lines.c_str(i), t.lines.length(i)).push_back('\n');
+        }
+        EXPECT_EQ(kept + t.line, all) << "bytes were lost or added";
+        fflush(t.logfile);
+        EXPECT_EQ(folder().read("vantrel.log"), logged);
+    }
+    // A line exactly as long as the bound, then its line feed: one line.
+    Term t(Term::detached);
+    std::string full(BOUND, 'f');
+    t.output(full.data(), full.size());
+    t.output('\n');
+    ASSERT_EQ(t.lines.size(), 1u);
+    EXPECT_EQ(t.lines.length(0), BOUND);
+    EXPECT_TRUE(t.line.empty());
+}
+
+TEST_F(TermBufferTest, LineThatCountsDroppedLinesIsDrawnLikeAnyOther) {
+    folder().write("vantrel.ini", "BufferKB: 64\n");
+    Term t(Term::detached); // no log: lines past the bound are dropped
+    for (int i = 0; i < 20000; i++) {
+        std::string s = "line " + std::to_string(i) + "\n";
+        t.output(s.data(), s.size());
+    }
+    ASSERT_GT(t.lines.dropped(), 0u);
+    t.redrawAll();
+    t.redraw_forward(0);
+    EXPECT_EQ(t.first, 0);
+    EXPECT_GT(t.last, 0);
+    std::string marker = "--- " + std::to_string(t.lines.dropped()) + " earlier lines dropped: the log is not a file ---";
+    // The text stays valid while the length of the same line is asked for,
+    // whichever of the two the drawing asks first.
+    const char *text = t.lines.c_str(0);
+    size_t length = t.lines.length(0);
+    EXPECT_EQ(std::string(text, length), marker);
+    EXPECT_EQ(std::string(t.lines.c_str(1)), "line " + std::to_string(t.lines.dropped()));
+}
+
 TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
     LineStore store;
     std::vector<std::string> expected;
@@ -119,6 +180,61 @@ TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
     EXPECT_LT(store.reserved_text_bytes(), text + (1u << 20));
     store.clear();
     EXPECT_EQ(store.size(), 0u);
+}
+
+TEST(LineStoreTest, PastTheBoundLinesAreReadBackFromTheLogOrNamedUnreadable) {
+    FILE *log = tmpfile();
+    ASSERT_NE(log, nullptr);
+    LineStore store;
+    store.set_limit(64 << 10); // blocks of 4 KB
+    store.set_backing(log);
+    std::vector<std::string> expected;
+    uint64_t at = 0;
+    for (int i = 0; i < 20000; i++) {
+        std::string s = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 37), 'x');
+        if (i % 5000 == 7)
+            s = std::string(10000, 'L'); // longer than a block
+        if (i % 1000 == 3)
+            s[1] = 0;
+        if (i % 3000 == 11) {
+            // A message between two lines: the next line starts elsewhere.
+            const char note[] = "---ERROR: something\n";
+            fwrite(note, 1, strlen(note), log);
+            at += strlen(note);
+        }
+        store.push_back(s.data(), s.size(), at);
+        fwrite(s.data(), 1, s.size(), log);
+        fputc('\n', log);
+        at += s.size() + 1;
+        expected.push_back(s);
+        ASSERT_LE(store.memory_bytes(), (64u << 10) + 10001u) << i;
+    }
+    ASSERT_EQ(store.size(), expected.size());
+    EXPECT_EQ(store.dropped(), 0u);
+    // Every line, from the log and from memory, in both directions.
+    for (size_t k = 0; k < 2 * expected.size(); k++) {
+        size_t i = k < expected.size() ? k : 2 * expected.size() - 1 - k;
+        ASSERT_EQ(std::string(store.c_str(i), store.length(i)), expected[i]) << i;
+        ASSERT_EQ(store.c_str(i)[expected[i].size()], 0) << i;
+    }
+
+    // The log cut short and partly overwritten under the store: the lines it
+    // no longer holds read as a note, the others as they were.
+    fflush(log);
+    ASSERT_EQ(ftruncate(fileno(log), 200000), 0);
+    ASSERT_EQ(pwrite(fileno(log), "\n\n\n", 3, 50), 3);
+    const std::string unreadable = "--- this line could not be read back from the log ---";
+    size_t unreadable_lines = 0;
+    for (size_t i = 0; i < expected.size(); i++) {
+        std::string got(store.c_str(i), store.length(i));
+        if (got != expected[i]) {
+            ASSERT_EQ(got, unreadable) << i;
+            unreadable_lines++;
+        }
+    }
+    EXPECT_GT(unreadable_lines, 0u);
+    EXPECT_EQ(std::string(store.c_str(expected.size() - 1)), expected.back());
+    fclose(log);
 }
 
 } // namespace

@@ -146,6 +146,63 @@ TEST_F(TermDrainTest, CommandIsOneRefreshAndItsOutputTheNextTick) {
     EXPECT_EQ(full_updates(), n + 2);
 }
 
+void no_answer(int) {}
+
+TEST_F(TermDrainTest, OutputUnderAWidgetWaitsUntilTheScreenIsTheTerminalsAgain) {
+    static const MenuItem items[] = {
+        {ITEM_ACTIVE, 1, "one", nullptr},
+        {ITEM_ACTIVE, 2, "two", nullptr},
+        {ITEM_END, 0, nullptr, nullptr},
+    };
+    const struct {
+        const char *name;
+        std::function<void()> open;
+    } widgets[] = {
+        {"player", [] { OpenPlayer(); }},
+        {"question", [] { Dialog(ICON_QUESTION, "Question", "Go on?", "Yes", "No", no_answer); }},
+        {"menu", [] { OpenMenu(items, 0, -1, -1, no_answer); }},
+        {"keyboard", [] { OpenKeyboard("title", kbuffer, KBUFFER_SIZE, 0, keyboard_entry); }},
+    };
+    start();
+    ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+    main_handler(EVT_SHOW, 0, 0);
+    ASSERT_TRUE(term->page_is_current());
+    const size_t screen_bytes = size_t(ScreenWidth()) * size_t(ScreenHeight());
+    for (const auto &w : widgets) {
+        std::string word = std::string("arrived_under_the_") + w.name;
+        kbuffer[0] = 0;
+        term->command(("echo " + word).c_str());
+        ASSERT_TRUE(wait_pipe(*term, static_cast<int>(word.size() + 1 + strlen(PROMPT))));
+        w.open();
+        ASSERT_NE(GetEventHandler(), nullptr) << w.name;
+        term->shell_readable();
+        std::vector<unsigned char> covered(screen_bytes);
+        for (int y = 0; y < ScreenHeight(); y++)
+            for (int x = 0; x < ScreenWidth(); x++)
+                covered[size_t(y) * size_t(ScreenWidth()) + size_t(x)] = static_cast<unsigned char>(fb(x, y));
+        int updates = offscreen_update_count();
+        // Neither the tick nor a "SHOW" draws over the widget.
+        timer_handler();
+        main_handler(EVT_SHOW, 0, 0);
+        EXPECT_EQ(offscreen_update_count(), updates) << w.name;
+        bool same = true;
+        for (int y = 0; y < ScreenHeight() && same; y++)
+            for (int x = 0; x < ScreenWidth() && same; x++)
+                same = covered[size_t(y) * size_t(ScreenWidth()) + size_t(x)] == fb(x, y);
+        EXPECT_TRUE(same) << "the page was drawn over the " << w.name;
+        EXPECT_FALSE(term->page_is_current()) << w.name;
+
+        // The widget goes: the next tick shows what came under it.
+        GetEventHandler()(EVT_KEYPRESS, KC_BACK, 0);
+        ASSERT_EQ(GetEventHandler(), nullptr) << w.name;
+        int pages = full_updates();
+        timer_handler();
+        EXPECT_TRUE(term->page_is_current()) << w.name;
+        EXPECT_LE(full_updates(), pages + 1) << w.name;
+        EXPECT_EQ(std::string(term->lines.c_str(static_cast<size_t>(term->last))), word) << w.name;
+    }
+}
+
 int waits_at_idle;
 double cpu_at_idle;
 

@@ -152,7 +152,7 @@ TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
     EXPECT_STREQ(kbuffer, "echo recalled");
     EXPECT_GT(term->kb_top, 0);
     EXPECT_EQ(term->kb_top, lx_msgtop());
-    EXPECT_FALSE(term_screen_covered());
+    EXPECT_TRUE(term_screen_covered()) << "the keyboard has the screen";
 
     size_t n = term->lines.size();
     send(KC_NEXT); // accepts the keyboard's text
