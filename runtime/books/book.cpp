@@ -26,8 +26,12 @@ const char *const PROGRAM_FOLDERS[] = {"/mnt/ext1/system/bin", "/ebrmain/bin"};
 struct LastOpenState {
     char *lastopen[LASTOPEN_MAX + 1]; // most recent first, null after the last
     bool loaded;
+    // The menu of the list: a header, a line per book (its title, values 1,
+    // 2, ...) and the end; lastopen_path holds each line's path by value.
+    MenuItem lastopen_menu[LASTOPEN_MAX + 2];
+    char *lastopen_path[LASTOPEN_MAX + 1];
 };
-LastOpenState last = {{nullptr}, false};
+LastOpenState last = {};
 
 void trim_end(char *s) {
     size_t n = strlen(s);
@@ -79,6 +83,26 @@ void save_lastopen(void) {
     if (!lx_write_replacing(LASTOPEN_FILE, data, len))
         fprintf(stderr, "AddLastOpen: cannot write %s (errno=%i)\n", LASTOPEN_FILE, errno);
     lx_free(data);
+}
+
+void free_menu(void) {
+    for (int i = 1; i <= LASTOPEN_MAX; i++) {
+        lx_free((char *)last.lastopen_menu[i].text);
+        lx_free(last.lastopen_path[i]);
+    }
+    memset(last.lastopen_menu, 0, sizeof last.lastopen_menu);
+    memset(last.lastopen_path, 0, sizeof last.lastopen_path);
+}
+
+void lastbooks_handler(int value) {
+    lxstate.lastbooks_open = 0;
+    if (value < 1 || value > LASTOPEN_MAX || !last.lastopen_path[value])
+        return;
+    ShowHourglass();
+    OpenBook(last.lastopen_path[value], nullptr, 1);
+    // Still here: the book could not be opened.
+    HideHourglass();
+    Repaint();
 }
 
 // A program named by a file type is a file in one of the bin folders: a
@@ -244,14 +268,33 @@ void BookReady(const char *path) {
     lx_fclose(f);
 }
 
-// The last books list still waits for the menus; until then opening it only
-// says so on standard error.
-void OpenLastBooks(void) { fputs("OpenLastBooks: the last books list is not available\n", stderr); }
+void OpenLastBooks(void) {
+    free_menu();
+    char **list = GetLastOpen();
+    MenuItem *menu = last.lastopen_menu;
+    menu[0] = MenuItem{ITEM_HEADER, 0, "@Last_open", nullptr};
+    int n = 0;
+    for (int i = 0; list[i]; i++) {
+        struct stat st;
+        // Books deleted since they were read are left out.
+        if (!list[i][0] || lx_stat(list[i], &st) != 0)
+            continue;
+        BookDetails *bd = GetBookInfo(list[i]);
+        n++;
+        menu[n] = MenuItem{ITEM_ACTIVE, (short)n, lx_strdup(bd->title ? bd->title : list[i]), nullptr};
+        last.lastopen_path[n] = lx_strdup(list[i]);
+    }
+    if (n == 0)
+        return;
+    lxstate.lastbooks_open = 1;
+    OpenMenu(menu, 1, -1, -1, lastbooks_handler);
+}
 
 void lx_lastopen_reset(void) {
+    free_menu();
     for (int i = 0; i < LASTOPEN_MAX; i++)
         lx_free(last.lastopen[i]);
-    last = LastOpenState{{nullptr}, false};
+    last = LastOpenState{};
 }
 
 } // extern "C"

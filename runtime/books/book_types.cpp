@@ -216,7 +216,9 @@ FileTypeEntry *FileType(const char *path) {
     }
     if (S_ISDIR(st.st_mode))
         return &types.filetypes[strncasecmp(path, "/tmp/photo", 10) == 0 ? 1 : 0];
-    const char *name = path;
+    // An archive has the type of the first file in it.
+    const char *inner = arc_filename(path);
+    const char *name = inner ? inner : path;
     size_t n = strlen(name);
     for (int i = 2; i < types.numext; i++) {
         FileTypeEntry *e = &types.filetypes[i];

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 const char kTypes[] = "/ebrmain/config/extensions.cfg";
 const char kBook[] = "/mnt/ext1/books/a.txt";
 const int kReturned = 70; // the child's status when OpenBook came back
+const std::string kList = "/mnt/ext1/system/state/lastopen.txt";
 
 class OpenBookTest : public lxtest::RuntimeTest {
 protected:
@@ -203,6 +204,55 @@ TEST_F(OpenBookMessageTest, ALargeBookWarnsUntilItHasAStateFile) {
     ASSERT_EQ(truncate(root().path(big).c_str(), 10000000), 0);
     unlink(root().path("/mnt/ext1/system/state/books/big.bin.af0").c_str());
     EXPECT_EQ(messages(big, -1, refs), std::vector<int>{});
+}
+
+// Virtual-key codes of the emulator's key table.
+enum { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_DOWN = 0x28 };
+
+int quiet_handler(int, int, int) { return 0; }
+
+TEST_F(OpenBookTest, ABookChosenInTheLastOpenMenuReplacesTheProgram) {
+    install("/ebrmain/bin/rec");
+    const std::string second = "/mnt/ext1/books/b.txt";
+    root().write(second, "The second book.\n");
+    root().write(kList, "/mnt/ext1/books/gone.txt\n" + std::string(kBook) + "\n" + second + "\n");
+    EXPECT_EQ(in_child([] {
+                  // The power key's short press opens the list (the missing
+                  // book left out), down moves to its second line, OK opens it.
+                  int64_t t = offscreen_now_ms();
+                  offscreen_key_at(t + 100, VK_ESCAPE, 1);
+                  offscreen_key_at(t + 200, VK_ESCAPE, 0);
+                  offscreen_key_at(t + 600, VK_DOWN, 1);
+                  offscreen_key_at(t + 700, VK_DOWN, 0);
+                  offscreen_key_at(t + 900, VK_RETURN, 1);
+                  offscreen_key_at(t + 1000, VK_RETURN, 0);
+                  offscreen_close_at(t + 60000);
+                  LorvexMain(quiet_handler);
+              }),
+              0);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"/ebrmain/bin/rec", second, "fds: 0 1 2",
+                                                    "root: " + root().host()}));
+    EXPECT_EQ(root().read(kList), second + "\n/mnt/ext1/books/gone.txt\n" + kBook + "\n");
+}
+
+class LastBooksMenuTest : public lxtest::ScreenTest {};
+
+TEST_F(LastBooksMenuTest, OnlyBooksThatExistAreOfferedAndNoneOpensNoMenu) {
+    root().write(kList, "/mnt/ext1/books/gone.txt\n/mnt/ext1/books/also-gone.txt\n");
+    OpenLastBooks();
+    EXPECT_EQ(lxstate.lastbooks_open, 0);
+    EXPECT_EQ(lxstate.menu_open, 0);
+
+    root().write("/mnt/ext1/books/here.txt", "text");
+    root().write(kList, "/mnt/ext1/books/gone.txt\n/mnt/ext1/books/here.txt\n");
+    lx_lastopen_reset();
+    OpenLastBooks();
+    EXPECT_EQ(lxstate.lastbooks_open, 1);
+    EXPECT_EQ(lxstate.menu_open, 1);
+    // Leaving the menu opens nothing and ends the list's state.
+    GetEventHandler()(EVT_KEYPRESS, KC_BACK, 0);
+    EXPECT_EQ(lxstate.menu_open, 0);
+    EXPECT_EQ(lxstate.lastbooks_open, 0);
 }
 
 } // namespace

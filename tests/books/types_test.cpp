@@ -190,6 +190,18 @@ TEST_F(TypesTest, TypeOfAPath) {
         EXPECT_EQ(type_of(c.path), c.type) << c.path;
 }
 
+TEST_F(TypesTest, AnArchiveHasTheTypeOfItsFirstFile) {
+    namespace fs = std::filesystem;
+    root().write(kDeviceTypes, "fb2:FB2:1:r:I\nzip:Archive:3:r:I\n");
+    fs::create_directories(root().path("/mnt/ext1/books"));
+    fs::copy(fs::path(VANTREL_DEVICE_ROOT) / "mnt/ext1/books/harbour.fb2.zip",
+             root().path("/mnt/ext1/books/archive.fb2.zip"));
+    EXPECT_EQ(type_of("/mnt/ext1/books/archive.fb2.zip"), "fb2");
+    // A file named .zip that is no archive is looked at by its own name.
+    root().write("/mnt/ext1/books/plain.zip", "not an archive");
+    EXPECT_EQ(type_of("/mnt/ext1/books/plain.zip"), "zip");
+}
+
 TEST_F(TypesTest, LinkFiles) {
     std::string long_target = "/mnt/ext1/" + std::string(1013, 'a'); // 1023 bytes
     struct {
@@ -282,8 +294,6 @@ TEST_F(TypesTest, TheShippedTableOpensEverySampleBook) {
     int books = 0;
     for (const auto &e : fs::directory_iterator(root().path("/mnt/ext1/books"))) {
         std::string path = "/mnt/ext1/books/" + e.path().filename().string();
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0)
-            continue; // seen through once archives are read
         FileTypeEntry *t = FileType(path.c_str());
         ASSERT_NE(t, nullptr) << path;
         EXPECT_EQ(t->type, 1) << path;

@@ -1,0 +1,484 @@
+// lorvex_reader.cpp: a small reader program on the runtime, the one the
+// emulated reader starts for its books: a title page with the book's cover,
+// title and author, then the text of plain text, HTML and FictionBook files
+// page by page with the reader keys; back closes it.
+//   lorvex_reader <book path> [extra]
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <string>
+#include <vector>
+
+#include <minizip/unzip.h>
+
+#include "lorvex.h"
+
+namespace {
+
+const size_t TEXT_LIMIT = 8 << 20;  // bytes of a book's text held at most
+const size_t PAGE_CHUNK = 16384;    // bytes laid out at once: more than a page holds
+const int MARGIN = 30;
+const int FULL_EVERY = 8;           // a full refresh after this many page turns
+
+struct Reader {
+    std::string book;               // the book's device path
+    std::string title, author;
+    Bitmap *cover = nullptr;
+    bool picture = false;           // a picture file: shown whole, no text
+    std::string text;               // the text to page, "" when the format has none
+    std::vector<size_t> pages;      // byte offset of each text page's start
+    int page = -1;                  // -1: the title page
+    size_t remembered = 0;          // where the last reading ended
+    int turns = 0;
+    Font *title_font = nullptr, *author_font = nullptr, *text_font = nullptr, *small_font = nullptr;
+};
+Reader reader;
+
+bool ends_with(const std::string &s, const char *suffix) {
+    size_t n = strlen(suffix);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+// The trees of the reader's file system; on the desktop they live in the
+// emulated reader's root folder.
+const char *const DEVICE_TREES[] = {"/mnt/", "/ebrmain/", "/tmp/", "/etc/"};
+
+// A book's path is a device path: the host's file of it.
+std::string host_path(const std::string &device_path) {
+    for (const char *tree : DEVICE_TREES)
+        if (device_path.compare(0, strlen(tree), tree) == 0)
+            return GetDeviceRoot() + device_path;
+    return device_path;
+}
+
+std::string read_file(const std::string &device_path) {
+    std::string s;
+    FILE *f = fopen(host_path(device_path).c_str(), "rb");
+    if (!f)
+        return s;
+    char buf[65536];
+    size_t n;
+    while (s.size() < TEXT_LIMIT && (n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n < TEXT_LIMIT - s.size() ? n : TEXT_LIMIT - s.size());
+    fclose(f);
+    return s;
+}
+
+// The first file of a zip archive, and its name.
+std::string read_first_in_zip(const std::string &device_path, std::string *name) {
+    std::string s;
+    unzFile z = unzOpen(host_path(device_path).c_str());
+    if (!z)
+        return s;
+    char inner[1024];
+    unz_file_info info;
+    if (unzGoToFirstFile(z) == UNZ_OK &&
+        unzGetCurrentFileInfo(z, &info, inner, sizeof inner, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        unzOpenCurrentFile(z) == UNZ_OK) {
+        *name = inner;
+        char buf[65536];
+        int n;
+        while (s.size() < TEXT_LIMIT && (n = unzReadCurrentFile(z, buf, sizeof buf)) > 0)
+            s.append(buf, (size_t)n < TEXT_LIMIT - s.size() ? (size_t)n : TEXT_LIMIT - s.size());
+        unzCloseCurrentFile(z);
+    }
+    unzClose(z);
+    return s;
+}
+
+// Plain text as the layout wants it: no byte-order mark, LF line ends, no
+// NUL or other control bytes but LF.
+std::string clean_text(const std::string &in) {
+    std::string out;
+    out.reserve(in.size());
+    size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (; i < in.size(); i++) {
+        unsigned char c = (unsigned char)in[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < in.size() && in[i + 1] == '\n')
+                i++;
+        } else if (c == '\t') {
+            out += "    ";
+        } else if (c >= 32 || c == '\n') {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+// Markup elements whose content is not text, and those that end a line.
+const char *const SKIPPED[] = {"head", "binary", "script", "style", "description"};
+const char *const BLOCKS[] = {"p", "br", "div", "h1", "h2", "h3", "h4", "h5", "h6", "title",
+                              "subtitle", "section", "li", "tr", "v", "stanza", "empty-line", "epigraph"};
+// Entities by name.
+const struct {
+    const char *name, *text;
+} ENTITIES[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+
+void append_utf8(std::string &s, unsigned long c) {
+    if (c == 0 || c > 0x10FFFF)
+        return;
+    if (c < 0x80) {
+        s += (char)c;
+    } else if (c < 0x800) {
+        s += (char)(0xC0 | c >> 6);
+        s += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += (char)(0xE0 | c >> 12);
+        s += (char)(0x80 | (c >> 6 & 0x3F));
+        s += (char)(0x80 | (c & 0x3F));
+    } else {
+        s += (char)(0xF0 | c >> 18);
+        s += (char)(0x80 | (c >> 12 & 0x3F));
+        s += (char)(0x80 | (c >> 6 & 0x3F));
+        s += (char)(0x80 | (c & 0x3F));
+    }
+}
+
+// The text of an HTML or FictionBook file: tags dropped, blocks on lines of
+// their own with a blank line between paragraphs, entities decoded, runs of
+// blanks made one.
+std::string markup_text(const std::string &in) {
+    std::string out;
+    size_t i = 0, n = in.size();
+    int newlines = 2; // at the start of a line, after a blank line
+    auto newline = [&] {
+        while (newlines < 2) {
+            out += '\n';
+            newlines++;
+        }
+    };
+    while (i < n) {
+        char c = in[i];
+        if (c == '<') {
+            size_t end = in.find('>', i);
+            if (end == std::string::npos)
+                break;
+            size_t a = i + 1 + (in[i + 1] == '/' ? 1 : 0), b = a;
+            while (b < end && (isalnum((unsigned char)in[b]) || in[b] == '-'))
+                b++;
+            std::string name = in.substr(a, b - a);
+            for (char &ch : name)
+                ch = (char)tolower((unsigned char)ch);
+            bool closing = in[i + 1] == '/', self = end > i && in[end - 1] == '/';
+            i = end + 1;
+            bool skipped = false;
+            for (const char *s : SKIPPED)
+                skipped = skipped || name == s;
+            if (skipped && !closing && !self) {
+                std::string close = "</" + name;
+                size_t at = i;
+                while ((at = in.find("</", at)) != std::string::npos &&
+                       strncasecmp(in.c_str() + at, close.c_str(), close.size()) != 0)
+                    at += 2;
+                i = at == std::string::npos ? n : in.find('>', at);
+                i = i == std::string::npos ? n : i + 1;
+                continue;
+            }
+            for (const char *s : BLOCKS)
+                if (name == s) {
+                    if (name == "br" || name == "empty-line") {
+                        out += '\n';
+                        newlines = newlines < 2 ? newlines + 1 : 2;
+                    } else {
+                        newline();
+                    }
+                }
+            continue;
+        }
+        if (c == '&') {
+            size_t semi = in.find(';', i);
+            if (semi != std::string::npos && semi - i <= 10) {
+                std::string name = in.substr(i + 1, semi - i - 1);
+                std::string text;
+                if (!name.empty() && name[0] == '#') {
+                    bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+                    append_utf8(text, strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10));
+                } else {
+                    for (const auto &e : ENTITIES)
+                        if (name == e.name)
+                            text = e.text;
+                }
+                out += text;
+                newlines = 0;
+                i = semi + 1;
+                continue;
+            }
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (newlines == 0 && !out.empty() && out.back() != ' ')
+                out += ' ';
+            i++;
+            continue;
+        }
+        if ((unsigned char)c >= 32) {
+            out += c;
+            newlines = 0;
+        }
+        i++;
+    }
+    return out;
+}
+
+void load_book(void) {
+    BookDetails *bd = GetBookInfo(reader.book.c_str());
+    if (bd) {
+        reader.title = bd->title ? bd->title : "";
+        reader.author = bd->author ? bd->author : "";
+    }
+    const std::string &b = reader.book;
+    reader.picture = ends_with(b, ".jpg") || ends_with(b, ".jpeg");
+    std::string name = b, data;
+    if (ends_with(b, ".zip"))
+        data = read_first_in_zip(b, &name);
+    else if (ends_with(b, ".txt") || ends_with(b, ".html") || ends_with(b, ".htm") || ends_with(b, ".fb2"))
+        data = read_file(b);
+    if (ends_with(name, ".txt"))
+        reader.text = clean_text(data);
+    else if (ends_with(name, ".html") || ends_with(name, ".htm") || ends_with(name, ".fb2"))
+        reader.text = markup_text(data);
+    if (reader.text.find_first_not_of(" \n") == std::string::npos)
+        reader.text.clear();
+}
+
+// The reading position is kept in the book's state file, which also tells
+// the runtime that the book has been opened.
+Config *open_state(void) {
+    char *path = GetAssociatedFile(reader.book.c_str(), 0);
+    Config *c = OpenConfig(path, nullptr);
+    free(path);
+    return c;
+}
+
+// The text area of a page, below a header line and above a footer line.
+void text_box(int *x, int *y, int *w, int *h) {
+    *x = MARGIN;
+    *y = MARGIN + 30;
+    *w = ScreenWidth() - 2 * MARGIN;
+    *h = ScreenHeight() - *y - MARGIN - 30;
+}
+
+// Lays out the text from offset start into the text box, drawing it when
+// draw is set (otherwise on a scratch canvas); returns where the next
+// page starts.
+size_t lay_out_page(size_t start, bool draw) {
+    std::string chunk = reader.text.substr(start, PAGE_CHUNK);
+    // Never cut a character in two.
+    while (chunk.size() < reader.text.size() - start && !chunk.empty() &&
+           ((unsigned char)chunk.back() & 0xC0) == 0x80)
+        chunk.pop_back();
+    if (!chunk.empty() && ((unsigned char)chunk.back() & 0xC0) == 0xC0)
+        chunk.pop_back();
+    int x, y, w, h;
+    text_box(&x, &y, &w, &h);
+    Canvas *screen = GetCanvas();
+    std::vector<unsigned char> pixels;
+    Canvas scratch = *screen;
+    if (!draw) {
+        pixels.assign((size_t)scratch.scanline * scratch.height, 0xFF);
+        scratch.pixels = pixels.data();
+        SetCanvas(&scratch);
+    }
+    SetFont(reader.text_font, 0x000000);
+    char *end = DrawTextRect(x, y, w, h, chunk.c_str(), PLACE_LEFT | PLACE_JUSTIFY);
+    if (!draw)
+        SetCanvas(screen);
+    size_t used = end ? (size_t)(end - chunk.c_str()) : chunk.size();
+    if (used == 0 && !chunk.empty())
+        used = 1; // a line too wide for the box must not stop the reader
+    return start + used;
+}
+
+void draw_title_page(void) {
+    int w = ScreenWidth(), h = ScreenHeight();
+    ClearScreen();
+    int cover_h = 0;
+    if (reader.cover) {
+        cover_h = reader.cover->height;
+        DrawBitmap((w - reader.cover->width) / 2, MARGIN + 20, reader.cover);
+    }
+    int y = reader.cover ? MARGIN + 40 + cover_h : h / 3;
+    SetFont(reader.title_font, 0x000000);
+    const char *title = reader.title.empty() ? reader.book.c_str() : reader.title.c_str();
+    int th = TextRectHeight(w - 2 * MARGIN, title, PLACE_CENTRE);
+    if (th > 3 * reader.title_font->height)
+        th = 3 * reader.title_font->height;
+    DrawTextRect(MARGIN, y, w - 2 * MARGIN, th, title, PLACE_CENTRE | PLACE_ELLIPSIS);
+    y += th + 12;
+    if (!reader.author.empty()) {
+        SetFont(reader.author_font, 0x333333);
+        DrawTextRect(MARGIN, y, w - 2 * MARGIN, 2 * reader.author_font->height, reader.author.c_str(),
+                     PLACE_CENTRE | PLACE_ELLIPSIS);
+    }
+    SetFont(reader.small_font, 0x555555);
+    const char *hint = reader.text.empty() ? (reader.picture ? "" : "@Reader_no_text") : "@Reader_keys";
+    if (*hint)
+        DrawTextRect(MARGIN, h - MARGIN - 2 * reader.small_font->height, w - 2 * MARGIN,
+                     2 * reader.small_font->height, GetLangText(hint), PLACE_CENTRE | PLACE_BOTTOM);
+    FullUpdate();
+}
+
+void draw_picture(void) {
+    ClearScreen();
+    if (reader.cover)
+        DrawBitmap((ScreenWidth() - reader.cover->width) / 2, (ScreenHeight() - reader.cover->height) / 2,
+                   reader.cover);
+    FullUpdate();
+}
+
+void draw_text_page(void) {
+    int w = ScreenWidth(), h = ScreenHeight();
+    ClearScreen();
+    SetFont(reader.small_font, 0x555555);
+    DrawTextRect(MARGIN, MARGIN / 2, w - 2 * MARGIN - 120, 24, reader.title.c_str(), PLACE_LEFT | PLACE_ELLIPSIS);
+    size_t start = reader.pages[reader.page];
+    size_t next = lay_out_page(start, true);
+    if ((size_t)reader.page + 1 == reader.pages.size())
+        reader.pages.push_back(next);
+    SetFont(reader.small_font, 0x555555);
+    char footer[64];
+    snprintf(footer, sizeof footer, "%s %d   %d%%", GetLangText("@Page"), reader.page + 1,
+             (int)(next * 100 / reader.text.size()));
+    DrawTextRect(MARGIN, h - MARGIN, w - 2 * MARGIN, 24, footer, PLACE_RIGHT);
+    DrawLine(MARGIN, MARGIN / 2 + 26, w - MARGIN, MARGIN / 2 + 26, 0xAAAAAA);
+    if (++reader.turns % FULL_EVERY == 0)
+        FullUpdate();
+    else
+        PartialUpdate(0, 0, w, h);
+}
+
+void show(void) {
+    if (reader.picture)
+        draw_picture();
+    else if (reader.page < 0)
+        draw_title_page();
+    else
+        draw_text_page();
+}
+
+// Moves by count pages (negative: back); from the title page the first
+// move forward goes to where the last reading ended.
+void turn(int count) {
+    if (reader.picture || reader.text.empty())
+        return;
+    int to = reader.page;
+    if (reader.page < 0 && count > 0) {
+        to = 0;
+        while (reader.pages[to] < reader.remembered && reader.pages[to] < reader.text.size()) {
+            if ((size_t)to + 1 == reader.pages.size())
+                reader.pages.push_back(lay_out_page(reader.pages[to], false));
+            if (reader.pages[to + 1] > reader.remembered)
+                break;
+            to++;
+        }
+    } else {
+        for (; count > 0; count--) {
+            if ((size_t)to + 1 == reader.pages.size())
+                reader.pages.push_back(lay_out_page(reader.pages[to], false));
+            if (reader.pages[to + 1] >= reader.text.size())
+                break;
+            to++;
+        }
+        for (; count < 0 && to >= 0; count++)
+            to--;
+    }
+    if (to == reader.page)
+        return;
+    reader.page = to;
+    show();
+}
+
+// What the configured key actions and the plain arrows do: pages to turn.
+int pages_for(int key, int repeat) {
+    char *act0[32] = {nullptr}, *act1[32] = {nullptr};
+    GetKeyMapping(act0, act1);
+    const char *action = key >= 0 && key < 32 ? (repeat ? act1[key] : act0[key]) : nullptr;
+    struct {
+        const char *action;
+        int pages;
+    } const ACTIONS[] = {{"@KA_next", 1}, {"@KA_prev", -1}, {"@KA_nx10", 10}, {"@KA_pr10", -10}};
+    if (action)
+        for (const auto &a : ACTIONS)
+            if (strcmp(action, a.action) == 0)
+                return a.pages;
+    if (repeat)
+        return 0;
+    switch (key) {
+    case KC_DOWN: case KC_RIGHT: case KC_NEXT: case KC_NEXT_ALT: case KC_OK: return 1;
+    case KC_UP: case KC_LEFT: case KC_PREV: case KC_PREV_ALT: return -1;
+    default: return 0;
+    }
+}
+
+void start(void) {
+    reader.title_font = OpenFont("defaultb", 30, 1);
+    reader.author_font = OpenFont("defaulti", 24, 1);
+    reader.text_font = OpenFont("default", 22, 1);
+    reader.small_font = OpenFont("default", 16, 1);
+    load_book();
+    int w = ScreenWidth(), h = ScreenHeight();
+    reader.cover = reader.picture ? GetBookCover(reader.book.c_str(), w, h)
+                                  : GetBookCover(reader.book.c_str(), w - 2 * MARGIN, h / 2);
+    reader.pages.assign(1, 0);
+    Config *state = open_state();
+    int at = ReadInt(state, "offset", 0);
+    reader.remembered = at > 0 && (size_t)at < reader.text.size() ? (size_t)at : 0;
+    CloseConfig(state);
+    BookReady(reader.book.c_str());
+}
+
+void finish(void) {
+    if (!reader.text.empty()) {
+        Config *state = open_state();
+        WriteInt(state, "offset", reader.page >= 0 ? (int)reader.pages[reader.page] : (int)reader.remembered);
+        CloseConfig(state);
+    }
+    free(reader.cover);
+    reader.cover = nullptr;
+    for (Font **f : {&reader.title_font, &reader.author_font, &reader.text_font, &reader.small_font}) {
+        CloseFont(*f);
+        *f = nullptr;
+    }
+}
+
+int reader_handler(int type, int par1, int par2) {
+    switch (type) {
+    case EVT_INIT: start(); return 1;
+    case EVT_SHOW: show(); return 1;
+    case EVT_EXIT: finish(); return 1;
+    case EVT_KEYPRESS:
+        if (par1 == KC_BACK) {
+            CloseApp();
+            return 1;
+        }
+        if (int n = pages_for(par1, 0)) {
+            turn(n);
+            return 1;
+        }
+        return 0;
+    case EVT_KEYREPEAT:
+        if (par2 == 1)
+            if (int n = pages_for(par1, 1)) {
+                turn(n);
+                return 1;
+            }
+        return 0;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || !argv[1][0]) {
+        fprintf(stderr, "usage: %s <book path> [extra]\n", argc > 0 ? argv[0] : "lorvex_reader");
+        return 2;
+    }
+    reader.book = argv[1];
+    LorvexMain(reader_handler);
+    return 0;
+}
