@@ -37,11 +37,19 @@ install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOUR
   \"-DROOT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"
   -P ${CMAKE_SOURCE_DIR}/cmake/layout_device_root.cmake COMMAND_ERROR_IS_FATAL ANY)")
 
+# The emulated reader's program for text books (extensions.cfg names it),
+# so that books open from the installed reader as from the build's.
+set(LORVEX_INSTALLED_PROGRAMS ${CMAKE_INSTALL_LIBDIR}/liblorvex_emulator.a bin/vantrel)
+if(TARGET lorvex_reader)
+  install(PROGRAMS $<TARGET_FILE:lorvex_reader> DESTINATION ${LORVEX_INSTALLED_ROOT}/ebrmain/bin)
+  list(APPEND LORVEX_INSTALLED_PROGRAMS ${LORVEX_INSTALLED_ROOT}/ebrmain/bin/lorvex_reader)
+endif()
+
 # The device layer's default root is the build's; in the installed library
 # and programs it becomes the installed one, written over the build's path
 # in place (cmake/set_device_root.cmake), so that the install works after
 # the build folder is gone.
-foreach(installed ${CMAKE_INSTALL_LIBDIR}/liblorvex_emulator.a bin/vantrel)
+foreach(installed ${LORVEX_INSTALLED_PROGRAMS})
   install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
     \"-DROOT=\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"

@@ -34,9 +34,11 @@ leaks=$(grep -rlaF -- "$build" "$prefix")
 [ -z "$leaks" ] || fail "installed files name the build folder: $leaks"
 root="$prefix/share/lorvex/device-root"
 for f in ebrmain/fonts/LiberationSerif.ttf ebrmain/fonts/LiberationMono.ttf ebrmain/language/en.txt \
-         ebrmain/language/keyboard/EN-RU-UA.kbd etc/device.cfg mnt/ext1/system/config/global.cfg; do
+         ebrmain/language/keyboard/EN-RU-UA.kbd etc/device.cfg mnt/ext1/system/config/global.cfg \
+         ebrmain/bin/lorvex_reader; do
   [ -s "$root/$f" ] || fail "the installed device root lacks $f"
 done
+[ -x "$root/ebrmain/bin/lorvex_reader" ] || fail "the installed book reader is not a program"
 
 # The program of the README, word for word.
 mkdir -p "$work/hello"
