@@ -113,10 +113,16 @@ grep -q '^POINTERDOWN 100 300$' "$work/out" || fail "the left button gave no POI
 grep -q '^POINTERUP 100 300$' "$work/out" || fail "the left button gave no POINTERUP at (100, 300)"
 
 # The right-button menu: opened at the pointer; Up picks its last entry,
-# "Exit", which ends the program.
-xdotool mousemove --window "$win" 300 300 click 3
-sleep 0.5
-xdotool key Up Return
+# "Exit", which ends the program. On a busy machine the menu may not be up
+# yet when the keys come (they then reach the program as Up and OK, which
+# change nothing checked from here on): the menu is opened again.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$win" 300 300 click 3
+  sleep 0.5
+  xdotool key Up Return
+  for _ in $(seq 20); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2>/dev/null || break
+done
 expect_clean_exit "$demo_pid" "the menu's Exit"
 demo_pid=
 grep -q '^\[cmd=901\]$' "$work/err" || fail "no [cmd=901] on standard error"
