@@ -79,14 +79,18 @@ void handle_prc(void) {
     unsigned char *buf = (unsigned char *)lx_malloc(want + 1);
     size_t got = int_fread(buf, want);
     buf[got] = 0;
-    size_t title_at = L - 12;
+    size_t records_end = L - 12, title_at = records_end;
+    // L leaves out the zeros that pad the header to a multiple of four
+    // bytes; the full title follows them.
+    for (size_t pad = (4 - L % 4) % 4; pad > 0 && title_at < got && !buf[title_at]; pad--)
+        title_at++;
     if (title_at < got && buf[title_at]) {
         size_t len = strnlen((const char *)buf + title_at, got - title_at);
         if (len > FULL_TITLE_MAX)
             len = FULL_TITLE_MAX;
         replace(&bi.title, copy_bytes(buf + title_at, len));
         size_t at = 0;
-        for (uint32_t i = 0; i < C && at < title_at; i++) {
+        for (uint32_t i = 0; i < C && at < records_end; i++) {
             // A record shorter than its own header, or one that runs past
             // what was read, ends the walk.
             if (at + 8 > got)

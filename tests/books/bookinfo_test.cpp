@@ -251,6 +251,17 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     palm.replace(0, 5, "\xc8\xec\xff_1");
     bi = info("/mnt/ext1/p.prc", palm);
     EXPECT_EQ(str(bi->title), "Имя 1e Book");
+
+    // The header's length leaves out the zeros that pad it to four bytes:
+    // the full title comes after them.
+    want.exth = {{100, "Author"}};
+    want.full_title = "Padded Title";
+    std::string padded = lxtest::make_mobi(want);
+    size_t records_end = lxtest::mobi_layout(want).exth + 12 + 14;
+    padded.insert(records_end, 2, '\0');
+    bi = info("/mnt/ext1/pad.mobi", padded);
+    EXPECT_EQ(str(bi->title), "Padded Title");
+    EXPECT_EQ(str(bi->author), "Author");
 }
 
 TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {

@@ -89,6 +89,11 @@ for _ in $(seq 100); do
 done
 [ -n "$ok" ] || fail "lorvex_reader did not report the book"
 kill -0 "$program_pid" 2>/dev/null || fail "the process ended instead of becoming the reader"
+# The report reaches the standard error stream before the file is written.
+for _ in $(seq 50); do
+  [ "$(cat "$root/tmp/.current" 2>/dev/null)" = "$book" ] && break
+  sleep 0.1
+done
 [ "$(cat "$root/tmp/.current" 2>/dev/null)" = "$book" ] || fail "/tmp/.current does not name the book"
 head -n1 "$list" | grep -qx "$book" || fail "the book is not first in the last-open list"
 grep -q '/mnt/ext1/books/gone.txt' "$list" || fail "the missing book was dropped from the list"
