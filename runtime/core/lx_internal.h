@@ -414,6 +414,9 @@ unsigned int lx_hash_key(const char *key);
  * host. Paths on the storage wait for it after a wake-up; reads and writes
  * that fail within 2 s of a wake-up are retried; an open that fails on a
  * read-only file system shows "@FS_need_check" and is tried once more.
+ * lx_fopen for reading opens regular files only (a named pipe under a
+ * book's name would block for ever): anything else fails with ENXIO, or
+ * EISDIR for a folder.
  * ====================================================================== */
 
 // 1 once 2000 ms have passed since the last wake-up (lxstate.last_wake).

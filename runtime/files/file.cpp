@@ -155,6 +155,14 @@ extern "C" FILE *lx_fopen(const char *path, const char *mode) {
     HostPath host;
     if (!map_path(path, &host))
         return nullptr;
+    // Files read from the storage are the user's: a named pipe or a device
+    // under a book's or a picture's name would block the open (or the read)
+    // for ever, and a folder reads as nothing. Only regular files are read.
+    struct stat st;
+    if (mode[0] == 'r' && !strchr(mode, '+') && stat(host.text, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        return nullptr;
+    }
     FILE *f = host_open(host.text, mode);
     if (f || errno != EROFS)
         return f;

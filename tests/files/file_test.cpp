@@ -3,6 +3,7 @@
 // recovery, parent directories and preloading.
 #include <errno.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -110,6 +111,28 @@ TEST_F(FileTest, DevicePathsLiveInTheDeviceRoot) {
     errno = 0;
     EXPECT_EQ(lx_fopen("/mnt/ext1/missing.txt", "r"), nullptr);
     EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FileTest, OnlyRegularFilesAreOpenedForReading) {
+    // A named pipe nobody writes would block an open for reading for ever.
+    alarm(20);
+    root().write("/mnt/ext1/books/real.fb2", "<FictionBook/>");
+    ASSERT_EQ(mkfifo((root().host() + "/mnt/ext1/books/pipe.fb2").c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_EQ(lx_fopen("/mnt/ext1/books/pipe.fb2", "rb"), nullptr);
+    EXPECT_EQ(errno, ENXIO);
+    errno = 0;
+    EXPECT_EQ(lx_fopen("/mnt/ext1/books", "r"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    FILE *f = lx_fopen("/mnt/ext1/books/real.fb2", "rb");
+    ASSERT_NE(f, nullptr);
+    lx_fclose(f);
+    // The book readers on top of it return at once with the name's title.
+    BookDetails *bd = GetBookInfo("/mnt/ext1/books/pipe.fb2");
+    ASSERT_NE(bd, nullptr);
+    EXPECT_STREQ(bd->title, "pipe");
+    EXPECT_EQ(LoadJPEG("/mnt/ext1/books/pipe.fb2", 10, 10, 100, 100, 1), nullptr);
+    alarm(0);
 }
 
 TEST_F(FileTest, RelativePathsAreHostPaths) {
