@@ -56,7 +56,9 @@ void BM_DrawBitmap(benchmark::State &state) {
 void BM_StretchBitmap(benchmark::State &state) {
     Screen screen;
     int kind = int(state.range(0));
-    Bitmap *b = kind == 0 ? pattern(W, H, false) : kind == 1 ? pattern(W / 2, H / 2, false) : pattern(H, W, false);
+    Bitmap *b = kind == 0   ? pattern(W, H, false)
+                : kind == 1 ? pattern(W / 2, H / 2, false)
+                            : pattern(H, W, false);
     for (auto _ : state) {
         StretchBitmap(0, 0, W, H, b, kind == 2 ? ROTATE_CW : 0);
         benchmark::ClobberMemory();

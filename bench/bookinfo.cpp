@@ -21,7 +21,8 @@ namespace {
 // a description of a few kilobytes and a long body.
 struct ZippedBook {
     std::string root, host;
-    size_t bytes_read = 0; // what GetBookInfo reads of the book: whole pieces up to the description's end
+    size_t bytes_read =
+        0; // what GetBookInfo reads of the book: whole pieces up to the description's end
     ZippedBook() {
         char templ[] = "/tmp/lorvex-bench-book-XXXXXX";
         if (!mkdtemp(templ))
@@ -32,18 +33,21 @@ struct ZippedBook {
         FILE *cfg = fopen((root + "/ebrmain/config/extensions.cfg").c_str(), "w");
         fputs("fb2:FB2 book:1:reader.app:ICON_FB2\n", cfg);
         fclose(cfg);
-        std::string fb2 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook><description><title-info>";
+        std::string fb2 =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook><description><title-info>";
         for (int i = 0; i < 5; i++)
             fb2 += "<genre>genre" + std::to_string(i) + "</genre>";
         fb2 += "<author><first-name>Anna</first-name><last-name>Berg</last-name></author>"
                "<book-title>A Long Winter</book-title><annotation>";
         for (int i = 0; i < 60; i++)
             fb2 += "<p>The snow came early that year and stayed until spring.</p>";
-        fb2 += "</annotation><sequence name=\"Seasons\" number=\"2\"/></title-info></description><body>";
+        fb2 += "</annotation><sequence name=\"Seasons\" "
+               "number=\"2\"/></title-info></description><body>";
         size_t end = fb2.find("</description>") + strlen("</description>");
         bytes_read = (end + 1023) / 1024 * 1024;
         for (int i = 0; i < 20000; i++)
-            fb2 += "<p>Line " + std::to_string(i) + " of the story, where nothing much happens.</p>";
+            fb2 += "<p>Line " + std::to_string(i) +
+                   " of the story, where nothing much happens.</p>";
         fb2 += "</body></FictionBook>";
         host = root + "/mnt/ext1/winter.fb2.zip";
         zipFile zf = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
@@ -86,7 +90,8 @@ void BM_MinizipRead(benchmark::State &state) {
     char piece[1024];
     for (auto _ : state) {
         unzFile zf = unzOpen64(b.host.c_str());
-        if (!zf || unzLocateFile(zf, "winter.fb2", 2) != UNZ_OK || unzOpenCurrentFile(zf) != UNZ_OK) {
+        if (!zf || unzLocateFile(zf, "winter.fb2", 2) != UNZ_OK ||
+            unzOpenCurrentFile(zf) != UNZ_OK) {
             state.SkipWithError("minizip failed");
             break;
         }

@@ -162,11 +162,13 @@ int main(int argc, char **argv) {
         waitpid(xvfb, nullptr, 0);
     }
     if (figures.pass_runs > 0 && figures.sleeps > 0)
-        printf("refresh pass over the whole screen / its 10 ms pause: %.4f (target well under 0.1)\n",
-               (figures.pass_s / figures.pass_runs) / (figures.sleep_s / figures.sleeps));
+        printf(
+            "refresh pass over the whole screen / its 10 ms pause: %.4f (target well under 0.1)\n",
+            (figures.pass_s / figures.pass_runs) / (figures.sleep_s / figures.sleeps));
     if (figures.idle_cpu >= 0)
         printf("idle emulator / one core: %.4f (target under 0.02)\n", figures.idle_cpu);
     if (figures.idle_cpu >= 0 && figures.spin_cpu > 0)
-        printf("idle emulator with its idle wait / without it: %.4f\n", figures.idle_cpu / figures.spin_cpu);
+        printf("idle emulator with its idle wait / without it: %.4f\n",
+               figures.idle_cpu / figures.spin_cpu);
     return 0;
 }

@@ -67,7 +67,8 @@ struct Picture {
                 int noise = int((seed >> 16) & 31) - 16;
                 row[3 * x] = (unsigned char)std::min(255, std::max(0, x * 255 / W + noise));
                 row[3 * x + 1] = (unsigned char)std::min(255, std::max(0, y * 255 / H + noise));
-                row[3 * x + 2] = (unsigned char)std::min(255, std::max(0, ((x ^ y) & 255) / 2 + 64 + noise));
+                row[3 * x + 2] = (unsigned char)std::min(
+                    255, std::max(0, ((x ^ y) & 255) / 2 + 64 + noise));
             }
             JSAMPROW r = row.data();
             jpeg_write_scanlines(&c, &r, 1);
@@ -100,8 +101,8 @@ void BM_LoadJPEG(benchmark::State &state) {
 void BM_DjpegScale8(benchmark::State &state) {
     Picture &p = picture();
     std::string host = p.host;
-    char *argv[] = {(char *)"djpeg", (char *)"-scale", (char *)"1/8", (char *)"-outfile",
-                    (char *)"/dev/null", host.data(), nullptr};
+    char *argv[] = {(char *)"djpeg",     (char *)"-scale", (char *)"1/8", (char *)"-outfile",
+                    (char *)"/dev/null", host.data(),      nullptr};
     for (auto _ : state) {
         pid_t pid;
         if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0) {

@@ -297,7 +297,8 @@ void BM_XtermFirstPrompt(benchmark::State &state) {
     }
     make_files();
     std::string rc = work + "/xterm.rc", t1 = work + "/prompt";
-    std::ofstream(rc) << "PS1='" << PROMPT << "'\nPROMPT_COMMAND='date +%s%N > " << t1 << "; exit'\n";
+    std::ofstream(rc) << "PS1='" << PROMPT << "'\nPROMPT_COMMAND='date +%s%N > " << t1
+                      << "; exit'\n";
     for (auto _ : state) {
         double started = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
@@ -337,11 +338,14 @@ int main(int argc, char **argv) {
     stop_xvfb(xvfb);
     remove_files();
     if (memory_per_byte >= 0)
-        printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n", memory_per_byte);
+        printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n",
+               memory_per_byte);
     if (idle_wakeups >= 0)
-        printf("terminal at its prompt in the window: %.2f wake-ups per second (target under 5)\n", idle_wakeups);
+        printf("terminal at its prompt in the window: %.2f wake-ups per second (target under 5)\n",
+               idle_wakeups);
     if (!installed("xterm") || !(installed("stterm") || installed("st")))
-        printf("peers: xterm %s, st %s (a missing one is not measured)\n", installed("xterm") ? "present" : "absent",
+        printf("peers: xterm %s, st %s (a missing one is not measured)\n",
+               installed("xterm") ? "present" : "absent",
                installed("stterm") || installed("st") ? "present" : "absent");
     return 0;
 }

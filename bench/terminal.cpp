@@ -284,9 +284,10 @@ int main(int argc, char **argv) {
         printf("terminal drain of 200 MB into lines / plain 1024-byte reads, side by side: %.2f\n",
                drain_ratio);
     if (drain_logged_ratio > 0)
-        printf("terminal drain of 200 MB into lines with the log in a file / plain 1024-byte reads, "
-               "side by side: %.2f\n",
-               drain_logged_ratio);
+        printf(
+            "terminal drain of 200 MB into lines with the log in a file / plain 1024-byte reads, "
+            "side by side: %.2f\n",
+            drain_logged_ratio);
     if (page_s > 0 && fill_s > 0 && update_s > 0) {
         printf("terminal redraw of a page of 80-column lines / FillArea of the text area: %.1f\n",
                page_s / fill_s);

@@ -156,7 +156,8 @@ struct FreeTypeText {
         int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
         for (const char *p = LINE; *p; p++) {
             FT_UInt g = FT_Get_Char_Index(face, static_cast<unsigned char>(*p));
-            if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+            if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
                 continue;
             const FT_Bitmap &bm = face->glyph->bitmap;
             int x0 = pen + face->glyph->bitmap_left, y0 = y + ascent - face->glyph->bitmap_top;

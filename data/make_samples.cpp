@@ -21,6 +21,7 @@ const char BOOKS[] = "/mnt/ext1/books";
 
 // ---- The texts -------------------------------------------------------
 
+// clang-format off
 const char *const LIGHTHOUSE[] = {
     "The Keeper of Gull Point",
     "",
@@ -109,6 +110,7 @@ const char *const GARDEN_PARAGRAPHS[] = {
     "opened only when somebody told it the truth.",
     "Mr Okafor, who kept the garden, said he had heard it open four times in forty years.",
 };
+// clang-format on
 
 template <size_t N> std::vector<std::string> lines(const char *const (&t)[N]) {
     return std::vector<std::string>(t, t + N);
@@ -131,8 +133,9 @@ std::string tide_table() {
         int high2 = (minutes + 745) % (24 * 60);
         double height = 4.2 + 0.9 * cos(day * 2 * M_PI / 14.8);
         char line[120];
-        snprintf(line, sizeof line, "March %2d   high %02d:%02d   low %02d:%02d   high %02d:%02d   %.1f m\n",
-                 day, high1 / 60, high1 % 60, low1 / 60, low1 % 60, high2 / 60, high2 % 60, height);
+        snprintf(line, sizeof line,
+                 "March %2d   high %02d:%02d   low %02d:%02d   high %02d:%02d   %.1f m\n", day,
+                 high1 / 60, high1 % 60, low1 / 60, low1 % 60, high2 / 60, high2 % 60, height);
         s += line;
         minutes += 50;
     }
@@ -237,25 +240,31 @@ std::string fb2(const std::string &title, const std::string &first, const std::s
                     "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
                     "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description>\n<title-info>\n"
                     "<genre>prose_contemporary</genre>\n<genre>children</genre>\n";
-    s += "<author><first-name>" + first + "</first-name><last-name>" + last + "</last-name></author>\n";
+    s += "<author><first-name>" + first + "</first-name><last-name>" + last +
+         "</last-name></author>\n";
     s += "<book-title>" + title + "</book-title>\n";
     if (!cover_jpeg.empty())
         s += "<coverpage><image l:href=\"#cover.jpg\"/></coverpage>\n";
-    s += "<lang>en</lang>\n<sequence name=\"" + series + "\" number=\"" + std::to_string(number) + "\"/>\n";
+    s += "<lang>en</lang>\n<sequence name=\"" + series + "\" number=\"" + std::to_string(number) +
+         "\"/>\n";
     s += "</title-info>\n</description>\n<body>\n<title><p>" + title + "</p></title>\n<section>\n";
     s += xml_paragraphs(text, "p");
     s += "</section>\n</body>\n";
     if (!cover_jpeg.empty())
-        s += "<binary id=\"cover.jpg\" content-type=\"image/jpeg\">\n" + base64(cover_jpeg) + "</binary>\n";
+        s += "<binary id=\"cover.jpg\" content-type=\"image/jpeg\">\n" + base64(cover_jpeg) +
+             "</binary>\n";
     s += "</FictionBook>\n";
     return s;
 }
 
-std::string html(const std::string &title, const std::string &author, const std::vector<std::string> &text) {
+std::string html(const std::string &title, const std::string &author,
+                 const std::vector<std::string> &text) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-           "<meta name=\"author\" content=\"" + author + "\">\n<title>" + title + "</title>\n</head>\n<body>\n<h1>" +
-           title + "</h1>\n<p><i>" + author + "</i></p>\n" + xml_paragraphs(text, "p") + "</body>\n</html>\n";
+           "<meta name=\"author\" content=\"" +
+           author + "\">\n<title>" + title + "</title>\n</head>\n<body>\n<h1>" + title +
+           "</h1>\n<p><i>" + author + "</i></p>\n" + xml_paragraphs(text, "p") +
+           "</body>\n</html>\n";
 }
 
 struct ZipEntry {
@@ -285,28 +294,35 @@ bool write_zip(const std::string &path, const std::vector<ZipEntry> &entries) {
 std::vector<ZipEntry> epub(const std::string &title, const std::string &author,
                            const std::vector<std::string> &text) {
     std::string xhtml_head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                             "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><title>" + title +
-                             "</title></head>\n<body>\n";
+                             "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><title>" +
+                             title + "</title></head>\n<body>\n";
     return {
         {"mimetype", "application/epub+zip", true},
         {"META-INF/container.xml",
          "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
          "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n<rootfiles><rootfile "
-         "full-path=\"OPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles>\n"
+         "full-path=\"OPS/content.opf\" "
+         "media-type=\"application/oebps-package+xml\"/></rootfiles>\n"
          "</container>\n",
          false},
         {"OPS/content.opf",
-         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" "
-         "version=\"2.0\" unique-identifier=\"id\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-         "<dc:title>" + title + "</dc:title><dc:creator>" + author +
-         "</dc:creator><dc:language>en</dc:language><dc:identifier id=\"id\">vantrel-sample-river</dc:identifier>"
-         "</metadata>\n<manifest><item id=\"title\" href=\"title.xml\" media-type=\"application/xhtml+xml\"/>"
-         "<item id=\"text\" href=\"text.xml\" media-type=\"application/xhtml+xml\"/></manifest>\n"
-         "<spine><itemref idref=\"title\"/><itemref idref=\"text\"/></spine>\n</package>\n",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package "
+         "xmlns=\"http://www.idpf.org/2007/opf\" "
+         "version=\"2.0\" unique-identifier=\"id\">\n<metadata "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+         "<dc:title>" +
+             title + "</dc:title><dc:creator>" + author +
+             "</dc:creator><dc:language>en</dc:language><dc:identifier "
+             "id=\"id\">vantrel-sample-river</dc:identifier>"
+             "</metadata>\n<manifest><item id=\"title\" href=\"title.xml\" "
+             "media-type=\"application/xhtml+xml\"/>"
+             "<item id=\"text\" href=\"text.xml\" "
+             "media-type=\"application/xhtml+xml\"/></manifest>\n"
+             "<spine><itemref idref=\"title\"/><itemref idref=\"text\"/></spine>\n</package>\n",
          false},
         {"OPS/title.xml",
-         xhtml_head + "<div class=\"texttitle\">" + title + "</div>\n<div class=\"textauthor\">" + author +
-             "</div>\n</body>\n</html>\n",
+         xhtml_head + "<div class=\"texttitle\">" + title + "</div>\n<div class=\"textauthor\">" +
+             author + "</div>\n</body>\n</html>\n",
          false},
         {"OPS/text.xml", xhtml_head + xml_paragraphs(text, "p") + "</body>\n</html>\n", false},
     };
@@ -352,22 +368,22 @@ std::string mobi(const std::string &dbname, const std::string &title, const std:
     put16(header, 10, RECORD_TEXT);
     std::string mobi_header = "MOBI";
     header.replace(16, 4, mobi_header);
-    put32(header, 20, 232);       // MOBI header length
-    put32(header, 24, 2);         // a book
-    put32(header, 28, 65001);     // UTF-8
+    put32(header, 20, 232);        // MOBI header length
+    put32(header, 24, 2);          // a book
+    put32(header, 28, 65001);      // UTF-8
     put32(header, 32, 0x56414e54); // unique id
-    put32(header, 36, 6);         // file version
+    put32(header, 36, 6);          // file version
     for (size_t at = 40; at < 80; at += 4)
-        put32(header, at, 0xffffffff); // no index records
-    put32(header, 80, text_records + 1); // first non-book record
+        put32(header, at, 0xffffffff);                          // no index records
+    put32(header, 80, text_records + 1);                        // first non-book record
     put32(header, 84, (unsigned)(header.size() + exth.size())); // full title offset
     put32(header, 88, (unsigned)title.size());
-    put32(header, 92, 9);         // English
-    put32(header, 104, 6);        // minimum reader version
+    put32(header, 92, 9);           // English
+    put32(header, 104, 6);          // minimum reader version
     put32(header, 108, 0xffffffff); // no images
-    put32(header, 128, 0x40);     // an EXTH block follows
+    put32(header, 128, 0x40);       // an EXTH block follows
     put32(header, 168, 0xffffffff); // no DRM
-    put16(header, 194, 1);        // the first and last text records
+    put16(header, 194, 1);          // the first and last text records
     put16(header, 196, text_records);
     header += exth + title;
     header.append(4 - header.size() % 4, '\0');
@@ -380,7 +396,7 @@ std::string mobi(const std::string &dbname, const std::string &title, const std:
     put32(db, 36, 0x6b8e4a00); // created, modified: fixed times keep the file reproducible
     put32(db, 40, 0x6b8e4a00);
     db.replace(60, 8, "BOOKMOBI");
-    put32(db, 68, n);          // unique id seed
+    put32(db, 68, n); // unique id seed
     put16(db, 76, n);
     unsigned offset = 78 + 8 * n + 2;
     for (unsigned i = 0; i < n; i++) {
@@ -425,7 +441,8 @@ bool put(const std::string &device_path, const std::string &content) {
     std::string path = host(device_path);
     make_folders(path);
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == content.size() && read_file(path) == content)
+    if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == content.size() &&
+        read_file(path) == content)
         return true;
     FILE *f = fopen(path.c_str(), "wb");
     if (!f)
@@ -462,23 +479,29 @@ int main(int argc, char **argv) {
     ok = put(books + "/lighthouse.txt", join(keeper, "\n") + "\n" + tide_table()) && ok;
 
     ok = put(books + "/glass_garden.html",
-             html("In the Glass Garden", "Adaeze Okafor", lines(GARDEN_PARAGRAPHS))) && ok;
+             html("In the Glass Garden", "Adaeze Okafor", lines(GARDEN_PARAGRAPHS))) &&
+         ok;
 
     std::vector<unsigned char> cover = draw_cover(300, 400);
-    ok = put(books + "/orchard.fb2", fb2("The Orchard at Vell", "Maren", "Holloway", "Vell Stories", 1,
-                                         lines(ORCHARD_PARAGRAPHS), encode_jpeg(cover, 300, 400))) && ok;
+    ok = put(books + "/orchard.fb2",
+             fb2("The Orchard at Vell", "Maren", "Holloway", "Vell Stories", 1,
+                 lines(ORCHARD_PARAGRAPHS), encode_jpeg(cover, 300, 400))) &&
+         ok;
 
     ok = put_zip(books + "/harbour.fb2.zip",
                  {{"harbour.fb2",
                    fb2("The Blue Doors of Skellan", "Noor", "Lindqvist", "Island Stories", 2,
                        lines(HARBOUR_PARAGRAPHS), ""),
-                   false}}) && ok;
+                   false}}) &&
+         ok;
     ok = put_zip(books + "/slow_river.epub",
-                 epub("Down the Slow River", "Tobias Wren", lines(RIVER_PARAGRAPHS))) && ok;
+                 epub("Down the Slow River", "Tobias Wren", lines(RIVER_PARAGRAPHS))) &&
+         ok;
 
     ok = put(books + "/midnight_canal.mobi",
              mobi("Midnight_on_the_Canal", "Midnight on the Canal", "Hedda Marsh",
-                  join(lines(CANAL_PARAGRAPHS), "\n\n") + "\n")) && ok;
+                  join(lines(CANAL_PARAGRAPHS), "\n\n") + "\n")) &&
+         ok;
 
     // The last-open list names the samples, so the list can be tried at
     // once; a list the user already has is kept.

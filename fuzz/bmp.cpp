@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Bitmap *b = LoadBitmap(kPath);
     if (!b)
         return 0;
-    if ((b->depth & 0xFF) != 2 || b->width == 0 || b->height == 0 || b->scanline != (b->width + 3) / 4)
+    if ((b->depth & 0xFF) != 2 || b->width == 0 || b->height == 0 ||
+        b->scanline != (b->width + 3) / 4)
         __builtin_trap();
     exercise(b);
 

@@ -8,7 +8,8 @@
 namespace {
 
 void check(Bitmap *b, int w, int h) {
-    if (b && (b->width != w || b->height != h || (b->depth & 0xFF) != 2 || b->scanline != (w + 3) / 4))
+    if (b &&
+        (b->width != w || b->height != h || (b->depth & 0xFF) != 2 || b->scanline != (w + 3) / 4))
         __builtin_trap();
     free(b);
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char target[1024];
     if (lx_link_target("/mnt/ext1/f.flk", target, sizeof target)) {
         size_t n = strlen(target);
-        if (n == 0 || n > 1023 || target[n - 1] == ' ' || target[n - 1] == '\n' || target[n - 1] == '\r')
+        if (n == 0 || n > 1023 || target[n - 1] == ' ' || target[n - 1] == '\n' ||
+            target[n - 1] == '\r')
             __builtin_trap();
         lx_free(CheckAssociatedFile(target, 'z'));
     }

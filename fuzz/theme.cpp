@@ -8,8 +8,9 @@
 
 namespace {
 
-const char *const kNames[] = {"img", "hourglass", "button_normal", "button_selected", "keylock",
-                              "icon_error", "ICON_FILE", "font", "a"};
+const char *const kNames[] = {"img",     "hourglass",  "button_normal", "button_selected",
+                              "keylock", "icon_error", "ICON_FILE",     "font",
+                              "a"};
 
 int visit(const ThemeEntry *e, const unsigned char *unpacked, void *) {
     if (unpacked && e->name)

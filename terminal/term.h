@@ -229,10 +229,10 @@ private:
     void open_log();
 
     bool more_output;
-    bool output_ended;     // the output pipe reached its end
+    bool output_ended; // the output pipe reached its end
     bool finished;
     std::deque<std::string> unsent; // commands (with their line feed) not yet written whole
-    size_t unsent_done;    // bytes of the first one written already
+    size_t unsent_done;             // bytes of the first one written already
     // The rhythm: whether a page has reached the panel, output came since
     // the last page that followed it, and what the timer is set for.
     bool shown;

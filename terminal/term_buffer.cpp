@@ -12,9 +12,7 @@ const unsigned char BS = 8, TAB = 9, LF = 10, CR = 13;
 
 struct SpecialBytes {
     bool table[256];
-    SpecialBytes() : table() {
-        table[BS] = table[TAB] = table[LF] = table[CR] = true;
-    }
+    SpecialBytes() : table() { table[BS] = table[TAB] = table[LF] = table[CR] = true; }
 };
 const SpecialBytes special;
 
@@ -62,9 +60,7 @@ void Term::lines_moved() {
 // Output that never ends its line (a binary file, cat of a device) would
 // hold ever more memory outside the bound: the line is ended at the bound,
 // in the buffer and the log, and goes on in the next one.
-bool Term::line_full() const {
-    return line_cap && line.size() >= line_cap;
-}
+bool Term::line_full() const { return line_cap && line.size() >= line_cap; }
 
 void Term::output(unsigned char c) {
     switch (c) {
@@ -76,9 +72,7 @@ void Term::output(unsigned char c) {
         line.append(n, ' ');
         break;
     }
-    case LF:
-        output_line_end();
-        return;
+    case LF: output_line_end(); return;
     case CR:
         // What came since the last line feed is replaced by what follows.
         line.clear();
@@ -151,7 +145,8 @@ void Term::output(const char *bytes, size_t n) {
                 flush_log();
             if (!log_from)
                 log_from = run;
-            uint64_t at = logfile ? log_bytes + static_cast<uint64_t>(run - log_from) : LineStore::NO_LOG;
+            uint64_t at = logfile ? log_bytes + static_cast<uint64_t>(run - log_from)
+                                  : LineStore::NO_LOG;
             lines.push_back(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run), at);
             log_to = ++p;
             continue;
@@ -164,6 +159,4 @@ void Term::output(const char *bytes, size_t n) {
     lines_moved();
 }
 
-const char *Term::prompt() {
-    return line.empty() ? "Next command" : line.c_str();
-}
+const char *Term::prompt() { return line.empty() ? "Next command" : line.c_str(); }

@@ -19,26 +19,26 @@ const struct {
     const char *key;
     const char *value;
 } defs[] = {
-    {"BorderWidth", "2"},              // frame around the screen, pixels
-    {"BorderColor", "0xaaaaaa"},       // its colour
-    {"BFontName", "LiberationSans"},   // help line font
+    {"BorderWidth", "2"},            // frame around the screen, pixels
+    {"BorderColor", "0xaaaaaa"},     // its colour
+    {"BFontName", "LiberationSans"}, // help line font
     {"BFontSize", "14"},
-    {"FontName", "LiberationMono"},    // text font
-    {"FontSize", "16"},                // its size at start
-    {"LineGap", "5"},                  // pixels between rows of text
-    {"CheckInterval", "1000"},         // ms between polls of the shell
-    {"ScrollBW", "1"},                 // separator lines beside the scroll bar
-    {"ScrollW", "10"},                 // scroll bar width
-    {"ScrollOutC", "0xaaaaaa"},        // track colour
-    {"ScrollBC", "0x000000"},          // separator colour
-    {"ScrollInC", "0x555555"},         // thumb colour
-    {"Shell", "/bin/bash"},            // program started as the shell
-    {"LogFile", "./vantrel.log"},      // copy of the output and the errors
-    {"Tab", "8"},                      // tab width in characters
-    {"Orientation", "1"},              // orientation code at start
-    {"BufferKB", BUFFER_KB_DEFAULT},   // output text kept in memory, KB
+    {"FontName", "LiberationMono"},       // text font
+    {"FontSize", "16"},                   // its size at start
+    {"LineGap", "5"},                     // pixels between rows of text
+    {"CheckInterval", "1000"},            // ms between polls of the shell
+    {"ScrollBW", "1"},                    // separator lines beside the scroll bar
+    {"ScrollW", "10"},                    // scroll bar width
+    {"ScrollOutC", "0xaaaaaa"},           // track colour
+    {"ScrollBC", "0x000000"},             // separator colour
+    {"ScrollInC", "0x555555"},            // thumb colour
+    {"Shell", "/bin/bash"},               // program started as the shell
+    {"LogFile", "./vantrel.log"},         // copy of the output and the errors
+    {"Tab", "8"},                         // tab width in characters
+    {"Orientation", "1"},                 // orientation code at start
+    {"BufferKB", BUFFER_KB_DEFAULT},      // output text kept in memory, KB
     {"HistoryFile", "./vantrel.history"}, // the recent commands, kept across starts
-    {"HistorySize", "20"},             // how many of them
+    {"HistorySize", "20"},                // how many of them
 };
 
 const std::string EMPTY;
@@ -115,7 +115,8 @@ int Term::toInt(const std::string &text, const char *key) {
     long v = strtol(start, &end, 0);
     // A 0 byte inside the value also ends the conversion early.
     if (end != start + text.size()) {
-        log("---ERROR: \"%s\" is invalid format for \"%s\". Should be interger.\n", text.c_str(), key);
+        log("---ERROR: \"%s\" is invalid format for \"%s\". Should be interger.\n", text.c_str(),
+            key);
         CloseApp();
     }
     if (v > INT_MAX)
@@ -125,9 +126,7 @@ int Term::toInt(const std::string &text, const char *key) {
     return static_cast<int>(v);
 }
 
-int Term::intSetting(const char *key) {
-    return toInt(setting(key), key);
-}
+int Term::intSetting(const char *key) { return toInt(setting(key), key); }
 
 size_t Term::buffer_limit() {
     // At least 64 KB, so that a page of long lines always stays in memory.
@@ -136,9 +135,7 @@ size_t Term::buffer_limit() {
     return static_cast<size_t>(kb < MIN_KB ? MIN_KB : kb) * 1024;
 }
 
-int Term::checkInterval() {
-    return intSetting("CheckInterval");
-}
+int Term::checkInterval() { return intSetting("CheckInterval"); }
 
 void Term::log(const char *format, va_list args) {
     // Without a log file (not yet open, or it could not be opened) messages

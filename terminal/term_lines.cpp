@@ -22,9 +22,7 @@ const char *const UNREADABLE = "--- this line could not be read back from the lo
 
 } // namespace
 
-LineStore::~LineStore() {
-    clear();
-}
+LineStore::~LineStore() { clear(); }
 
 void LineStore::clear() {
     for (Block &b : blocks_)
@@ -43,16 +41,13 @@ void LineStore::clear() {
 
 void LineStore::set_limit(size_t bytes) {
     limit_ = bytes;
-    block_bytes_ = bytes ? std::min(BLOCK_BYTES, std::max(MIN_BLOCK_BYTES, bytes / 16)) : BLOCK_BYTES;
+    block_bytes_ = bytes ? std::min(BLOCK_BYTES, std::max(MIN_BLOCK_BYTES, bytes / 16))
+                         : BLOCK_BYTES;
 }
 
-void LineStore::set_backing(FILE *log) {
-    backing_ = log;
-}
+void LineStore::set_backing(FILE *log) { backing_ = log; }
 
-size_t LineStore::memory_bytes() const {
-    return text_bytes_ + refs_.size() * sizeof(Ref);
-}
+size_t LineStore::memory_bytes() const { return text_bytes_ + refs_.size() * sizeof(Ref); }
 
 void LineStore::start_block(size_t need, uint64_t log_at) {
     // The block being left gives back its unused tail; lines in it keep their
@@ -89,7 +84,8 @@ void LineStore::push_back(const char *text, size_t length, uint64_t log_at) {
     if (length)
         memcpy(b.data + b.used, text, length);
     b.data[b.used + length] = 0;
-    refs_.push_back(Ref{static_cast<uint32_t>(first_block_ + blocks_.size() - 1), static_cast<uint32_t>(b.used)});
+    refs_.push_back(Ref{static_cast<uint32_t>(first_block_ + blocks_.size() - 1),
+                        static_cast<uint32_t>(b.used)});
     b.used += need;
     while (limit_ && memory_bytes() > limit_ && blocks_.size() > 1)
         evict_front();
@@ -109,7 +105,8 @@ void LineStore::evict_front() {
         dropped_ += lines;
         // Made here, not when asked for, so that its text stays where it is
         // while its length is asked for too.
-        note_ = "--- " + std::to_string(dropped_) + " earlier lines dropped: the log is not a file ---";
+        note_ = "--- " + std::to_string(dropped_) +
+                " earlier lines dropped: the log is not a file ---";
     }
     refs_.erase(refs_.begin(), refs_.begin() + static_cast<long>(lines));
     text_bytes_ -= b.capacity;
@@ -125,7 +122,8 @@ const char *LineStore::read_back(size_t i, size_t *length) const {
     size_t k = static_cast<size_t>(it - spilled_.begin()) - 1;
     if (cache_block_ != k) {
         const Spilled &s = spilled_[k];
-        uint64_t lines = (k + 1 < spilled_.size() ? spilled_[k + 1].first_line : base_) - s.first_line;
+        uint64_t lines = (k + 1 < spilled_.size() ? spilled_[k + 1].first_line : base_) -
+                         s.first_line;
         cache_block_ = k;
         cache_text_.assign(static_cast<size_t>(s.bytes), 0);
         cache_starts_.clear();

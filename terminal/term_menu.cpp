@@ -125,9 +125,7 @@ void term_menu_chosen(int value) {
         else
             term->redraw_forward(0);
         return;
-    case TM_LAST_PAGE:
-        term->redraw();
-        return;
+    case TM_LAST_PAGE: term->redraw(); return;
     case TM_LARGER_FONT: term->increaseFont(); break;
     case TM_SMALLER_FONT: term->decreaseFont(); break;
     case TM_ROTATE: term->rotate(); break;

@@ -15,10 +15,12 @@ const size_t WRAP_CACHE_LINES = 4;
 
 // The help line's texts, from left to right; the last names the menu key.
 const int HELP_ITEMS = 6;
+// clang-format off
 const char *const HELP_TEXTS[HELP_ITEMS] = {
     ": Command", "Del: Rotate", ": Page up/down", "<>: Line up/down", "+/-: Incr./Decr. font",
     "@Term_help_menu",
 };
+// clang-format on
 // Room of one help-line sign and of the gap between two help items.
 const int HELP_SIGN_W = 12, HELP_GAP = 15;
 
@@ -159,9 +161,7 @@ const std::vector<size_t> &Term::wrap_rows(const char *t, size_t length, long ke
     return wraps.back().starts;
 }
 
-void Term::forget_wrapping() {
-    wraps.clear();
-}
+void Term::forget_wrapping() { wraps.clear(); }
 
 int Term::row_height(const char *, size_t) {
     // A row fits the area's width by construction, so it is one line of

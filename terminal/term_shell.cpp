@@ -344,7 +344,8 @@ void Term::finish() {
     while (from_shell >= 0 && !output_ended) {
         int count = 0;
         if (!read_some(count) && !more_output) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             pollfd p{from_shell, POLLIN, 0};

@@ -93,35 +93,16 @@ static bool key_command(int key) {
         // The terminal's menu in place of the device's, which is its last entry.
         open_term_menu();
         return true;
-    case KC_DEL:
-        term->rotate();
-        break;
-    case KC_OK:
-        open_command_keyboard();
-        break;
-    case KC_UP:
-        term->redraw_backward(term->first - 1);
-        break;
-    case KC_DOWN:
-        term->redraw_forward(term->last + 1);
-        break;
-    case KC_LEFT:
-        term->redraw_backward(term->last - 1);
-        break;
-    case KC_RIGHT:
-        term->redraw_forward(term->first + 1);
-        break;
-    case KC_MINUS:
-        term->decreaseFont();
-        break;
-    case KC_PLUS:
-        term->increaseFont();
-        break;
-    case KC_BACK:
-        CloseApp();
-        break;
-    default:
-        break;
+    case KC_DEL: term->rotate(); break;
+    case KC_OK: open_command_keyboard(); break;
+    case KC_UP: term->redraw_backward(term->first - 1); break;
+    case KC_DOWN: term->redraw_forward(term->last + 1); break;
+    case KC_LEFT: term->redraw_backward(term->last - 1); break;
+    case KC_RIGHT: term->redraw_forward(term->first + 1); break;
+    case KC_MINUS: term->decreaseFont(); break;
+    case KC_PLUS: term->increaseFont(); break;
+    case KC_BACK: CloseApp(); break;
+    default: break;
     }
     return false;
 }
@@ -159,8 +140,7 @@ int main_handler(int type, int par1, int par2) {
             term->hold_updates = false;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (term && term->update_owed()) {
         if (EventsWaiting())

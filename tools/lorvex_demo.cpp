@@ -9,9 +9,9 @@ namespace {
 
 // The four grey levels of the panel, top to bottom.
 const int kBands[4] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
-constexpr int kMarker = 40;  // side of the marker square
-constexpr int kStep = 20;    // how far one key press moves it
-constexpr int kDot = 6;      // side of a pointer dot
+constexpr int kMarker = 40; // side of the marker square
+constexpr int kStep = 20;   // how far one key press moves it
+constexpr int kDot = 6;     // side of a pointer dot
 
 struct Demo {
     int marker_x = 20, marker_y = 20;
@@ -70,9 +70,7 @@ int key_pressed(int key) {
 
 int demo_handler(int type, int par1, int par2) {
     switch (type) {
-    case EVT_SHOW:
-        draw_all();
-        return 1;
+    case EVT_SHOW: draw_all(); return 1;
     case EVT_KEYPRESS:
         printf("KEYPRESS %d\n", par1);
         fflush(stdout);
@@ -85,8 +83,11 @@ int demo_handler(int type, int par1, int par2) {
     case EVT_POINTERDOWN:
     case EVT_POINTERMOVE:
     case EVT_POINTERUP:
-        printf("%s %d %d\n", type == EVT_POINTERDOWN ? "POINTERDOWN"
-                             : type == EVT_POINTERUP ? "POINTERUP" : "POINTERMOVE", par1, par2);
+        printf("%s %d %d\n",
+               type == EVT_POINTERDOWN ? "POINTERDOWN"
+               : type == EVT_POINTERUP ? "POINTERUP"
+                                       : "POINTERMOVE",
+               par1, par2);
         fflush(stdout);
         if (type != EVT_POINTERUP) {
             FillArea(par1 - kDot / 2, par2 - kDot / 2, kDot, kDot, 0x000000);
@@ -101,8 +102,7 @@ int demo_handler(int type, int par1, int par2) {
         printf("EXIT\n");
         fflush(stdout);
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 // Values of the main menu's entries.
 enum {
-    G_MESSAGE = 1,       // + icon 1..4
-    G_QUESTION = 11,     // + 0 first button, 1 second button, 2 no handler
+    G_MESSAGE = 1,   // + icon 1..4
+    G_QUESTION = 11, // + 0 first button, 1 second button, 2 no handler
     G_MENU = 20,
     G_RTL_MENU = 21,
     G_LIST = 30,
@@ -32,7 +32,7 @@ enum {
     G_CONFIG = 62,
     G_SETTINGS = 63,
     G_QUIT = 99,
-    G_MESSAGES = 100,    // the submenus' own lines, for preselection
+    G_MESSAGES = 100, // the submenus' own lines, for preselection
     G_QUESTIONS = 101,
 };
 
@@ -64,6 +64,7 @@ int gallery_handler(int type, int par1, int par2);
 
 /* ---- The menus ---- */
 
+// clang-format off
 const MenuItem message_menu[] = {
     {ITEM_ACTIVE, G_MESSAGE + ICON_INFORMATION, "Information", nullptr},
     {ITEM_ACTIVE, G_MESSAGE + ICON_QUESTION, "Question icon", nullptr},
@@ -78,6 +79,7 @@ const MenuItem question_menu[] = {
     {ITEM_ACTIVE, G_QUESTION + 2, "Without a handler (any key closes)", nullptr},
     {ITEM_END, 0, nullptr, nullptr},
 };
+// clang-format on
 
 // The menu shown first: every widget, by kind.
 MenuItem main_menu[] = {
@@ -85,7 +87,8 @@ MenuItem main_menu[] = {
     {ITEM_SUBMENU, G_MESSAGES, "Messages", message_menu},
     {ITEM_SUBMENU, G_QUESTIONS, "Questions", question_menu},
     {ITEM_ACTIVE, G_MENU, "Nested menu", nullptr},
-    {ITEM_INACTIVE, G_RTL_MENU, "Right-to-left menu", nullptr}, // active in a right-to-left language
+    {ITEM_INACTIVE, G_RTL_MENU, "Right-to-left menu",
+     nullptr}, // active in a right-to-left language
     {ITEM_ACTIVE, G_LIST, "List of 200 cells", nullptr},
     {ITEM_ACTIVE, G_DUMMY_LIST, "Dummy list", nullptr},
     {ITEM_ACTIVE, G_PROGRESS, "Status panel with progress", nullptr},
@@ -102,6 +105,7 @@ MenuItem main_menu[] = {
 
 // The nested menu: a header, more lines than one page holds, a submenu
 // with a submenu of its own, and the other kinds of line.
+// clang-format off
 const MenuItem deeper_menu[] = {
     {ITEM_HEADER, 0, "Deeper", nullptr},
     {ITEM_ACTIVE, 301, "Third level, first", nullptr},
@@ -147,6 +151,7 @@ const MenuItem rtl_menu[] = {
     {ITEM_SUBMENU, 0, "A submenu", sub_menu},
     {ITEM_END, 0, nullptr, nullptr},
 };
+// clang-format on
 
 /* ---- The gallery's page, under the menu ---- */
 
@@ -199,8 +204,9 @@ void question_answered(int button) {
 
 void open_question(int form) {
     int kind = ICON_QUESTION | (form == 1 ? DIALOG_SECOND : 0);
-    Dialog(kind, "A question", form == 2 ? "Any key closes this question." : "Shall the gallery go on?",
-           "Yes", "No", form == 2 ? nullptr : question_answered);
+    Dialog(kind, "A question",
+           form == 2 ? "Any key closes this question." : "Shall the gallery go on?", "Yes", "No",
+           form == 2 ? nullptr : question_answered);
 }
 
 void other_menu_chosen(int value) {
@@ -236,9 +242,7 @@ int list_cell(int action, int x, int y, int index, int state) {
         report("list: long press on cell %d", index + 1);
         Message(ICON_INFORMATION, "A list", GetLangTextF("Long press on cell %d", index + 1), 1500);
         break;
-    case 6:
-        report("list: delete on cell %d", index + 1);
-        break;
+    case 6: report("list: delete on cell %d", index + 1); break;
     case 7:
         g.list_pos = index;
         report("list: left at cell %d", index + 1);
@@ -278,10 +282,11 @@ int progress_handler(int type, int par1, int) {
         ClearScreen();
         if (g.page_font) {
             SetFont(g.page_font, 0);
-            DrawTextRect(20, 20, ScreenWidth() - 40, ScreenHeight() - 100,
-                         "The status panel below shows the battery, the clock, a caption and a title "
-                         "with its progress bar.\n\nAny key goes back to the menu.",
-                         PLACE_CENTRE | PLACE_MIDDLE);
+            DrawTextRect(
+                20, 20, ScreenWidth() - 40, ScreenHeight() - 100,
+                "The status panel below shows the battery, the clock, a caption and a title "
+                "with its progress bar.\n\nAny key goes back to the menu.",
+                PLACE_CENTRE | PLACE_MIDDLE);
         }
         DrawPanel(nullptr, "Reading", "A book being read", g.progress);
         FullUpdate();
@@ -332,6 +337,7 @@ void time_set(time_t t) {
 
 const char *const demo_sizes[] = {"Small", ":Tiny", ":Little", "Medium", "Large", nullptr};
 const char *const demo_modes[] = {"Off", "On", "Automatic", nullptr};
+// clang-format off
 const ConfigEditorItem demo_deeper[] = {
     {1, nullptr, "Note", "Two pages down", "note", "Nothing yet", nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -341,7 +347,9 @@ const ConfigEditorItem demo_nested[] = {
     {31, nullptr, "Deeper still", "A page in a page", nullptr, nullptr, nullptr, demo_deeper},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 // One item of every kind; the hidden one's default is stored all the same.
+// clang-format off
 const ConfigEditorItem demo_items[] = {
     {1, nullptr, "Owner", "Free text, typed on the keyboard", "owner", "A reader", nullptr, nullptr},
     {2, nullptr, "Size", "A choice stored as its text, with a group", "size", "Medium", demo_sizes, nullptr},
@@ -355,6 +363,7 @@ const ConfigEditorItem demo_items[] = {
     {31, nullptr, "More settings", "A nested page", nullptr, nullptr, nullptr, demo_nested},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 const char *const kDemoConfig = "/mnt/ext1/system/config/gallery.cfg";
 
 void demo_item(const char *name) {
@@ -406,10 +415,11 @@ void open_settings() {
     lists.push_back(themes);
     lists.push_back(strings_of(EnumKeyboards()));
     lists.push_back(layouts);
-    lists.push_back({"Follow the g-sensor", "Portrait", "Landscape, turned right", "Landscape, turned left",
-                     "Portrait, upside down"});
+    lists.push_back({"Follow the g-sensor", "Portrait", "Landscape, turned right",
+                     "Landscape, turned left", "Portrait, upside down"});
     lists.push_back({"Never", "After 5 minutes", "After 10 minutes"});
-    lists.push_back({"Never", "After 10 minutes", "After 20 minutes", "After 30 minutes", "After 60 minutes"});
+    lists.push_back(
+        {"Never", "After 10 minutes", "After 20 minutes", "After 30 minutes", "After 60 minutes"});
     // The power key's actions by the texts the runtime knows; any other
     // text opens the last books.
     lists.push_back({"@Last_open", "@KA_lock", "@KA_mmnu", "@KA_exit", "@KA_scrn"});
@@ -433,23 +443,20 @@ void open_settings() {
         const char *text, *key, *deflt;
         int list; // index into the variants, -1 for none
     } const table[] = {
-        {2, "Language", "language", "en", 0},
-        {2, "Theme", "theme", "default", 1},
-        {2, "Keyboard", "keyboard", "EN-RU-UA", 2},
-        {2, "Keyboard layout", "layout", layout, 3},
-        {3, "Orientation", "orientation", "0", 4},
-        {3, "Key lock", "keylock", "0", 5},
-        {3, "Power off", "poweroff", "1", 6},
-        {2, "Power key", "key.power", "@Last_open", 7},
+        {2, "Language", "language", "en", 0},       {2, "Theme", "theme", "default", 1},
+        {2, "Keyboard", "keyboard", "EN-RU-UA", 2}, {2, "Keyboard layout", "layout", layout, 3},
+        {3, "Orientation", "orientation", "0", 4},  {3, "Key lock", "keylock", "0", 5},
+        {3, "Power off", "poweroff", "1", 6},       {2, "Power key", "key.power", "@Last_open", 7},
         {6, "Font", "font", "LiberationSans", -1},
     };
     g.settings.clear();
     for (const Setting &s : table)
-        g.settings.push_back(ConfigEditorItem{s.kind, nullptr, s.text, nullptr, s.key, s.deflt,
-                                              s.list >= 0 ? g.variants[(size_t)s.list].data() : nullptr,
-                                              nullptr});
+        g.settings.push_back(
+            ConfigEditorItem{s.kind, nullptr, s.text, nullptr, s.key, s.deflt,
+                             s.list >= 0 ? g.variants[(size_t)s.list].data() : nullptr, nullptr});
     g.settings.push_back(ConfigEditorItem{});
-    OpenConfigEditor("Settings", GetGlobalConfig(), g.settings.data(), settings_closed, settings_item);
+    OpenConfigEditor("Settings", GetGlobalConfig(), g.settings.data(), settings_closed,
+                     settings_item);
 }
 
 void main_menu_chosen(int value) {
@@ -461,8 +468,9 @@ void main_menu_chosen(int value) {
     g.last_entry = value;
     if (value >= G_MESSAGE + ICON_INFORMATION && value <= G_MESSAGE + ICON_ERROR) {
         g.last_entry = G_MESSAGES;
-        static const char *const texts[] = {"", "This is an information.", "This is a question icon.",
-                                            "This is a warning.", "This is an error."};
+        static const char *const texts[] = {"", "This is an information.",
+                                            "This is a question icon.", "This is a warning.",
+                                            "This is an error."};
         int icon = value - G_MESSAGE;
         Message(icon, "A message", texts[icon], 3000);
         report("message: icon %d closed", icon);
@@ -477,10 +485,13 @@ void main_menu_chosen(int value) {
     switch (value) {
     case G_MENU: OpenMenu(nested_menu, 0, 40, 60, other_menu_chosen); break;
     case G_RTL_MENU: OpenMenu(rtl_menu, 0, ScreenWidth() - 40, 60, other_menu_chosen); break;
-    case G_LIST: OpenList("200 cells", nullptr, ScreenWidth(), kCellH, kListCells, g.list_pos, list_cell); break;
+    case G_LIST:
+        OpenList("200 cells", nullptr, ScreenWidth(), kCellH, kListCells, g.list_pos, list_cell);
+        break;
     case G_DUMMY_LIST:
         OpenDummyList("Nothing to list", nullptr,
-                      "A dummy list shows one text in place of its cells.\n\nAny key leaves it.", dummy_list);
+                      "A dummy list shows one text in place of its cells.\n\nAny key leaves it.",
+                      dummy_list);
         break;
     case G_PROGRESS: SetEventHandler(progress_handler); break;
     case G_KEYBOARD: OpenKeyboard("Type a line", g.typed, sizeof g.typed, 0, typed); break;
@@ -491,7 +502,8 @@ void main_menu_chosen(int value) {
         break;
     case G_FONTS: OpenFontSelector("Choose a font", g.font_value, 1, font_chosen); break;
     case G_TIME:
-        OpenTimeEdit("Date and time", 40, 120, g.time_value ? g.time_value : time(nullptr), time_set);
+        OpenTimeEdit("Date and time", 40, 120, g.time_value ? g.time_value : time(nullptr),
+                     time_set);
         break;
     case G_CONFIG:
         g.demo_cfg = OpenConfig(kDemoConfig, demo_items);

@@ -18,20 +18,20 @@
 
 namespace {
 
-const size_t TEXT_LIMIT = 8 << 20;  // bytes of a book's text held at most
-const size_t PAGE_CHUNK = 16384;    // bytes laid out at once: more than a page holds
+const size_t TEXT_LIMIT = 8 << 20; // bytes of a book's text held at most
+const size_t PAGE_CHUNK = 16384;   // bytes laid out at once: more than a page holds
 const int MARGIN = 30;
-const int FULL_EVERY = 8;           // a full refresh after this many page turns
+const int FULL_EVERY = 8; // a full refresh after this many page turns
 
 struct Reader {
-    std::string book;               // the book's device path
+    std::string book; // the book's device path
     std::string title, author;
     Bitmap *cover = nullptr;
-    bool picture = false;           // a picture file: shown whole, no text
-    std::string text;               // the text to page, "" when the format has none
-    std::vector<size_t> pages;      // byte offset of each text page's start
-    int page = -1;                  // -1: the title page
-    size_t remembered = 0;          // where the last reading ended
+    bool picture = false;      // a picture file: shown whole, no text
+    std::string text;          // the text to page, "" when the format has none
+    std::vector<size_t> pages; // byte offset of each text page's start
+    int page = -1;             // -1: the title page
+    size_t remembered = 0;     // where the last reading ended
     int turns = 0;
     Font *title_font = nullptr, *author_font = nullptr, *text_font = nullptr, *small_font = nullptr;
 };
@@ -112,12 +112,14 @@ std::string clean_text(const std::string &in) {
 
 // Markup elements whose content is not text, and those that end a line.
 const char *const SKIPPED[] = {"head", "binary", "script", "style", "description"};
-const char *const BLOCKS[] = {"p", "br", "div", "h1", "h2", "h3", "h4", "h5", "h6", "title",
-                              "subtitle", "section", "li", "tr", "v", "stanza", "empty-line", "epigraph"};
+const char *const BLOCKS[] = {"p",  "br", "div", "h1",     "h2",         "h3",
+                              "h4", "h5", "h6",  "title",  "subtitle",   "section",
+                              "li", "tr", "v",   "stanza", "empty-line", "epigraph"};
 // Entities by name.
 const struct {
     const char *name, *text;
-} ENTITIES[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+} ENTITIES[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
 
 void append_utf8(std::string &s, unsigned long c) {
     if (c == 0 || c > 0x10FFFF)
@@ -197,7 +199,8 @@ std::string markup_text(const std::string &in) {
                 std::string text;
                 if (!name.empty() && name[0] == '#') {
                     bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-                    append_utf8(text, strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10));
+                    append_utf8(text,
+                                strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10));
                 } else {
                     for (const auto &e : ENTITIES)
                         if (name == e.name)
@@ -235,7 +238,8 @@ void load_book(void) {
     std::string name = b, data;
     if (ends_with(b, ".zip"))
         data = read_first_in_zip(b, &name);
-    else if (ends_with(b, ".txt") || ends_with(b, ".html") || ends_with(b, ".htm") || ends_with(b, ".fb2"))
+    else if (ends_with(b, ".txt") || ends_with(b, ".html") || ends_with(b, ".htm") ||
+             ends_with(b, ".fb2"))
         data = read_file(b);
     if (ends_with(name, ".txt"))
         reader.text = clean_text(data);
@@ -311,11 +315,12 @@ void draw_title_page(void) {
     y += th + 12;
     if (!reader.author.empty()) {
         SetFont(reader.author_font, 0x333333);
-        DrawTextRect(MARGIN, y, w - 2 * MARGIN, 2 * reader.author_font->height, reader.author.c_str(),
-                     PLACE_CENTRE | PLACE_ELLIPSIS);
+        DrawTextRect(MARGIN, y, w - 2 * MARGIN, 2 * reader.author_font->height,
+                     reader.author.c_str(), PLACE_CENTRE | PLACE_ELLIPSIS);
     }
     SetFont(reader.small_font, 0x555555);
-    const char *hint = reader.text.empty() ? (reader.picture ? "" : "@Reader_no_text") : "@Reader_keys";
+    const char *hint = reader.text.empty() ? (reader.picture ? "" : "@Reader_no_text")
+                                           : "@Reader_keys";
     if (*hint)
         DrawTextRect(MARGIN, h - MARGIN - 2 * reader.small_font->height, w - 2 * MARGIN,
                      2 * reader.small_font->height, GetLangText(hint), PLACE_CENTRE | PLACE_BOTTOM);
@@ -325,8 +330,8 @@ void draw_title_page(void) {
 void draw_picture(void) {
     ClearScreen();
     if (reader.cover)
-        DrawBitmap((ScreenWidth() - reader.cover->width) / 2, (ScreenHeight() - reader.cover->height) / 2,
-                   reader.cover);
+        DrawBitmap((ScreenWidth() - reader.cover->width) / 2,
+                   (ScreenHeight() - reader.cover->height) / 2, reader.cover);
     FullUpdate();
 }
 
@@ -334,7 +339,8 @@ void draw_text_page(void) {
     int w = ScreenWidth(), h = ScreenHeight();
     ClearScreen();
     SetFont(reader.small_font, 0x555555);
-    DrawTextRect(MARGIN, MARGIN / 2, w - 2 * MARGIN - 120, 24, reader.title.c_str(), PLACE_LEFT | PLACE_ELLIPSIS);
+    DrawTextRect(MARGIN, MARGIN / 2, w - 2 * MARGIN - 120, 24, reader.title.c_str(),
+                 PLACE_LEFT | PLACE_ELLIPSIS);
     size_t start = reader.pages[reader.page];
     size_t next = lay_out_page(start, true);
     if ((size_t)reader.page + 1 == reader.pages.size())
@@ -408,8 +414,15 @@ int pages_for(int key, int repeat) {
     if (repeat)
         return 0;
     switch (key) {
-    case KC_DOWN: case KC_RIGHT: case KC_NEXT: case KC_NEXT_ALT: case KC_OK: return 1;
-    case KC_UP: case KC_LEFT: case KC_PREV: case KC_PREV_ALT: return -1;
+    case KC_DOWN:
+    case KC_RIGHT:
+    case KC_NEXT:
+    case KC_NEXT_ALT:
+    case KC_OK: return 1;
+    case KC_UP:
+    case KC_LEFT:
+    case KC_PREV:
+    case KC_PREV_ALT: return -1;
     default: return 0;
     }
 }
@@ -434,12 +447,14 @@ void start(void) {
 void finish(void) {
     if (!reader.text.empty()) {
         Config *state = open_state();
-        WriteInt(state, "offset", reader.page >= 0 ? (int)reader.pages[reader.page] : (int)reader.remembered);
+        WriteInt(state, "offset",
+                 reader.page >= 0 ? (int)reader.pages[reader.page] : (int)reader.remembered);
         CloseConfig(state);
     }
     free(reader.cover);
     reader.cover = nullptr;
-    for (Font **f : {&reader.title_font, &reader.author_font, &reader.text_font, &reader.small_font}) {
+    for (Font **f :
+         {&reader.title_font, &reader.author_font, &reader.text_font, &reader.small_font}) {
         CloseFont(*f);
         *f = nullptr;
     }

@@ -158,7 +158,8 @@ std::string bmp_of(const Bitmap *b) {
     put(54 + 16 * 4, 0x808040, 4); // blue 64, green 128, red 128
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            bool drawn = !(b->depth & 0x8000) || (mask[(size_t)y * ((w + 7) / 8) + x / 8] & (0x80 >> (x % 8)));
+            bool drawn = !(b->depth & 0x8000) ||
+                         (mask[(size_t)y * ((w + 7) / 8) + x / 8] & (0x80 >> (x % 8)));
             f[offset + (size_t)(h - 1 - y) * stride + x] = (char)(drawn ? grey16(b, x, y) : 16);
         }
     return f;
@@ -181,8 +182,8 @@ int visit(const ThemeEntry *e, const unsigned char *data, void *user) {
         else if (theme_bitmap_size(data, e->ulen)) {
             const Bitmap *b = (const Bitmap *)data;
             char desc[64];
-            snprintf(desc, sizeof desc, "image %dx%d, %d bits%s", b->width, b->height, b->depth & 0xFF,
-                     b->depth & 0x8000 ? ", masked" : "");
+            snprintf(desc, sizeof desc, "image %dx%d, %d bits%s", b->width, b->height,
+                     b->depth & 0xFF, b->depth & 0x8000 ? ", masked" : "");
             kind = desc;
         } else
             kind = "data";
@@ -251,6 +252,7 @@ int main(int argc, char **argv) {
         return walk(argv[2], nullptr);
     if (argc == 4 && strcmp(argv[1], "extract") == 0)
         return walk(argv[2], argv[3]);
-    fputs(USAGE, argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")) ? stdout : stderr);
+    fputs(USAGE,
+          argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")) ? stdout : stderr);
     return argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")) ? 0 : 2;
 }

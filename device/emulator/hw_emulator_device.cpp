@@ -19,7 +19,9 @@
 // The build settings must have the form the reader's own values have.
 static_assert(sizeof(VANTREL_SERIAL_NUMBER) == 17 + 1, "VANTREL_SERIAL_NUMBER needs 17 characters");
 static_assert(sizeof(VANTREL_DEVICE_KEY) == 10 + 1, "VANTREL_DEVICE_KEY needs 10 characters");
-constexpr bool all_digits(const char *s) { return !*s || (*s >= '0' && *s <= '9' && all_digits(s + 1)); }
+constexpr bool all_digits(const char *s) {
+    return !*s || (*s >= '0' && *s <= '9' && all_digits(s + 1));
+}
 static_assert(all_digits(VANTREL_DEVICE_KEY), "VANTREL_DEVICE_KEY needs decimal digits");
 
 namespace {
@@ -35,14 +37,14 @@ const char kDeviceSettings[] = "/etc/device.cfg";
 const char kTouchSetting[] = "touchpanel";
 
 struct Device {
-    int emu_battery = 5;   // level 0..5; charge is 20 x level percent
-    int emu_sdcard = 1;    // memory card inserted
-    int emu_charging = 0;  // USB cable plugged
-    int emu_gpos = -1;     // -1 lying flat, else an orientation 0..3
-    int emu_touch = 1;     // the reader has a touch panel
-    int touch_chosen = 0;  // the menu or a test chose emu_touch; the setting no longer counts
-    int emu_safemode = 0;  // started in safe mode (tests only)
-    int emu_storage = 1;   // the storage reports itself ready (tests only)
+    int emu_battery = 5;  // level 0..5; charge is 20 x level percent
+    int emu_sdcard = 1;   // memory card inserted
+    int emu_charging = 0; // USB cable plugged
+    int emu_gpos = -1;    // -1 lying flat, else an orientation 0..3
+    int emu_touch = 1;    // the reader has a touch panel
+    int touch_chosen = 0; // the menu or a test chose emu_touch; the setting no longer counts
+    int emu_safemode = 0; // started in safe mode (tests only)
+    int emu_storage = 1;  // the storage reports itself ready (tests only)
     char **playlist = nullptr;
     int track = 0, trackpos = 0;
     int playerstate = 0, playermode = 0, playervolume = 0;
@@ -231,9 +233,12 @@ extern "C" int hw_issdinserted(void) { return dev.emu_sdcard; }
 extern "C" int hw_temperature(void) { return 25; }
 
 extern "C" int hw_read_gsensor(int *x, int *y, int *z) {
-    if (x) *x = 0;
-    if (y) *y = 0;
-    if (z) *z = 0;
+    if (x)
+        *x = 0;
+    if (y)
+        *y = 0;
+    if (z)
+        *z = 0;
     return dev.emu_gpos;
 }
 

@@ -74,7 +74,7 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
         else if (!input.pointer_active)
             return 0;
         *type = msg.kind == WM_LBUTTON_DOWN ? EVT_POINTERDOWN
-              : msg.kind == WM_LBUTTON_UP   ? EVT_POINTERUP
+                : msg.kind == WM_LBUTTON_UP ? EVT_POINTERUP
                                             : EVT_POINTERMOVE;
         // The low and high halves of the message's position, unsigned.
         *par1 = msg.x & 0xffff;
@@ -84,17 +84,15 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
         mark_menu();
         emu_window()->popup_menu(emu_menu(), msg.x, msg.y);
         return 0;
-    case WM_MENU_COMMAND:
-        menu_command(msg.code);
-        return 0;
-    default:
-        return 0;
+    case WM_MENU_COMMAND: menu_command(msg.code); return 0;
+    default: return 0;
     }
 }
 
 } // namespace
 
 // The reader's key bits run in this order (F3 is bit 0, Escape bit 14).
+// clang-format off
 extern "C" const EmuKey emu_keys[EMU_KEY_COUNT + 1] = {
     {VK_F3, KC_BACK, "F3"},
     {VK_F4, KC_DEL, "F4"},
@@ -113,6 +111,7 @@ extern "C" const EmuKey emu_keys[EMU_KEY_COUNT + 1] = {
     {VK_ESCAPE, KC_POWER, "Escape"},
     {0, 0, nullptr},
 };
+// clang-format on
 
 extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     const Winsys *ws = emu_window();
@@ -131,9 +130,12 @@ extern "C" int hw_nextevent(int *type, int *par1, int *par2) {
     int produced = emu_closing() == 0 && translate(msg, &t, &p1, &p2);
     WindowProc(&msg);
     if (produced) {
-        if (type) *type = t;
-        if (par1) *par1 = p1;
-        if (par2) *par2 = p2;
+        if (type)
+            *type = t;
+        if (par1)
+            *par1 = p1;
+        if (par2)
+            *par2 = p2;
     }
     return produced;
 }

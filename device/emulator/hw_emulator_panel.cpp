@@ -14,7 +14,7 @@ namespace {
 // (indexed by grey / 64), sixteen for refinement (grey / 16, entry i = 17 i).
 constexpr unsigned char gray4[4] = {0, 85, 170, 255};
 constexpr unsigned char gray16[16] = {0,   17,  34,  51,  68,  85,  102, 119,
-                                  136, 153, 170, 187, 204, 221, 238, 255};
+                                      136, 153, 170, 187, 204, 221, 238, 255};
 
 // At most this many grey steps per pass, and this pause between passes.
 constexpr int kFadeStep = 20;
@@ -43,9 +43,9 @@ WinMenuEntry subMenuUSB[] = {
     {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuGsensor[] = {
-    {"Horizontal", 500, nullptr, 0, 0},    {"Portrait 0", 501, nullptr, 0, 0},
-    {"Landscape 90", 502, nullptr, 0, 0},  {"Landscape 270", 503, nullptr, 0, 0},
-    {"Portrait 180", 504, nullptr, 0, 0},  {nullptr, 0, nullptr, 0, 0},
+    {"Horizontal", 500, nullptr, 0, 0},   {"Portrait 0", 501, nullptr, 0, 0},
+    {"Landscape 90", 502, nullptr, 0, 0}, {"Landscape 270", 503, nullptr, 0, 0},
+    {"Portrait 180", 504, nullptr, 0, 0}, {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuTouch[] = {
     {"On", 601, nullptr, 0, 0},
@@ -65,11 +65,11 @@ WinMenuEntry winMenu[] = {
 };
 
 struct Panel {
-    Canvas fb;            // the frame buffer the runtime draws into
-    int orientation;      // the code last given to hw_rotate
-    const Winsys *ws;     // null until hw_init
-    uint32_t *bmdata;     // the window image: 600 x 800, blue, green, red, 0
-    int eink_closing;     // 0 running, 1 asked to close, 2 passed on
+    Canvas fb;        // the frame buffer the runtime draws into
+    int orientation;  // the code last given to hw_rotate
+    const Winsys *ws; // null until hw_init
+    uint32_t *bmdata; // the window image: 600 x 800, blue, green, red, 0
+    int eink_closing; // 0 running, 1 asked to close, 2 passed on
 };
 Panel panel;
 
@@ -93,7 +93,7 @@ inline int level(int g, Levels lv) {
 // uses them for loops it considers very cheap, and wider ones (AVX2, chosen
 // when the processor has them) halve the cost again.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define EMU_VECTORISE                                                                          \
+#define EMU_VECTORISE                                                                              \
     __attribute__((optimize("O2", "tree-vectorize", "vect-cost-model=dynamic"),                    \
                    target_clones("avx2", "default")))
 #elif defined(__GNUC__) && !defined(__clang__)
@@ -209,14 +209,20 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     int cols = fb.width, rows = fb.height;
     int map_cols = (panel.orientation == 1 || panel.orientation == 2) ? HEIGHT : WIDTH;
     int map_rows = (panel.orientation == 1 || panel.orientation == 2) ? WIDTH : HEIGHT;
-    if (cols > map_cols) cols = map_cols;
-    if (rows > map_rows) rows = map_rows;
-    if (cols > fb.scanline / bpp) cols = fb.scanline / bpp;
-    if (rows > int(kBlockBytes / size_t(fb.scanline))) rows = int(kBlockBytes / size_t(fb.scanline));
+    if (cols > map_cols)
+        cols = map_cols;
+    if (rows > map_rows)
+        rows = map_rows;
+    if (cols > fb.scanline / bpp)
+        cols = fb.scanline / bpp;
+    if (rows > int(kBlockBytes / size_t(fb.scanline)))
+        rows = int(kBlockBytes / size_t(fb.scanline));
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     long x1 = long(x) + w, y1 = long(y) + h;
-    if (x1 > cols) x1 = cols;
-    if (y1 > rows) y1 = rows;
+    if (x1 > cols)
+        x1 = cols;
+    if (y1 > rows)
+        y1 = rows;
     if (x0 >= x1 || y0 >= y1)
         return;
     static_assert(gray4[1] == 0x55 && gray4[2] == 0xaa && gray16[1] == 0x11 && gray16[9] == 0x99,

@@ -10,34 +10,34 @@
 #include <stdint.h>
 
 // Linked with the hw_ prefix (see winsys.h).
-#define offscreen_advance_ms    hw_offscreen_advance_ms
-#define offscreen_close_at      hw_offscreen_close_at
-#define offscreen_stop_waits_at hw_offscreen_stop_waits_at
-#define offscreen_follow_real_time hw_offscreen_follow_real_time
-#define offscreen_wait_count    hw_offscreen_wait_count
-#define offscreen_command_at    hw_offscreen_command_at
-#define offscreen_image         hw_offscreen_image
-#define offscreen_image_height  hw_offscreen_image_height
-#define offscreen_image_width   hw_offscreen_image_width
-#define offscreen_key_at        hw_offscreen_key_at
-#define offscreen_last_menu     hw_offscreen_last_menu
-#define offscreen_menu_count    hw_offscreen_menu_count
-#define offscreen_now_ms        hw_offscreen_now_ms
-#define offscreen_pending       hw_offscreen_pending
-#define offscreen_pointer_at    hw_offscreen_pointer_at
-#define offscreen_post          hw_offscreen_post
-#define offscreen_post_at       hw_offscreen_post_at
-#define offscreen_present_count hw_offscreen_present_count
-#define offscreen_reset         hw_offscreen_reset
-#define offscreen_sleep_count   hw_offscreen_sleep_count
-#define offscreen_slept_ms      hw_offscreen_slept_ms
-#define offscreen_update        hw_offscreen_update
-#define offscreen_update_count  hw_offscreen_update_count
-#define emulator_reset          hw_emulator_reset
+#define offscreen_advance_ms         hw_offscreen_advance_ms
+#define offscreen_close_at           hw_offscreen_close_at
+#define offscreen_stop_waits_at      hw_offscreen_stop_waits_at
+#define offscreen_follow_real_time   hw_offscreen_follow_real_time
+#define offscreen_wait_count         hw_offscreen_wait_count
+#define offscreen_command_at         hw_offscreen_command_at
+#define offscreen_image              hw_offscreen_image
+#define offscreen_image_height       hw_offscreen_image_height
+#define offscreen_image_width        hw_offscreen_image_width
+#define offscreen_key_at             hw_offscreen_key_at
+#define offscreen_last_menu          hw_offscreen_last_menu
+#define offscreen_menu_count         hw_offscreen_menu_count
+#define offscreen_now_ms             hw_offscreen_now_ms
+#define offscreen_pending            hw_offscreen_pending
+#define offscreen_pointer_at         hw_offscreen_pointer_at
+#define offscreen_post               hw_offscreen_post
+#define offscreen_post_at            hw_offscreen_post_at
+#define offscreen_present_count      hw_offscreen_present_count
+#define offscreen_reset              hw_offscreen_reset
+#define offscreen_sleep_count        hw_offscreen_sleep_count
+#define offscreen_slept_ms           hw_offscreen_slept_ms
+#define offscreen_update             hw_offscreen_update
+#define offscreen_update_count       hw_offscreen_update_count
+#define emulator_reset               hw_emulator_reset
 #define emulator_set_battery_percent hw_emulator_set_battery_percent
-#define emulator_set_touchpanel hw_emulator_set_touchpanel
-#define emulator_set_safemode hw_emulator_set_safemode
-#define emulator_set_storage_ready hw_emulator_set_storage_ready
+#define emulator_set_touchpanel      hw_emulator_set_touchpanel
+#define emulator_set_safemode        hw_emulator_set_safemode
+#define emulator_set_storage_ready   hw_emulator_set_storage_ready
 
 #ifdef __cplusplus
 extern "C" {

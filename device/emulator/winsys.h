@@ -20,8 +20,8 @@ extern "C" {
 // Messages the emulator takes from the window system, one at a time.
 enum WinMsgKind {
     WM_NONE = 0,
-    WM_KEY_DOWN,    // code: Windows-style virtual-key code
-    WM_KEY_UP,      // code: virtual-key code
+    WM_KEY_DOWN,     // code: Windows-style virtual-key code
+    WM_KEY_UP,       // code: virtual-key code
     WM_LBUTTON_DOWN, // x, y: client position
     WM_LBUTTON_UP,
     WM_MOUSE_MOVE,
@@ -44,10 +44,10 @@ typedef struct WinMsg {
 enum { WINMENU_SEPARATOR = -1 };
 typedef struct WinMenuEntry {
     const char *label;
-    int command;                        // 0 for a submenu or separator
+    int command;                         // 0 for a submenu or separator
     const struct WinMenuEntry *children; // ends with an entry whose label and command are 0
-    int radio;                          // 1: the children are a radio group
-    int checked_command;                // the radio entry that carries the mark
+    int radio;                           // 1: the children are a radio group
+    int checked_command;                 // the radio entry that carries the mark
 } WinMenuEntry;
 
 // A backend is one record of function pointers. probe says whether it can

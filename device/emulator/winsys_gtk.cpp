@@ -30,6 +30,7 @@ struct KeyCode {
     guint keyval;
     int vk;
 };
+// clang-format off
 const KeyCode kKeyCodes[] = {
     {GDK_KEY_BackSpace, 0x08}, {GDK_KEY_Tab, 0x09},        {GDK_KEY_Return, 0x0D},
     {GDK_KEY_KP_Enter, 0x0D},  {GDK_KEY_Escape, 0x1B},     {GDK_KEY_space, 0x20},
@@ -46,6 +47,7 @@ const KeyCode kKeyCodes[] = {
     {GDK_KEY_F9, 0x78},        {GDK_KEY_F10, 0x79},        {GDK_KEY_F11, 0x7A},
     {GDK_KEY_F12, 0x7B},
 };
+// clang-format on
 
 // Win32 message box types (low four bits) -> their buttons and answers;
 // cancel is the answer when the box is closed, 0 where it has none.
@@ -58,6 +60,7 @@ struct BoxType {
     BoxButton buttons[3];
     int cancel;
 };
+// clang-format off
 const BoxType kBoxTypes[] = {
     {0, {{"OK", 1}, {nullptr, 0}, {nullptr, 0}}, 1},
     {1, {{"OK", 1}, {"Cancel", 2}, {nullptr, 0}}, 2},
@@ -66,6 +69,7 @@ const BoxType kBoxTypes[] = {
     {4, {{"Yes", 6}, {"No", 7}, {nullptr, 0}}, 0},
     {5, {{"Retry", 4}, {"Cancel", 2}, {nullptr, 0}}, 2},
 };
+// clang-format on
 
 // Messages taken per next_message at most, so input never starves the loop.
 constexpr int kPumpBatch = 32;
@@ -80,8 +84,8 @@ constexpr int kFirstFrameStepMs = 5;
 struct Gtk {
     int probed, usable;
     GtkWidget *window, *area, *menu;
-    int closed;           // the window was closed; its image lives on
-    int drawn;            // the window has shown its image at least once
+    int closed; // the window was closed; its image lives on
+    int drawn;  // the window has shown its image at least once
     cairo_surface_t *surface;
     uint32_t *image;
     std::deque<WinMsg> queue;
@@ -326,7 +330,8 @@ void gtk_present(void) {
 }
 
 int gtk_next_message(WinMsg *msg) {
-    if (gtk.queue.empty() && gtk.window && g_get_monotonic_time() - gtk.last_pump_us >= kPumpIntervalUs)
+    if (gtk.queue.empty() && gtk.window &&
+        g_get_monotonic_time() - gtk.last_pump_us >= kPumpIntervalUs)
         pump();
     if (gtk.queue.empty())
         return 0;
@@ -476,8 +481,7 @@ long gtk_window_id(void) {
 } // namespace
 
 extern "C" const Winsys winsys_gtk = {
-    "gtk",           gtk_probe,       gtk_open,     gtk_present, gtk_next_message,
-    gtk_wait_message, gtk_popup_menu, gtk_sleep_ms, gtk_now_us,  gtk_pause_us,
-    gtk_message_box, gtk_note_update, gtk_window_id, gtk_wall_us, gtk_wake,
-    gtk_wait_ready, gtk_has_message,
+    "gtk",          gtk_probe,    gtk_open,   gtk_present,    gtk_next_message, gtk_wait_message,
+    gtk_popup_menu, gtk_sleep_ms, gtk_now_us, gtk_pause_us,   gtk_message_box,  gtk_note_update,
+    gtk_window_id,  gtk_wall_us,  gtk_wake,   gtk_wait_ready, gtk_has_message,
 };

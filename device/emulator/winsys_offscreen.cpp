@@ -168,6 +168,7 @@ struct BoxAnswer {
     int type;
     int answer;
 };
+// clang-format off
 const BoxAnswer kBoxAnswers[] = {
     {0, 1}, // OK -> OK
     {1, 1}, // OK, Cancel -> OK
@@ -176,6 +177,7 @@ const BoxAnswer kBoxAnswers[] = {
     {4, 6}, // Yes, No -> Yes
     {5, 4}, // Retry, Cancel -> Retry
 };
+// clang-format on
 
 int off_message_box(const char *, const char *, int type) {
     for (const BoxAnswer &b : kBoxAnswers)
@@ -196,10 +198,9 @@ void off_wake(void) {}
 } // namespace
 
 extern "C" const Winsys winsys_offscreen = {
-    "offscreen",     off_probe,    off_open,       off_present,  off_next_message,
-    off_wait_message, off_popup_menu, off_sleep_ms, off_now_us,   off_pause_us,
-    off_message_box, off_note_update, off_window_id, off_now_us,   off_wake,
-    off_wait_ready,  off_has_message,
+    "offscreen",    off_probe,    off_open,   off_present,    off_next_message, off_wait_message,
+    off_popup_menu, off_sleep_ms, off_now_us, off_pause_us,   off_message_box,  off_note_update,
+    off_window_id,  off_now_us,   off_wake,   off_wait_ready, off_has_message,
 };
 
 extern "C" void offscreen_reset(void) {
@@ -257,9 +258,13 @@ extern "C" void offscreen_command_at(int64_t at_ms, int command) {
 
 extern "C" int offscreen_pending(void) { return int(off.queue.size()); }
 
-extern "C" void offscreen_close_at(int64_t at_ms) { off.close_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
+extern "C" void offscreen_close_at(int64_t at_ms) {
+    off.close_at_us = at_ms > 0 ? at_ms * 1000 : 0;
+}
 
-extern "C" void offscreen_stop_waits_at(int64_t at_ms) { off.stop_at_us = at_ms > 0 ? at_ms * 1000 : 0; }
+extern "C" void offscreen_stop_waits_at(int64_t at_ms) {
+    off.stop_at_us = at_ms > 0 ? at_ms * 1000 : 0;
+}
 
 extern "C" const uint32_t *offscreen_image(void) { return off.image; }
 extern "C" int offscreen_image_width(void) { return WIDTH; }

@@ -14,7 +14,7 @@
 namespace {
 
 const int LASTOPEN_MAX = 10;
-const int PATH_SIZE = 1024; // paths of the list and program paths stay below this
+const int PATH_SIZE = 1024;       // paths of the list and program paths stay below this
 const long LARGE_BOOK = 10000000; // bytes; larger books warn that opening takes a while
 const int PEEK_SIZE = 512;
 
@@ -131,7 +131,9 @@ void close_on_exec_above_2(void) {
     }
     // Without /proc, every number the process may use.
     struct rlimit rl;
-    long max = getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY ? (long)rl.rlim_cur : 65536;
+    long max = getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY
+                   ? (long)rl.rlim_cur
+                   : 65536;
     for (long fd = 3; fd < max && fd < 1048576; fd++) {
         int flags = fcntl((int)fd, F_GETFD);
         if (flags >= 0)
@@ -222,7 +224,8 @@ void OpenBook(const char *path, const char *extra, int flags) {
         return;
     }
     if (!program_name_ok(type->program)) {
-        fprintf(stderr, "OpenBook: refusing the program name '%s'\n", type->program ? type->program : "");
+        fprintf(stderr, "OpenBook: refusing the program name '%s'\n",
+                type->program ? type->program : "");
         if (flags >= 0)
             Message(3, "@Error", "@Cant_start", 2000);
         return;
@@ -281,7 +284,8 @@ void OpenLastBooks(void) {
             continue;
         BookDetails *bd = GetBookInfo(list[i]);
         n++;
-        menu[n] = MenuItem{ITEM_ACTIVE, (short)n, lx_strdup(bd->title ? bd->title : list[i]), nullptr};
+        menu[n] = MenuItem{ITEM_ACTIVE, (short)n, lx_strdup(bd->title ? bd->title : list[i]),
+                           nullptr};
         last.lastopen_path[n] = lx_strdup(list[i]);
     }
     if (n == 0)

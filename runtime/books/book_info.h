@@ -11,20 +11,20 @@
 // The readers' helpers keep their names in the source; their link symbols
 // carry the runtime's prefix, so that a program's own stristr or read_tag
 // cannot clash with them.
-#define int_fopen lx_int_fopen
-#define int_fread lx_int_fread
-#define int_fskip lx_int_fskip
-#define int_ftell lx_int_ftell
-#define int_fsize lx_int_fsize
-#define int_fclose lx_int_fclose
-#define read_upto lx_read_upto
-#define stristr lx_stristr
-#define read_tag lx_read_tag
-#define get_option lx_get_option
-#define html_unescape lx_html_unescape
-#define parse_encoding lx_parse_encoding
+#define int_fopen       lx_int_fopen
+#define int_fread       lx_int_fread
+#define int_fskip       lx_int_fskip
+#define int_ftell       lx_int_ftell
+#define int_fsize       lx_int_fsize
+#define int_fclose      lx_int_fclose
+#define read_upto       lx_read_upto
+#define stristr         lx_stristr
+#define read_tag        lx_read_tag
+#define get_option      lx_get_option
+#define html_unescape   lx_html_unescape
+#define parse_encoding  lx_parse_encoding
 #define change_encoding lx_change_encoding
-#define handle_prc lx_handle_prc
+#define handle_prc      lx_handle_prc
 
 // Encoding codes of the texts found in books.
 enum {
@@ -43,14 +43,14 @@ enum {
 const size_t BOOK_TEXT_MAX = 9999, READ_PIECE = 1024, LINK_MAX = 1024;
 
 struct BookInfoState {
-    BookDetails bi;      // the one record GetBookInfo returns
-    int encoding;        // of the texts found, ENC_*
-    bool use_zip;        // the book is read from a zip archive
-    FILE *F;             // the open plain file
-    void *ZF;            // the open zip archive (unzFile), its current file open
-    long long zpos;      // bytes read from the zip's current file
-    long long size;      // bytes of the open book (plain file or zip entry)
-    char arcname[512];   // arc_filename's result
+    BookDetails bi;    // the one record GetBookInfo returns
+    int encoding;      // of the texts found, ENC_*
+    bool use_zip;      // the book is read from a zip archive
+    FILE *F;           // the open plain file
+    void *ZF;          // the open zip archive (unzFile), its current file open
+    long long zpos;    // bytes read from the zip's current file
+    long long size;    // bytes of the open book (plain file or zip entry)
+    char arcname[512]; // arc_filename's result
 };
 
 extern BookInfoState lx_books;

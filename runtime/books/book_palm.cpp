@@ -20,7 +20,13 @@ enum { DB_NAME = 32, DB_HEAD = 72, DB_TYPE = 60, DB_SEED = 68, DB_LIST = 78, DB_
 enum { EXTH_MIN = 13, EXTH_MAX = 4108, EXTH_RECORDS = 255, EXTH_SKIP = 232, SKIP_LIMIT = 16383 };
 enum { EXTH_SEARCH = 16, EXTH_TAIL = 1012, FULL_TITLE_MAX = 1023, EXTH_AUTHOR = 100 };
 // The cover: record count bounds, record 0's header, the image's size bound.
-enum { MIN_RECORDS = 2, MAX_RECORDS = 16384, REC0_HEAD = 208, FIRST_IMAGE = 194, IMAGE_MAX = 100000 };
+enum {
+    MIN_RECORDS = 2,
+    MAX_RECORDS = 16384,
+    REC0_HEAD = 208,
+    FIRST_IMAGE = 194,
+    IMAGE_MAX = 100000
+};
 
 char *copy_bytes(const unsigned char *p, size_t n) {
     char *s = (char *)lx_malloc(n + 1);
@@ -99,7 +105,8 @@ void handle_prc(void) {
             if (rec_len < 8 || rec_len > got - at)
                 break;
             if (type == EXTH_AUTHOR)
-                replace(&bi.author, copy_bytes(buf + at + 8, strnlen((const char *)buf + at + 8, rec_len - 8)));
+                replace(&bi.author,
+                        copy_bytes(buf + at + 8, strnlen((const char *)buf + at + 8, rec_len - 8)));
             at += rec_len;
         }
         lx_books.encoding = ENC_UTF8;
@@ -136,7 +143,8 @@ unsigned char *lx_prc_cover(size_t *size) {
         long long start = be32(list + 8 * k);
         long long end = k + 1 < count ? (long long)be32(list + 8 * (k + 1)) : file;
         long long len = end - start;
-        if (end > file || len < 1 || len > IMAGE_MAX || start < int_ftell() || !int_fskip(start - int_ftell()))
+        if (end > file || len < 1 || len > IMAGE_MAX || start < int_ftell() ||
+            !int_fskip(start - int_ftell()))
             break;
         image = (unsigned char *)lx_malloc((size_t)len);
         if (int_fread(image, (size_t)len) != (size_t)len) {

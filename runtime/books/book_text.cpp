@@ -43,8 +43,12 @@ char *finish(char *s) {
 
 } // namespace
 
-static inline unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-static inline unsigned char ascii_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+static inline unsigned char ascii_lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+static inline unsigned char ascii_upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 const char *lx_memcasemem(const char *text, size_t len, const char *pattern) {
     size_t m = strlen(pattern);
@@ -106,7 +110,8 @@ char *get_option(const char *tag, const char *name) {
     if (!tag_end)
         tag_end = tag + strlen(tag);
     size_t n = strlen(name);
-    for (const char *p = tag; (p = (const char *)lx_memcasemem(p, (size_t)(tag_end - p), name)); p++) {
+    for (const char *p = tag; (p = (const char *)lx_memcasemem(p, (size_t)(tag_end - p), name));
+         p++) {
         const char *q = p + n;
         while (q < tag_end && (*q == ' ' || *q == '\t'))
             q++;

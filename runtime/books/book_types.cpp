@@ -11,9 +11,9 @@
 
 namespace {
 
-const int MAX_TYPES = 256;     // entries of the table, the built-in ones included
-const int LINE_SIZE = 128;     // a file-type line holds at most 127 characters
-const int LINK_SIZE = 1024;    // a link file's content must stay below this
+const int MAX_TYPES = 256;  // entries of the table, the built-in ones included
+const int LINE_SIZE = 128;  // a file-type line holds at most 127 characters
+const int LINK_SIZE = 1024; // a link file's content must stay below this
 const int ICON_BUCKETS = 17;
 
 const char DEVICE_TYPES[] = "/ebrmain/config/extensions.cfg";
@@ -25,10 +25,12 @@ struct BuiltinType {
     const char *name;
     const char *icon;
 };
+// clang-format off
 const BuiltinType BUILTIN_TYPES[] = {
     {"@Folder", "ICON_FOLDER"}, // entry 0: folders and "ANY:" paths
     {"@Album", "ICON_PHOTO"},   // entry 1: folders under "/tmp/photo"
 };
+// clang-format on
 const int FOLDER_TYPE = 255;
 
 // Used when the device has no "extensions.cfg" at all.
@@ -37,8 +39,8 @@ const char FALLBACK_LINE[] = "txt:Text file:1:fbreader.app:ICON_TXT";
 struct FileTypesState {
     FileTypeEntry *filetypes; // numext entries and a closing all-empty one
     int numext;
-    HashTable *iconhash;      // icon name -> Bitmap (a theme copy or icon_file)
-    Bitmap *icon_file;        // "ICON_FILE" of the theme, or def_fileicon
+    HashTable *iconhash; // icon name -> Bitmap (a theme copy or icon_file)
+    Bitmap *icon_file;   // "ICON_FILE" of the theme, or def_fileicon
 };
 FileTypesState types = {nullptr, 0, nullptr, nullptr};
 
@@ -104,7 +106,8 @@ int add_line(char *line) {
         field[i] = colon + 1;
     }
     char *end = field[4] + strlen(field[4]);
-    while (end > field[4] && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
+    while (end > field[4] &&
+           (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
         *--end = 0;
     // A decimal type code; out of the int range it is held at the range's end.
     long type = strtol(field[2], nullptr, 10);

@@ -62,9 +62,8 @@ const struct {
     const char *name;
     const Art *art;
 } ICONS[] = {
-    {"ICON_FOLDER", &FOLDER}, {"ICON_PHOTO", &ALBUM}, {"ICON_JPG", &PICTURE},
-    {"ICON_FB2", &BOOK},      {"ICON_EPUB", &BOOK},   {"ICON_MOBI", &BOOK},
-    {"ICON_PRC", &BOOK},      {"ICON_HTML", &GLOBE},
+    {"ICON_FOLDER", &FOLDER}, {"ICON_PHOTO", &ALBUM}, {"ICON_JPG", &PICTURE}, {"ICON_FB2", &BOOK},
+    {"ICON_EPUB", &BOOK},     {"ICON_MOBI", &BOOK},   {"ICON_PRC", &BOOK},    {"ICON_HTML", &GLOBE},
 };
 
 int level(char c) {

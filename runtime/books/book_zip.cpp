@@ -122,7 +122,9 @@ int int_fopen(const char *path, const char *inner) {
         return 0;
     }
     lx_books.ZF = zf;
-    lx_books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX ? INT64_MAX : (long long)info.uncompressed_size;
+    lx_books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX
+                        ? INT64_MAX
+                        : (long long)info.uncompressed_size;
     return 1;
 }
 

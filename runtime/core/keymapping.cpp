@@ -45,6 +45,7 @@ struct KeyDefault {
 };
 
 // Type 0: the full keyboard.
+// clang-format off
 const KeyDefault DEFAULTS_TYPE0[] = {
     {KC_DEL, "@KA_nnot", "@KA_onot"}, {KC_OK, "@KA_menu", "@KA_mpdf"},
     {KC_UP, "@KA_zmin", "@KA_none"}, {KC_DOWN, "@KA_olnk", "@KA_none"},
@@ -52,24 +53,31 @@ const KeyDefault DEFAULTS_TYPE0[] = {
     {KC_MINUS, "@KA_volm", "@KA_none"}, {KC_PLUS, "@KA_volp", "@KA_none"},
     {KC_MENU, "@KA_mmnu", "@KA_none"}, {KC_MUSIC, "@KA_mp3o", "@KA_mp3p"}, {0, NULL, NULL},
 };
+// clang-format on
 // Type 1: devices with page keys.
+// clang-format off
 const KeyDefault DEFAULTS_TYPE1[] = {
     {KC_OK, "@KA_menu", "@KA_mpdf"}, {KC_UP, "@KA_zmin", "@KA_none"},
     {KC_DOWN, "@KA_zout", "@KA_nnot"}, {KC_LEFT, "@KA_prev", "@KA_pr10"},
     {KC_RIGHT, "@KA_next", "@KA_nx10"}, {KC_PREV, "@KA_prev", "@KA_exit"},
     {KC_NEXT, "@KA_next", "@KA_none"}, {0, NULL, NULL},
 };
+// clang-format on
 // Type 2: page keys only.
+// clang-format off
 const KeyDefault DEFAULTS_TYPE2[] = {
     {KC_PREV, "@KA_prev", "@KA_pr10"}, {KC_NEXT, "@KA_next", "@KA_nx10"},
     {KC_PREV_ALT, "@KA_prev", "@KA_pr10"}, {KC_NEXT_ALT, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
 };
+// clang-format on
 // Any other type: the small keyboard.
+// clang-format off
 const KeyDefault DEFAULTS_OTHER[] = {
     {KC_OK, "@KA_menu", "@KA_mpdf"}, {KC_UP, "@KA_zmin", "@KA_none"},
     {KC_DOWN, "@KA_olnk", "@KA_none"}, {KC_LEFT, "@KA_prev", "@KA_pr10"},
     {KC_RIGHT, "@KA_next", "@KA_nx10"}, {0, NULL, NULL},
 };
+// clang-format on
 
 const KeyDefault *defaults_of_type(int type) {
     switch (type) {
@@ -81,6 +89,7 @@ const KeyDefault *defaults_of_type(int type) {
 }
 
 // Arrow and page keys per orientation: {from, to} pairs, others unchanged.
+// clang-format off
 const int ROTATION[4][6][2] = {
     {{0, 0}},
     {{KC_UP, KC_LEFT}, {KC_DOWN, KC_RIGHT}, {KC_LEFT, KC_DOWN},
@@ -89,6 +98,7 @@ const int ROTATION[4][6][2] = {
     {{KC_UP, KC_DOWN}, {KC_DOWN, KC_UP}, {KC_LEFT, KC_RIGHT},
      {KC_RIGHT, KC_LEFT}, {KC_PREV, KC_NEXT}, {KC_NEXT, KC_PREV}},
 };
+// clang-format on
 
 void take_screenshot(void) {
     char path[256];
@@ -160,32 +170,27 @@ void GetKeyMapping(char *act0[32], char *act1[32]) {
 int QueryDeviceButtons(void) { return buttons_of_type(KEYBOARD_TYPE); }
 
 const char *lx_shortpower_action(void) {
-    const char *deflt = KEYBOARD_TYPE == 0 ? "@KA_lrus" : KEYBOARD_TYPE == 1 ? "@KA_lock" : "@KA_none";
+    const char *deflt = KEYBOARD_TYPE == 0   ? "@KA_lrus"
+                        : KEYBOARD_TYPE == 1 ? "@KA_lock"
+                                             : "@KA_none";
     return lxstate.global_config ? ReadString(lxstate.global_config, "key.power", deflt) : deflt;
 }
 
 void shortpower_action(void) {
     switch (lxstate.shortpower) {
-    case 0:
-        OpenLastBooks();
-        break;
+    case 0: OpenLastBooks(); break;
     case 1:
         lxstate.keylocked = 1;
         hw_set_keylock(1);
         SoftUpdate();
         break;
-    case 2:
-        OpenMainMenu();
-        break;
+    case 2: OpenMainMenu(); break;
     case 3:
         if (lxstate.handler)
             lx_enqueue(lxstate.handler, EVT_KEYPRESS, KC_BACK, 0);
         break;
-    case 4:
-        take_screenshot();
-        break;
-    default:
-        break;
+    case 4: take_screenshot(); break;
+    default: break;
     }
 }
 

@@ -17,17 +17,17 @@ namespace {
 // What the loop keeps between passes; it lives from lx_loop_begin to
 // lx_loop_end.
 struct LoopState {
-    int active;           // a hard timer fired or input came since the last sleep
+    int active; // a hard timer fired or input came since the last sleep
     int last_player_state;
     int last_track;
-    int usb_seen;         // starts at 1, so a cable present at start starts no "CHARGE"
+    int usb_seen; // starts at 1, so a cable present at start starts no "CHARGE"
     int64_t next_battery_warning;
     int press_x, press_y; // where the pointer went down
     int gsensor_accepted; // position last reported
     int gsensor_candidate;
-    int gsensor_count;    // consecutive polls that read the candidate
+    int gsensor_count; // consecutive polls that read the candidate
     int64_t gsensor_polled;
-    int64_t deadline;     // when the next sleep must end
+    int64_t deadline; // when the next sleep must end
     int idle;
 };
 
@@ -53,10 +53,12 @@ CoreState core;
 LoopState &loop = core.loop;
 
 // The names of event codes 21 to 32.
+// clang-format off
 const char *const EVTTYPES[] = {
     "INIT",      "EXIT",      "SHOW",        "HIDE",          "KEYPRESS",    "KEYUP",
     "KEYDOWN",   "KEYREPEAT", "POINTERUP",   "POINTERDOWN",   "POINTERMOVE", "ORIENTATION",
 };
+// clang-format on
 
 // Queues an event for the current handler, if there is one.
 void send_current(int type, int par1, int par2) {
@@ -200,10 +202,22 @@ int calibrate_point(int px, int py, int *sx, int *sy) {
     const Canvas *fb = lx_screen();
     int W = fb->width, H = fb->height;
     switch (lxstate.orientation) {
-    case 1: *sx = Y; *sy = H - 1 - X; break;
-    case 2: *sx = W - 1 - Y; *sy = X; break;
-    case 3: *sx = W - 1 - X; *sy = H - 1 - Y; break;
-    default: *sx = X; *sy = Y; break;
+    case 1:
+        *sx = Y;
+        *sy = H - 1 - X;
+        break;
+    case 2:
+        *sx = W - 1 - Y;
+        *sy = X;
+        break;
+    case 3:
+        *sx = W - 1 - X;
+        *sy = H - 1 - Y;
+        break;
+    default:
+        *sx = X;
+        *sy = Y;
+        break;
     }
     return *sx >= 0 && *sx < W && *sy >= 0 && *sy < H;
 }
@@ -247,16 +261,11 @@ void handle_input(int type, int par1, int par2) {
         return;
     switch (type) {
     case EVT_KEYPRESS:
-    case EVT_KEYUP:
-        handle_key(type, par1);
-        break;
+    case EVT_KEYUP: handle_key(type, par1); break;
     case EVT_POINTERUP:
     case EVT_POINTERDOWN:
-    case EVT_POINTERMOVE:
-        handle_pointer(type, par1, par2);
-        break;
-    default:
-        break;
+    case EVT_POINTERMOVE: handle_pointer(type, par1, par2); break;
+    default: break;
     }
 }
 

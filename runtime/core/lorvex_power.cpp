@@ -12,8 +12,8 @@ namespace {
 struct PowerState {
     Bitmap *usb_save_bitmap; // the whole screen as it was when the PC link began
     int usb_save_orientation;
-    Bitmap *uxicon;          // "usb_exchange", looked up once
-    int ap_initialized;      // the panel watcher ran before
+    Bitmap *uxicon;     // "usb_exchange", looked up once
+    int ap_initialized; // the panel watcher ran before
     int saved_mp_state;
     int saved_charging;
 };
@@ -47,7 +47,9 @@ int lx_keylock_swallows(int type, int par1) {
     return 1;
 }
 
-void lx_rise_poweroff_timer(void) { SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.poweroff_ms); }
+void lx_rise_poweroff_timer(void) {
+    SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.poweroff_ms);
+}
 
 void lx_poweroff_timer(void) {
     if (hw_isplaying() || hw_ischarging() || !lxstate.autopoweroff) {
@@ -80,9 +82,7 @@ void charge_timer(void) {
     if (!IsCharging())
         return;
     switch (lxstate.usbmode) {
-    case 0:
-        usbdialog_cb(1);
-        break;
+    case 0: usbdialog_cb(1); break;
     case 2:
         Dialog(2, "@USB_connected", "@Choose_USB_mode", "@PC_link", "@Charge", usbdialog_cb);
         // Refused while another question is open: then there is nothing
@@ -90,8 +90,7 @@ void charge_timer(void) {
         if (lx_dialog_asks(usbdialog_cb))
             SetHardTimer("CHARGE", charge_timer2, 200);
         break;
-    default:
-        break; // charge only
+    default: break; // charge only
     }
 }
 

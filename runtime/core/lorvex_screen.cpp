@@ -43,10 +43,10 @@ const struct {
     const char *text;
     unsigned char code;
 } SHORTPOWER_CODES[] = {
-    {"@KA_lock", 1}, // key lock
-    {"@KA_mmnu", 2}, // main menu
-    {"@KA_exit", 3}, // leave the application
-    {"@KA_scrn", 4}, // screenshot
+    {"@KA_lock", 1},  // key lock
+    {"@KA_mmnu", 2},  // main menu
+    {"@KA_exit", 3},  // leave the application
+    {"@KA_scrn", 4},  // screenshot
     {"@KA_stty", 31}, // nothing
 };
 

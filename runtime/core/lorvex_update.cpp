@@ -50,7 +50,8 @@ void pre_paint(void) {
     int sh = h < screen->height ? h : screen->height;
     if (sw <= 0 || sh <= 0)
         return;
-    upd.lock_save_bitmap = (unsigned char *)lx_malloc((size_t)sw * sh * (size_t)(screen->depth / 8));
+    upd.lock_save_bitmap = (unsigned char *)lx_malloc((size_t)sw * sh *
+                                                      (size_t)(screen->depth / 8));
     copy_block(screen, upd.lock_save_bitmap, sx, 0, sw, sh, 0);
     upd.lock_x = sx;
     upd.lock_y = 0;

@@ -81,7 +81,8 @@ void UnwatchDescriptor(int fd) {
 
 int EventsWaiting(void) {
     // The event being delivered still holds the head slot.
-    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS : 0;
+    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS
+                               : 0;
     return queued > 1 || hw_input_waiting() ? 1 : 0;
 }
 

@@ -151,30 +151,30 @@ typedef struct LxState {
     // The process that opened the screen; the exit handler runs only there
     // (lorvex_screen).
     int pid;
-    EventHandler handler;       // current handler, null until LorvexMain (lorvex)
-    EventHandler main_handler;  // the handler given to LorvexMain, which gets "EXIT" (lorvex)
+    EventHandler handler;      // current handler, null until LorvexMain (lorvex)
+    EventHandler main_handler; // the handler given to LorvexMain, which gets "EXIT" (lorvex)
 
     // Names chosen at opening from the global configuration (lorvex_screen);
     // the theme, language, keyboard and font code read them.
     char theme_name[LX_NAME_MAX];
     char lang_name[LX_NAME_MAX];
     char kbd_name[LX_NAME_MAX];
-    char font_regular[LX_NAME_MAX]; // "font", the font of the alias "default"
-    char font_bold[LX_NAME_MAX];    // "font.b", "defaultb"
-    char font_italic[LX_NAME_MAX];  // "font.i", "defaulti"
+    char font_regular[LX_NAME_MAX];    // "font", the font of the alias "default"
+    char font_bold[LX_NAME_MAX];       // "font.b", "defaultb"
+    char font_italic[LX_NAME_MAX];     // "font.i", "defaulti"
     char font_bolditalic[LX_NAME_MAX]; // "font.bi", "defaultbi"
 
-    int orientation;  // current orientation code 0..3 (lorvex_screen: SetOrientation)
-    int keylock_ms;   // inactivity before the key lock engages (lorvex_screen)
-    int poweroff_ms;  // inactivity before power-off (lorvex_screen)
-    int pressed;      // a key or pointer press was seen under the current handler (lorvex)
-    int lastkey;      // raw code of the last key pressed, before rotation (lorvex)
-    int repeats;      // "KEYREPEAT" events sent for the current press (lorvex, lorvex_timers)
-    int init_sent;    // 1 from the delivery of "INIT" until the exit handler ran (lorvex)
+    int orientation; // current orientation code 0..3 (lorvex_screen: SetOrientation)
+    int keylock_ms;  // inactivity before the key lock engages (lorvex_screen)
+    int poweroff_ms; // inactivity before power-off (lorvex_screen)
+    int pressed;     // a key or pointer press was seen under the current handler (lorvex)
+    int lastkey;     // raw code of the last key pressed, before rotation (lorvex)
+    int repeats;     // "KEYREPEAT" events sent for the current press (lorvex, lorvex_timers)
+    int init_sent;   // 1 from the delivery of "INIT" until the exit handler ran (lorvex)
     // Set to 1 to end the loop: CloseApp, the signal handler, the loop when
     // the device layer reports its end (hw_exiting).
     volatile int exit_request;
-    int usbmode;      // global "usbmode" setting (lorvex_screen)
+    int usbmode; // global "usbmode" setting (lorvex_screen)
     // 1 while the player screen, the last-books list, a dialog or a menu is
     // open (each by its own widget); the default actions on "KEYUP" wait
     // until all four are 0.
@@ -353,13 +353,17 @@ void lx_configedit_reset(void);
  * passed as defaults of GetResource. Never freed.
  * ====================================================================== */
 
-extern const Bitmap *const def_hourglass;  // 32 x 32, masked
-extern const Bitmap *const def_lock;       // 104 x 68, masked
-extern const Bitmap *const def_playing;    // 29 x 28, masked
-extern const Bitmap *const def_battery_0, *const def_battery_1, *const def_battery_2,
-    *const def_battery_3, *const def_battery_4, *const def_battery_5, *const def_battery_c; // 32 x 12
-extern const Bitmap *const def_button_back, *const def_button_prev, *const def_button_next; // 64 x 56, masked
-extern const Bitmap *const def_fileicon;   // 16 x 20
+extern const Bitmap *const def_hourglass; // 32 x 32, masked
+extern const Bitmap *const def_lock;      // 104 x 68, masked
+extern const Bitmap *const def_playing;   // 29 x 28, masked
+extern const Bitmap *const def_battery_0,
+    *const def_battery_1, *const def_battery_2, *const def_battery_3,
+                                                    *const def_battery_4,
+                                                        *const def_battery_5,
+                                                            *const def_battery_c; // 32 x 12
+extern const Bitmap *const def_button_back, *const def_button_prev,
+                                                *const def_button_next; // 64 x 56, masked
+extern const Bitmap *const def_fileicon;                                // 16 x 20
 
 /* ======================================================================
  * Configuration files, device settings, themes and languages
@@ -383,7 +387,6 @@ extern int window_color, header_color, menu_n_color, menu_s_color, menu_d_color;
 extern int title_height;
 extern Bitmap *button_normal, *button_selected;
 
-
 /* ======================================================================
  * Bitmaps and scaling (internal)
  * ====================================================================== */
@@ -397,7 +400,6 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
 // mirrored by flags, with an optional 1-bit mask.
 void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
                 int w, int h, int flags, const unsigned char *mask, int mscan);
-
 
 /* ======================================================================
  * Text utilities (internal)

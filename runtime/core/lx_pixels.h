@@ -14,7 +14,9 @@ static inline int lx_color_grey(int color) {
 }
 
 // Little-endian fields of the file formats (BMP, theme files).
-static inline unsigned lx_get_le16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
+static inline unsigned lx_get_le16(const unsigned char *p) {
+    return (unsigned)p[0] | (unsigned)p[1] << 8;
+}
 static inline uint32_t lx_get_le32(const unsigned char *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }

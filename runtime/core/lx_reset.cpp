@@ -23,5 +23,5 @@ extern "C" void lx_reset_runtime(void) {
     lx_lastopen_reset();
     lx_touch_reset();
     lx_bookinfo_reset(); // book information: the record and the open book
-    lx_text_reset(); // after the modules that close fonts they hold
+    lx_text_reset();     // after the modules that close fonts they hold
 }

@@ -36,7 +36,8 @@ typedef struct ThemeHeader {
 int theme_header_ok(const unsigned char *head, uint64_t filesize, ThemeHeader *h);
 // Reads the index entry at pos; 0 at the end of the index or at an entry
 // that does not fit it whole (name terminator included).
-int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos, ThemeEntry *e);
+int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos,
+                      ThemeEntry *e);
 // 1 when the entry's stream lies in the file and its unpacked length is
 // one that zlib can produce from it (bounded).
 int theme_span_ok(const ThemeEntry *e, uint64_t filesize);

@@ -10,7 +10,7 @@
 namespace {
 
 struct MediaState {
-    char version[32]; // GetSoftwareVersion's result
+    char version[32];         // GetSoftwareVersion's result
     void (*openplayer)(void); // what OpenPlayer opens; installed with the screen
 };
 
@@ -111,8 +111,7 @@ void TogglePlaying(void) {
         fputs("play\n", stderr);
         SetPlayerState(2);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

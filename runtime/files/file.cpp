@@ -24,15 +24,17 @@ struct StoragePrefix {
     const char *prefix;
     size_t length;
 };
+// clang-format off
 const StoragePrefix STORAGE_PREFIXES[] = {
     {"/mnt/ext1", 9},
     {"/mnt/ext2", 9},
     {"/tmp/photo", 10},
 };
+// clang-format on
 
 struct FilesState {
-    time_t lastmsg;     // when the read-only message was last shown; 0 never
-    LxOpenProc open;    // the host's fopen, or a test's stand-in
+    time_t lastmsg;  // when the read-only message was last shown; 0 never
+    LxOpenProc open; // the host's fopen, or a test's stand-in
 };
 FilesState files = {0, nullptr};
 
@@ -78,13 +80,9 @@ template <typename Call> auto with_retry(FILE *f, Call call) -> decltype(call())
 
 } // namespace
 
-extern "C" void lx_files_reset(void) {
-    files = FilesState{0, nullptr};
-}
+extern "C" void lx_files_reset(void) { files = FilesState{0, nullptr}; }
 
-extern "C" void lx_files_set_open_proc(LxOpenProc proc) {
-    files.open = proc;
-}
+extern "C" void lx_files_set_open_proc(LxOpenProc proc) { files.open = proc; }
 
 extern "C" int time_elapsed(void) {
     return hw_timeinms() - lxstate.last_wake >= WAKE_SETTLE_MS ? 1 : 0;
@@ -211,13 +209,9 @@ extern "C" int lx_fseek(FILE *f, long offset, int origin) {
     return f ? fseek(f, offset, origin) : -1;
 }
 
-extern "C" long lx_ftell(FILE *f) {
-    return f ? ftell(f) : -1;
-}
+extern "C" long lx_ftell(FILE *f) { return f ? ftell(f) : -1; }
 
-extern "C" int lx_fclose(FILE *f) {
-    return f ? fclose(f) : EOF;
-}
+extern "C" int lx_fclose(FILE *f) { return f ? fclose(f) : EOF; }
 
 extern "C" void lx_sync(void) {}
 
@@ -245,13 +239,9 @@ extern "C" DIR *lx_opendir(const char *path) {
     return map_path(path, &host) ? opendir(host.text) : nullptr;
 }
 
-extern "C" struct dirent *lx_readdir(DIR *dir) {
-    return dir ? readdir(dir) : nullptr;
-}
+extern "C" struct dirent *lx_readdir(DIR *dir) { return dir ? readdir(dir) : nullptr; }
 
-extern "C" int lx_closedir(DIR *dir) {
-    return dir ? closedir(dir) : -1;
-}
+extern "C" int lx_closedir(DIR *dir) { return dir ? closedir(dir) : -1; }
 
 extern "C" int lx_rename(const char *oldpath, const char *newpath) {
     safe_wait(oldpath);

@@ -79,7 +79,8 @@ extern "C" char **lx_enum_files(char ***list, const char *dir1, const char *dir2
     return result;
 }
 
-extern "C" int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self) {
+extern "C" int recurse_action(const char *path, RecurseProc proc, void *data, int before,
+                              int self) {
     struct stat st;
     if (!path || !proc || lx_stat(path, &st) != 0)
         return 0;
@@ -107,7 +108,8 @@ extern "C" int recurse_action(const char *path, RecurseProc proc, void *data, in
         struct stat est;
         if (lx_stat(full, &est) != 0)
             continue;
-        int v = S_ISDIR(est.st_mode) ? recurse_action(full, proc, data, before, 1) : proc(full, 0, data);
+        int v = S_ISDIR(est.st_mode) ? recurse_action(full, proc, data, before, 1)
+                                     : proc(full, 0, data);
         if (v >= r)
             r = v;
     }

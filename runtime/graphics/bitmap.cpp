@@ -40,7 +40,9 @@ bool drawable(const Canvas *c, int *x0, int *y0, int *x1, int *y1) {
     return *x0 <= *x1 && *y0 <= *y1;
 }
 
-inline int mask_bit(const unsigned char *row, int col) { return (row[col >> 3] >> (7 - (col & 7))) & 1; }
+inline int mask_bit(const unsigned char *row, int col) {
+    return (row[col >> 3] >> (7 - (col & 7))) & 1;
+}
 
 inline void set_mask_bit(unsigned char *row, int col, int v) {
     unsigned char bit = (unsigned char)(0x80 >> (col & 7));
@@ -139,8 +141,8 @@ template <int Depth> const unsigned char (*unpacked_table())[8 / Depth] {
         return unpacked4.grey;
 }
 
-template <int Depth, int Bpp, bool Masked>
-void blit_row(unsigned char *dst, const unsigned char *src, const unsigned char *mask, int col, int n) {
+template <int Depth, int Bpp, bool Masked> void
+blit_row(unsigned char *dst, const unsigned char *src, const unsigned char *mask, int col, int n) {
     int k = 0;
     if constexpr (Depth < 8) {
         // Packed pixels: once the column is aligned, one source byte at a
@@ -175,7 +177,14 @@ void blit_row(unsigned char *dst, const unsigned char *src, const unsigned char 
 // The row function of a source depth, canvas pixel size and mask; null for
 // a depth the blitter does not know.
 BlitRow blit_row_for(int depth, int bpp, bool masked) {
-#define LX_ROWS(d) {d, {{blit_row<d, 1, false>, blit_row<d, 1, true>}, {blit_row<d, 3, false>, blit_row<d, 3, true>}}}
+#define LX_ROWS(d)                                                                                 \
+    {                                                                                              \
+        d, {                                                                                       \
+            {blit_row<d, 1, false>, blit_row<d, 1, true>}, {                                       \
+                blit_row<d, 3, false>, blit_row<d, 3, true>                                        \
+            }                                                                                      \
+        }                                                                                          \
+    }
     static const struct {
         int depth;
         BlitRow row[2][2]; // [three-byte canvas][masked]
@@ -208,7 +217,8 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
              const unsigned char *mask, int mscan, int sx, int sy, int depth) {
     Canvas *c = GetCanvas();
     int cx0, cy0, cx1, cy1;
-    if (!data || w <= 0 || h <= 0 || !lx_depth_supported(depth) || !drawable(c, &cx0, &cy0, &cx1, &cy1))
+    if (!data || w <= 0 || h <= 0 || !lx_depth_supported(depth) ||
+        !drawable(c, &cx0, &cy0, &cx1, &cy1))
         return;
     // The rows and columns of the source that land inside the clip.
     int64_t r0 = cy0 - (int64_t)y, r1 = cy1 - (int64_t)y;
@@ -237,8 +247,8 @@ void lx_area(int x, int y, int w, int h, const unsigned char *data, int scanline
 void DrawBitmap(int x, int y, const Bitmap *bm) {
     if (!bm)
         return;
-    lx_area(x, y, bm->width, bm->height, bm->data, bm->scanline, mask_of(bm), mask_scanline(bm), 0, 0,
-            bm->depth & 0xFF);
+    lx_area(x, y, bm->width, bm->height, bm->data, bm->scanline, mask_of(bm), mask_scanline(bm), 0,
+            0, bm->depth & 0xFF);
 }
 
 void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h) {
@@ -264,7 +274,8 @@ void DrawBitmapArea(int x, int y, const Bitmap *bm, int sx, int sy, int w, int h
         h = bm->height - sy;
     if (w <= 0 || h <= 0)
         return;
-    lx_area(x, y, w, h, bm->data, bm->scanline, mask_of(bm), mask_scanline(bm), sx, sy, bm->depth & 0xFF);
+    lx_area(x, y, w, h, bm->data, bm->scanline, mask_of(bm), mask_scanline(bm), sx, sy,
+            bm->depth & 0xFF);
 }
 
 // One axis of DrawBitmapRect: where the bitmap goes in the box and which part
@@ -388,7 +399,8 @@ void MirrorBitmap(Bitmap *bm, int flags) {
     }
     if (flags & MIRROR_LEFTRIGHT) {
         // Rows too short for their width (a malformed record) are left alone.
-        bool pixels_ok = lx_depth_supported(depth) && (int64_t)bm->scanline * 8 >= (int64_t)bm->width * depth;
+        bool pixels_ok = lx_depth_supported(depth) &&
+                         (int64_t)bm->scanline * 8 >= (int64_t)bm->width * depth;
         for (int r = 0; r < bm->height; r++) {
             if (pixels_ok)
                 mirror_row(bm->data + (size_t)r * bm->scanline, bm->width, depth);

@@ -15,6 +15,7 @@ struct Orientation {
     int j_dir;
 };
 
+// clang-format off
 const Orientation orientations[8] = {
     {false, +1, +1}, // 0 unchanged
     {true, -1, +1},  // 1 a quarter turn clockwise
@@ -25,6 +26,7 @@ const Orientation orientations[8] = {
     {true, +1, +1},  // 6 transposed
     {false, -1, +1}, // 7 mirrored top-bottom
 };
+// clang-format on
 
 int orientation_of(int flags) {
     int r = flags & 3;
@@ -110,14 +112,16 @@ template <int Depth, int Bpp> void blend_samples(const Samples &s) {
         int64_t I = s.I_base + i * s.G;
         int sr = (int)(I >> 10), fy = (int)(I & 1023);
         int sr1 = sr + 1 < s.sh ? sr + 1 : sr;
-        const unsigned char *r0 = s.src + (size_t)sr * s.scanline, *r1 = s.src + (size_t)sr1 * s.scanline;
+        const unsigned char *r0 = s.src + (size_t)sr * s.scanline,
+                            *r1 = s.src + (size_t)sr1 * s.scanline;
         unsigned char *p = s.first + (i - s.i0) * s.step_i;
         for (int64_t j = s.j0; j <= s.j1; j++, p += s.step_j) {
             int64_t J = s.J_base + j * s.F;
             int sc = (int)(J >> 10), fx = (int)(J & 1023);
             int sc1 = sc + 1 < s.sw ? sc + 1 : sc;
-            if (s.mask && !(mask_bit(s.mask, s.mscan, sr, sc) && mask_bit(s.mask, s.mscan, sr, sc1) &&
-                            mask_bit(s.mask, s.mscan, sr1, sc) && mask_bit(s.mask, s.mscan, sr1, sc1)))
+            if (s.mask &&
+                !(mask_bit(s.mask, s.mscan, sr, sc) && mask_bit(s.mask, s.mscan, sr, sc1) &&
+                  mask_bit(s.mask, s.mscan, sr1, sc) && mask_bit(s.mask, s.mscan, sr1, sc1)))
                 continue;
             int p00 = lx_pixel_grey(r0, sc, Depth), p01 = lx_pixel_grey(r0, sc1, Depth);
             int p10 = lx_pixel_grey(r1, sc, Depth), p11 = lx_pixel_grey(r1, sc1, Depth);
@@ -134,11 +138,16 @@ typedef void (*Sampler)(const Samples &);
 // call so that the inner loops decide nothing else; null for an unknown depth.
 Sampler sampler_for(int depth, int bpp, bool one_to_one) {
 #define LX_SAMPLERS(d)                                                                             \
-    {d, {{blend_samples<d, 1>, copy_samples<d, 1>}, {blend_samples<d, 3>, copy_samples<d, 3>}}}
+    {                                                                                              \
+        d, {                                                                                       \
+            {blend_samples<d, 1>, copy_samples<d, 1>}, { blend_samples<d, 3>, copy_samples<d, 3> } \
+        }                                                                                          \
+    }
     static const struct {
         int depth;
         Sampler sampler[2][2]; // [three-byte canvas][one to one]
-    } samplers[] = {LX_SAMPLERS(1), LX_SAMPLERS(2), LX_SAMPLERS(4), LX_SAMPLERS(8), LX_SAMPLERS(24)};
+    } samplers[] = {LX_SAMPLERS(1), LX_SAMPLERS(2), LX_SAMPLERS(4), LX_SAMPLERS(8),
+                    LX_SAMPLERS(24)};
 #undef LX_SAMPLERS
     for (const auto &e : samplers)
         if (e.depth == depth)
@@ -233,7 +242,9 @@ void DitherArea(int x, int y, int w, int h, int levels, int method) {
     for (int k = 0; k < levels; k++)
         L[k] = k * 255 / (levels - 1);
     int bpp = c->depth / 8;
-    auto at = [&](int px, int py) { return c->pixels + (size_t)py * c->scanline + (size_t)px * bpp; };
+    auto at = [&](int px, int py) {
+        return c->pixels + (size_t)py * c->scanline + (size_t)px * bpp;
+    };
 
     if (bpp == 3)
         for (int py = y0; py <= y1; py++)

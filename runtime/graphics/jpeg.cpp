@@ -68,9 +68,11 @@ uint64_t decode_bytes(const jpeg_decompress_struct &c) {
     if (jpeg_has_multiple_scans((j_decompress_ptr)&c)) {
         for (int i = 0; i < c.num_components; i++) {
             const jpeg_component_info &comp = c.comp_info[i];
-            uint64_t bw = ((uint64_t)c.image_width * comp.h_samp_factor + 8 * c.max_h_samp_factor - 1) /
+            uint64_t bw = ((uint64_t)c.image_width * comp.h_samp_factor + 8 * c.max_h_samp_factor -
+                           1) /
                           (8 * c.max_h_samp_factor);
-            uint64_t bh = ((uint64_t)c.image_height * comp.v_samp_factor + 8 * c.max_v_samp_factor - 1) /
+            uint64_t bh = ((uint64_t)c.image_height * comp.v_samp_factor + 8 * c.max_v_samp_factor -
+                           1) /
                           (8 * c.max_v_samp_factor);
             bytes += (bw + comp.h_samp_factor) * (bh + comp.v_samp_factor) * 128;
         }
@@ -111,15 +113,17 @@ bool decode(Attach attach, int w, int h, int proportional, Decoded *out) {
     jpeg_read_header(&cinfo, TRUE);
 
     cinfo.scale_num = 1;
-    cinfo.scale_denom = (unsigned)lx_jpeg_scale(cinfo.image_width, cinfo.image_height, w, h, proportional);
+    cinfo.scale_denom = (unsigned)lx_jpeg_scale(cinfo.image_width, cinfo.image_height, w, h,
+                                                proportional);
     cinfo.out_color_space = JCS_GRAYSCALE;
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
     cinfo.quantize_colors = FALSE;
     cinfo.dither_mode = JDITHER_NONE;
     jpeg_calc_output_dimensions(&cinfo);
-    if ((uint64_t)cinfo.image_width * cinfo.image_height > MAX_PIXELS || decode_bytes(cinfo) > DECODE_BUDGET ||
-        cinfo.output_width == 0 || cinfo.output_height == 0) {
+    if ((uint64_t)cinfo.image_width * cinfo.image_height > MAX_PIXELS ||
+        decode_bytes(cinfo) > DECODE_BUDGET || cinfo.output_width == 0 ||
+        cinfo.output_height == 0) {
         fputs("cannot allocate memory\n", stderr);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -150,7 +154,8 @@ bool decode(Attach attach, int w, int h, int proportional, Decoded *out) {
 
 // Scales the decoded picture into the target rectangle of the w x h grey
 // buffer with the runtime's bilinear scaling, through a canvas of its own.
-void scale_into(const Decoded &d, unsigned char *buf, int w, int h, int x0, int y0, int dw, int dh) {
+void scale_into(const Decoded &d, unsigned char *buf, int w, int h, int x0, int y0, int dw,
+                int dh) {
     Canvas target = {w, h, w, 8, x0, x0 + dw - 1, y0, y0 + dh - 1, buf};
     Canvas *previous = GetCanvas();
     SetCanvas(&target);
@@ -163,7 +168,8 @@ inline int clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 void brightness_contrast(unsigned char *buf, size_t n, int brightness, int contrast) {
     unsigned char table[256];
     for (int v = 0; v < 256; v++)
-        table[v] = (unsigned char)clamp255((int)((int64_t)(v - 128) * contrast / 100) + brightness + 28);
+        table[v] = (unsigned char)clamp255((int)((int64_t)(v - 128) * contrast / 100) + brightness +
+                                           28);
     for (size_t i = 0; i < n; i++)
         buf[i] = table[buf[i]];
 }

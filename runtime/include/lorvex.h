@@ -58,10 +58,10 @@ enum {
     EVT_PLAYERTRACK = 82,
 };
 // The names the Parts of the system use for the unnamed event codes.
-#define POINTERHELD EVT_POINTERHELD
+#define POINTERHELD  EVT_POINTERHELD
 #define POINTERPAUSE EVT_POINTERPAUSE
-#define PLAYERSTATE EVT_PLAYERSTATE
-#define PLAYERTRACK EVT_PLAYERTRACK
+#define PLAYERSTATE  EVT_PLAYERSTATE
+#define PLAYERTRACK  EVT_PLAYERTRACK
 
 enum {
     KC_POWER = 1,
@@ -379,11 +379,11 @@ struct Bitmap {
 
 // Mirror and turn flags of StretchBitmap, Stretch and MirrorBitmap.
 enum {
-    ROTATE_CW = 1,         // a quarter turn clockwise
-    ROTATE_CCW = 2,        // a quarter turn counter-clockwise
-    ROTATE_HALF = 3,       // a half turn
-    MIRROR_LEFTRIGHT = 4,  // mirrored left-right before turning
-    MIRROR_TOPBOTTOM = 8,  // mirrored top-bottom before turning
+    ROTATE_CW = 1,        // a quarter turn clockwise
+    ROTATE_CCW = 2,       // a quarter turn counter-clockwise
+    ROTATE_HALF = 3,      // a half turn
+    MIRROR_LEFTRIGHT = 4, // mirrored left-right before turning
+    MIRROR_TOPBOTTOM = 8, // mirrored top-bottom before turning
 };
 
 // A white 2-bit bitmap without mask; null when w or h is outside 0..65535.
@@ -424,8 +424,8 @@ Bitmap *LoadJPEG(const char *path, int w, int h, int brightness, int contrast, i
 
 // Draws raw rows (1, 2, 4, 8 or 24 bits per pixel) scaled into the box,
 // turned and mirrored by flags.
-void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y,
-             int w, int h, int flags);
+void Stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline, int x, int y, int w,
+             int h, int flags);
 // Reduces an area of the current canvas to levels (2..16) greys: method 0
 // posterise, 1 ordered 2 x 2 dither, 2 error diffusion.
 void DitherArea(int x, int y, int w, int h, int levels, int method);
@@ -437,27 +437,27 @@ void DitherArea(int x, int y, int w, int h, int levels, int method);
 // One open font at one pixel size, returned by OpenFont and closed with
 // CloseFont. Fonts of one name share one face; each size has its own caches.
 struct Font {
-    char *name;                // the resolved name (after aliases), owned
-    char *family;              // the face's family name (the name for "null")
-    int size;                  // pixel size asked for
-    unsigned char antialias;   // 1: grey-level glyphs, 0: black and white
-    unsigned char bold;        // the face declares itself bold
-    unsigned char italic;      // the face declares itself italic
+    char *name;                 // the resolved name (after aliases), owned
+    char *family;               // the face's family name (the name for "null")
+    int size;                   // pixel size asked for
+    unsigned char antialias;    // 1: grey-level glyphs, 0: black and white
+    unsigned char bold;         // the face declares itself bold
+    unsigned char italic;       // the face declares itself italic
     unsigned short encoding_id; // encoding of the selected character map (0: symbol map)
-    int color;                 // the font's own colour, used by SetFont(f, -1)
-    int height;                // line height in pixels
-    int line_height;           // the same; text blocks advance lines by it
-    int ascent;                // from the top of a line to its baseline
-    void *face;                // the shared face record; null for the null font
+    int color;                  // the font's own colour, used by SetFont(f, -1)
+    int height;                 // line height in pixels
+    int line_height;            // the same; text blocks advance lines by it
+    int ascent;                 // from the top of a line to its baseline
+    void *face;                 // the shared face record; null for the null font
 };
 
 // Placement flags of text blocks (and of placed bitmaps).
 enum {
     PLACE_LEFT = 0x001,
     PLACE_CENTRE = 0x002,
-    PLACE_RIGHT = 0x004,      // wins over PLACE_CENTRE
-    PLACE_JUSTIFY = 0x008,    // wrapped lines stretched at their spaces
-    PLACE_MIDDLE = 0x020,     // the block centred vertically (wins over BOTTOM)
+    PLACE_RIGHT = 0x004,   // wins over PLACE_CENTRE
+    PLACE_JUSTIFY = 0x008, // wrapped lines stretched at their spaces
+    PLACE_MIDDLE = 0x020,  // the block centred vertically (wins over BOTTOM)
     PLACE_BOTTOM = 0x040,
     PLACE_VERTICAL = 0x080,   // lines read upwards, following each other rightwards
     PLACE_ELLIPSIS = 0x200,   // the last line that fits ends with "..." on overflow
@@ -553,7 +553,7 @@ struct HashTable {
     int count; // entries
     HashAddProc addproc;
     HashDelProc delproc;
-    HashEntry **items; // chain heads, null for an empty bucket
+    HashEntry **items;       // chain heads, null for an empty bucket
     struct HashIndex *index; // the hash module's own lookup aid once chains grow long; null before
 };
 
@@ -662,8 +662,8 @@ typedef struct ConfigEditorItem {
     const Bitmap *icon;
     const char *text;
     const char *hint;
-    const char *name;   // the configuration key, or null
-    const char *deflt;  // the default value, or null
+    const char *name;  // the configuration key, or null
+    const char *deflt; // the default value, or null
     const char *const *variants;
     const struct ConfigEditorItem *submenu;
 } ConfigEditorItem;
@@ -680,9 +680,9 @@ typedef struct ConfigEditorItemOld {
 
 // A key=value settings file held in memory.
 struct Config {
-    char *path;          // the file is rewritten here
-    HashTable *entries;  // unescaped values by key (101 buckets)
-    int changed;         // 1 after any write; never cleared
+    char *path;         // the file is rewritten here
+    HashTable *entries; // unescaped values by key (101 buckets)
+    int changed;        // 1 after any write; never cleared
 };
 
 // Reads path (missing or unreadable: only the template's defaults). Never
@@ -721,12 +721,11 @@ typedef void (*ConfigItemHandler)(const char *name);
 // value in seconds since the epoch) or the font selector (kind 5 with sizes,
 // "name,size", kind 6 names alone; both also store the bold, italic and bold
 // italic faces under name + ".b", ".i", ".bi"); kind 7 calls iproc; kind 31
-// opens its submenu list as a page (seven deep at most). Each change goes into cfg at once. Keys missing
-// from cfg get their defaults at opening. Leaving a nested page goes back
-// to its parent; leaving the top page saves cfg (not closed: it stays the
-// caller's, and must stay open until hproc) and calls hproc. iproc may be
-// null. Nothing opens without a shown item; a second editor replaces the
-// first.
+// opens its submenu list as a page (seven deep at most). Each change goes into cfg at once. Keys
+// missing from cfg get their defaults at opening. Leaving a nested page goes back to its parent;
+// leaving the top page saves cfg (not closed: it stays the caller's, and must stay open until
+// hproc) and calls hproc. iproc may be null. Nothing opens without a shown item; a second editor
+// replaces the first.
 void OpenConfigEditor(const char *title, Config *cfg, const ConfigEditorItem *items,
                       ConfigEditorHandler hproc, ConfigItemHandler iproc);
 
@@ -765,10 +764,10 @@ Font *GetThemeFont(const char *key, const char *deflt);
 // The kind argument of Message and Dialog: an icon in the low 12 bits (any
 // other value, or an image the theme lacks, shows none) and flags above.
 enum {
-    ICON_INFORMATION = 1, // theme image "icon_information"
-    ICON_QUESTION = 2,    // "icon_question"
-    ICON_WARNING = 3,     // "icon_warning"
-    ICON_ERROR = 4,       // "icon_error"
+    ICON_INFORMATION = 1,   // theme image "icon_information"
+    ICON_QUESTION = 2,      // "icon_question"
+    ICON_WARNING = 3,       // "icon_warning"
+    ICON_ERROR = 4,         // "icon_error"
     DIALOG_SECOND = 0x1000, // Dialog: button 2 is selected at first
 };
 // Shows a framed message just above the bottom of the screen (title bar,
@@ -790,16 +789,16 @@ typedef void (*DialogHandler)(int button);
 // the handler and the key timing are back; a cancel calls nothing. With a
 // null hproc any key closes the question. Refused, leaving everything as it
 // is, while another question is open or when five dialogs are open.
-void Dialog(int kind, const char *title, const char *text, const char *button1,
-            const char *button2, DialogHandler hproc);
+void Dialog(int kind, const char *title, const char *text, const char *button1, const char *button2,
+            DialogHandler hproc);
 // Closes the top dialog without calling its handler (nothing when none is
 // open), for a question whose reason has gone away.
 void CloseDialog(void);
 
 // One line of a menu; an array of them ends with an item of kind ITEM_END.
 typedef struct MenuItem {
-    short kind;  // ITEM_* below
-    short value; // given to the handler when chosen; also matched by preselect
+    short kind;                     // ITEM_* below
+    short value;                    // given to the handler when chosen; also matched by preselect
     const char *text;               // the line, or an "@" key to translate
     const struct MenuItem *submenu; // ITEM_SUBMENU: the submenu's items
 } MenuItem;
@@ -927,18 +926,18 @@ int recurse_action(const char *path, RecurseProc proc, void *data, int before, i
 // every GetBookInfo and overwritten by the next call; its strings belong to
 // it, the icon to the file-type table.
 typedef struct BookDetails {
-    int type;             // the file type's code; 255 folders and albums; 0 unknown
-    char *type_name;      // copy of the file type's name ("" when it has none)
-    char *path;           // copy of the path (the target of a link file)
-    char *filetitle;      // the title made from the file name
-    char *title;          // the book's own title, else filetitle
-    char *author;         // null when unknown
-    char *series;         // "name - nn", or the name alone; null when none
-    char *genres[10];     // null when absent
-    const Bitmap *icon;   // the file type's icon, or null
-    void *reserved;       // always null
-    int size;             // bytes (0 for a folder)
-    int time;             // status-change time, seconds since the epoch
+    int type;           // the file type's code; 255 folders and albums; 0 unknown
+    char *type_name;    // copy of the file type's name ("" when it has none)
+    char *path;         // copy of the path (the target of a link file)
+    char *filetitle;    // the title made from the file name
+    char *title;        // the book's own title, else filetitle
+    char *author;       // null when unknown
+    char *series;       // "name - nn", or the name alone; null when none
+    char *genres[10];   // null when absent
+    const Bitmap *icon; // the file type's icon, or null
+    void *reserved;     // always null
+    int size;           // bytes (0 for a folder)
+    int time;           // status-change time, seconds since the epoch
 } BookDetails;
 
 // Type, titles, author, series and genres of the book, folder or link file

@@ -58,12 +58,8 @@ void exec_cmd(int cmd) {
         ks.area = AREA_IDLE;
         draw_keyboard(KBD_UPDATE_NORMAL);
         break;
-    case CMD_OK:
-        finish(1);
-        break;
-    case CMD_CANCEL:
-        finish(0);
-        break;
+    case CMD_OK: finish(1); break;
+    case CMD_CANCEL: finish(0); break;
     case CMD_LAYOUT: {
         kbd.clang = (kbd.clang + 1) % (kbd.nlangs > 0 ? kbd.nlangs : 1);
         Config *cfg = GetGlobalConfig();
@@ -75,8 +71,7 @@ void exec_cmd(int cmd) {
         draw_keyboard(KBD_UPDATE_NORMAL);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -108,9 +103,7 @@ void go_up_from_blocks(void) {
 // redraw (the cursor moves redraw the line by themselves).
 int text_line_key(int key) {
     switch (key) {
-    case KC_OK:
-        ks.area = AREA_IDLE;
-        return 1;
+    case KC_OK: ks.area = AREA_IDLE; return 1;
     case KC_DOWN:
         if (kbd.toparea)
             choose(AREA_TOP, 5, 0);
@@ -130,8 +123,7 @@ int text_line_key(int key) {
             ks.selectall = !ks.selectall;
         draw_edit_line(1);
         return 0;
-    default:
-        return 0; // KC_UP and other keys: nothing
+    default: return 0; // KC_UP and other keys: nothing
     }
 }
 
@@ -272,9 +264,7 @@ int on_keyrepeat(int key, int count) {
     if (key == KC_MENU)
         return 1;
     switch (key) {
-    case KC_OK:
-        exec_cmd(CMD_OK);
-        return 0;
+    case KC_OK: exec_cmd(CMD_OK); return 0;
     case KC_UP:
         kbd_clear_text();
         update_buffer();
@@ -297,8 +287,7 @@ int on_keyrepeat(int key, int count) {
         }
         ks.selectall = 0;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     ks.area = AREA_IDLE;
     if (count <= 1)

@@ -14,6 +14,7 @@ const int kTouchBackground = 0xAAAAAA;
 const int kButtonBar = 0x555555;
 
 // Built-in key images: '#' black, '+' dark grey, '.' transparent.
+// clang-format off
 const char *const kShiftArt[] = {
     ".......#.......",
     "......###......",
@@ -68,6 +69,7 @@ const char *const kCancelArt[] = {
     "###.......###",
     "##.........##",
 };
+// clang-format on
 
 struct KeyImages {
     Bitmap *keyboard_bs, *keyboard_arrow;
@@ -311,7 +313,8 @@ void kbd_compute_geometry(void) {
     ks.a1cx = W / 2 - 4 * ks.cw;
     ks.a2cx = W / 2;
     ks.a3cx = W / 2 + 4 * ks.cw;
-    ks.acy = kbd.toparea ? ks.ey + ks.eh + 4 * ks.ch : ks.ey + ks.eh + ks.ch + ks.ch / 2 + ks.ch / 4;
+    ks.acy = kbd.toparea ? ks.ey + ks.eh + 4 * ks.ch
+                         : ks.ey + ks.eh + ks.ch + ks.ch / 2 + ks.ch / 4;
     ks.barx = 2;
     ks.bary = ks.dy + ks.dh - ks.lh;
     ks.barw = W - 8;

@@ -16,6 +16,7 @@ namespace {
 const int kRowLength[6] = {11, 11, 9, 9, 9, 11};
 
 // Built-in layout, shift off, row by row; "~" is the backspace key.
+// clang-format off
 const char *const kDefaultRows[6] = {
     "_@$%:;!?\"()",   // punctuation
     "`1234567890",    // digits
@@ -24,12 +25,14 @@ const char *const kDefaultRows[6] = {
     "zxcvbnmp'",      // third row
     " =+-~ .,*/ ",    // bottom row
 };
+// clang-format on
 
 // Touch key names and their codes.
 struct TouchName {
     char name[3];
     uint16_t code;
 };
+// clang-format off
 const TouchName kTouchNames[] = {
     {"sp", ' '},       // a space key
     {"bs", TSK_BS},    // backspace
@@ -38,6 +41,7 @@ const TouchName kTouchNames[] = {
     {"lg", TSK_LANG},  // next layout
     {"sh", TSK_SHIFT}, // shift
 };
+// clang-format on
 
 const char *const kUserLanguageDir = "/mnt/ext1/system/language";
 const char *const kDeviceLanguageDir = "/ebrmain/language";

@@ -31,11 +31,11 @@ extern "C" {
 #endif
 
 enum {
-    KBD_SLOTS = 4,          // layout slots; a file fills at most three
-    KBD_FILE_LAYOUTS = 3,   // sections read from one file
-    KBD_KEYS = 64,          // room per key set; 60 are used
+    KBD_SLOTS = 4,        // layout slots; a file fills at most three
+    KBD_FILE_LAYOUTS = 3, // sections read from one file
+    KBD_KEYS = 64,        // room per key set; 60 are used
     KBD_USED_KEYS = 60,
-    KBD_TS_MAX_KEYS = 84,   // keys of one touch layout
+    KBD_TS_MAX_KEYS = 84, // keys of one touch layout
     KBD_TS_MAX_ROWS = 7,
     KBD_TS_MAX_ROW_KEYS = 12,
 };
@@ -65,11 +65,11 @@ typedef struct KbdLayouts {
     uint16_t keydata[KBD_SLOTS][2][KBD_KEYS]; // [layout][shift][key]
     int toparea;                              // some layout uses the two top rows
     TouchLayout tskeyboard[KBD_SLOTS];
-    int tsrows;                               // most rows of any touch layout
-    int tscols;                               // widest touch row, in units
-    int clang;                                // current layout
-    int reloadkbd;                            // a custom file was shown last
-    char **kbd_list;                          // last EnumKeyboards result
+    int tsrows;      // most rows of any touch layout
+    int tscols;      // widest touch row, in units
+    int clang;       // current layout
+    int reloadkbd;   // a custom file was shown last
+    char **kbd_list; // last EnumKeyboards result
 } KbdLayouts;
 
 extern KbdLayouts kbd;

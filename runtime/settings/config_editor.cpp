@@ -14,22 +14,22 @@ enum {
     KIND_MASK = 0x1f,
     HIDDEN = 0x80,
     KIND_TEXT = 1,
-    KIND_CHOICE = 2,       // stored as the chosen string
-    KIND_INDEX = 3,        // stored as the variant's index
-    KIND_TIME = 4,         // seconds since the epoch
-    KIND_FONT_FACES = 5,   // with its bold, italic and bold italic faces
+    KIND_CHOICE = 2,     // stored as the chosen string
+    KIND_INDEX = 3,      // stored as the variant's index
+    KIND_TIME = 4,       // seconds since the epoch
+    KIND_FONT_FACES = 5, // with its bold, italic and bold italic faces
     KIND_FONT = 6,
     KIND_ACTION = 7,
     KIND_PAGE = 31,
 
-    MAX_SHOWN = 256,       // list positions of one page
-    LEVELS = 8,            // the top page and seven nested ones
-    MIN_CELL = 55,         // cell content height without icons
-    TEXT_BYTES = 256,      // the keyboard's text and the font keys
-    MENU_ENTRIES = 16,     // of the variants menu and each submenu
-    MENU_ITEMS = 14,       // items of one box before "@More" takes the rest
-    MENU_ARRAYS = 15,      // submenus one variants menu may make
-    VALUE_BASE = 100,      // menu values are the variant's index plus this
+    MAX_SHOWN = 256,   // list positions of one page
+    LEVELS = 8,        // the top page and seven nested ones
+    MIN_CELL = 55,     // cell content height without icons
+    TEXT_BYTES = 256,  // the keyboard's text and the font keys
+    MENU_ENTRIES = 16, // of the variants menu and each submenu
+    MENU_ITEMS = 14,   // items of one box before "@More" takes the rest
+    MENU_ARRAYS = 15,  // submenus one variants menu may make
+    VALUE_BASE = 100,  // menu values are the variant's index plus this
     IPROC_DELAY = 100,
 
     TITLE_HINT_FLAGS = PLACE_LEFT | PLACE_BOTTOM | PLACE_ELLIPSIS | PLACE_RTL_MIRROR,
@@ -49,8 +49,8 @@ const char *const kTimeFormat = "%d/%m/%y %H:%M:%S";
 struct ConfigEditor {
     int open;
     Config *ccfg;
-    const ConfigEditorItem *cce;  // the page shown, in the current layout
-    ConfigEditorItem *own;        // the editor's copy of a converted legacy page
+    const ConfigEditorItem *cce; // the page shown, in the current layout
+    ConfigEditorItem *own;       // the editor's copy of a converted legacy page
     int cindex[MAX_SHOWN];
     int nitems;
     int maxw, maxh;
@@ -64,7 +64,7 @@ struct ConfigEditor {
     int keytm1, keytm2;
     ConfigEditorHandler hproc;
     ConfigItemHandler iproc;
-    const char *iproc_key;        // the key the pending "iproc" timer reports
+    const char *iproc_key; // the key the pending "iproc" timer reports
     char keybuffer[TEXT_BYTES];
     MenuItem cmenu[MENU_ENTRIES];
     MenuItem *xmenu[MENU_ARRAYS + 1];
@@ -282,8 +282,9 @@ void open_itemmenu(const ConfigEditorItem *it, int x, int y, int index_mode) {
     free_menus();
     memset(ce.cmenu, 0, sizeof ce.cmenu);
     const char *cur = current_value(it);
-    int preselect = index_mode ? ReadInt(ce.ccfg, it->name, atoi(it->deflt ? it->deflt : "0")) + VALUE_BASE
-                               : VALUE_BASE;
+    int preselect = index_mode
+                        ? ReadInt(ce.ccfg, it->name, atoi(it->deflt ? it->deflt : "0")) + VALUE_BASE
+                        : VALUE_BASE;
     MenuItem *level = ce.cmenu; // where plain variants go
     MenuItem *group = nullptr;  // where ":" variants go, inside a group
     int added = 0;

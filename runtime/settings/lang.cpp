@@ -94,8 +94,7 @@ static void read_lang_lines(FILE *f) {
 extern "C" {
 
 int lx_plain_name(const char *name) {
-    return name && *name && !strchr(name, '/') && strcmp(name, ".") != 0 &&
-           strcmp(name, "..") != 0;
+    return name && *name && !strchr(name, '/') && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
 void LoadLanguage(const char *code) {

@@ -23,11 +23,11 @@ static const char DEVICE_THEMES[] = "/ebrmain/themes";
 static const char FONT_FOLDER[] = "/tmp/fonts";
 
 static struct {
-    FILE *TF;               // the current theme file, or null
-    unsigned char *header;  // header and resource index
+    FILE *TF;              // the current theme file, or null
+    unsigned char *header; // header and resource index
     uint32_t headersize;
     uint64_t filesize;
-    HashTable *chash;       // the theme's settings
+    HashTable *chash; // the theme's settings
     char **themes_list;
 } theme;
 
@@ -85,7 +85,8 @@ static unsigned char *find_resource(const char *name, uint32_t *len) {
     if (!theme.TF || !name)
         return nullptr;
     ThemeEntry e;
-    for (uint32_t pos = 32; theme_index_entry(theme.header, theme.headersize, pos, &e); pos = e.next) {
+    for (uint32_t pos = 32; theme_index_entry(theme.header, theme.headersize, pos, &e);
+         pos = e.next) {
         if (strcasecmp(e.name, name) == 0) {
             *len = e.ulen;
             return unpack_resource(&e);
@@ -156,17 +157,15 @@ static Bitmap *size_text_bitmap(const char *text) {
     return NewBitmap((int)w, (int)h);
 }
 
-static short clamp16(long long v) {
-    return (short)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
+static short clamp16(long long v) { return (short)(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 // The flag letters of a rect value.
 static const struct {
     char letter;
     unsigned flag;
 } RECT_FLAGS[] = {
-    {'B', PLACE_BOTTOM},   {'C', PLACE_CENTRE}, {'D', PLACE_ELLIPSIS}, {'F', PLACE_JUSTIFY},
-    {'M', PLACE_MIDDLE},   {'R', PLACE_RIGHT},  {'V', PLACE_VERTICAL},
+    {'B', PLACE_BOTTOM}, {'C', PLACE_CENTRE}, {'D', PLACE_ELLIPSIS}, {'F', PLACE_JUSTIFY},
+    {'M', PLACE_MIDDLE}, {'R', PLACE_RIGHT},  {'V', PLACE_VERTICAL},
 };
 
 extern "C" {

@@ -30,7 +30,8 @@ int theme_header_ok(const unsigned char *head, uint64_t filesize, ThemeHeader *h
     return h->headersize >= THEME_HEADER && h->headersize <= filesize;
 }
 
-int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos, ThemeEntry *e) {
+int theme_index_entry(const unsigned char *header, uint32_t headersize, uint32_t pos,
+                      ThemeEntry *e) {
     if (pos < THEME_HEADER || pos >= headersize || headersize - pos < 13)
         return 0;
     const unsigned char *p = header + pos;
@@ -72,8 +73,9 @@ int theme_walk(const unsigned char *file, size_t size, ThemeVisit visit, void *d
         return 0;
     ThemeEntry e = h.settings;
     for (uint32_t pos = THEME_HEADER;; pos = e.next) {
-        const unsigned char *unpacked =
-            theme_span_ok(&e, size) ? theme_unpack(file + e.offset, e.clen, e.ulen) : nullptr;
+        const unsigned char *unpacked = theme_span_ok(&e, size)
+                                            ? theme_unpack(file + e.offset, e.clen, e.ulen)
+                                            : nullptr;
         int stop = visit(&e, unpacked, data);
         free((void *)unpacked);
         if (stop || !theme_index_entry(file, h.headersize, pos, &e))
@@ -84,12 +86,12 @@ int theme_walk(const unsigned char *file, size_t size, ThemeVisit visit, void *d
 
 // A theme file under construction: the settings and each resource packed.
 struct ThemeBuilder {
-    unsigned char *index;  // entries, back to back
+    unsigned char *index; // entries, back to back
     size_t index_len;
-    unsigned char *blobs;  // the packed streams, in order
+    unsigned char *blobs; // the packed streams, in order
     size_t blobs_len;
     uint32_t settings_ulen, settings_clen;
-    uint32_t *offsets;     // each entry's stream within blobs
+    uint32_t *offsets; // each entry's stream within blobs
     size_t count;
 };
 
@@ -167,7 +169,8 @@ unsigned char *theme_builder_finish(ThemeBuilder *b, size_t *size) {
         // offset is fixed now that the header's size is known.
         ThemeEntry e;
         uint32_t pos = THEME_HEADER;
-        for (size_t i = 0; i < b->count && theme_index_entry(file, (uint32_t)headersize, pos, &e); i++) {
+        for (size_t i = 0; i < b->count && theme_index_entry(file, (uint32_t)headersize, pos, &e);
+             i++) {
             lx_put_le32(file + pos + 4, (uint32_t)(headersize + b->offsets[i]));
             pos = e.next;
         }

@@ -91,7 +91,7 @@ struct Triangle {
     bool operator()(double px, double py) const {
         double d1 = side(ax, ay, bx, by, px, py), d2 = side(bx, by, cx, cy, px, py),
                d3 = side(cx, cy, ax, ay, px, py);
-        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         return !(neg && pos);
     }
 };
@@ -114,15 +114,19 @@ void draw_hourglass() {
         return fabs(px - 16) <= half;
     };
     p.paint(glass, BLACK);
-    p.paint([&](double px, double py) {
-        if (py < 5.5 || py > 26.5)
-            return false;
-        double half = 0.3 + fabs(py - 16) * 0.92 - 1.6;
-        return fabs(px - 16) <= half;
-    }, WHITE);
-    p.paint([&](double px, double py) { // upper sand
-        return py > 10 && py < 15 && fabs(px - 16) <= fabs(py - 16) * 0.92 - 1.6;
-    }, DARK);
+    p.paint(
+        [&](double px, double py) {
+            if (py < 5.5 || py > 26.5)
+                return false;
+            double half = 0.3 + fabs(py - 16) * 0.92 - 1.6;
+            return fabs(px - 16) <= half;
+        },
+        WHITE);
+    p.paint(
+        [&](double px, double py) { // upper sand
+            return py > 10 && py < 15 && fabs(px - 16) <= fabs(py - 16) * 0.92 - 1.6;
+        },
+        DARK);
     p.rect(15, 14, 2, 10, DARK); // the falling stream
     p.paint(Triangle{7, 26.5, 25, 26.5, 16, 19}, DARK);
     p.rect(4, 1, 24, 4, BLACK);

@@ -33,10 +33,8 @@ static const struct {
     const char *key;
     int deflt;
 } COLOR_PARAMS[] = {
-    {&window_color, "window.color", 0xFFFFFF},
-    {&header_color, "header.color", 0x555555},
-    {&menu_n_color, "menu.color.normal", 0xFFFFFF},
-    {&menu_s_color, "menu.color.selected", 0},
+    {&window_color, "window.color", 0xFFFFFF},        {&header_color, "header.color", 0x555555},
+    {&menu_n_color, "menu.color.normal", 0xFFFFFF},   {&menu_s_color, "menu.color.selected", 0},
     {&menu_d_color, "menu.color.disabled", 0x555555},
 };
 
@@ -63,7 +61,8 @@ void init_parameters(void) {
     for (const auto &p : COLOR_PARAMS)
         *p.color = GetThemeInt(p.key, p.deflt);
     // Without a title font the default size's line gives the height.
-    title_height = GetThemeInt("title.height", title_font ? title_font->height * 5 / 3 : 26 * 5 / 3);
+    title_height = GetThemeInt("title.height",
+                               title_font ? title_font->height * 5 / 3 : 26 * 5 / 3);
     button_normal = GetResource("button_normal", nullptr);
     button_selected = GetResource("button_selected", nullptr);
     if (!button_normal || !button_selected) {

@@ -26,8 +26,8 @@ enum { WIDTH_UNKNOWN = 0xFFFF, WIDTH_PAGES = 256, KERN_BUCKETS = 257, KERN_GROWT
 // rows without padding. The fields are 16 bits wide so that no size the
 // font layer accepts can overflow them.
 struct GlyphImage {
-    int16_t left;    // columns from the pen to the image's left edge
-    int16_t top;     // rows from the baseline up to the image's top row
+    int16_t left; // columns from the pen to the image's left edge
+    int16_t top;  // rows from the baseline up to the image's top row
     uint16_t width;
     uint16_t height;
     // (width * height + 3) / 4 bytes of coverage follow.

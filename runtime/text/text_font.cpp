@@ -9,7 +9,6 @@
 #include <string.h>
 #include <strings.h>
 
-
 namespace {
 
 const char *const USER_FONT_DIR = "/mnt/ext1/system/fonts";
@@ -24,12 +23,14 @@ struct FontAlias {
     size_t setting; // offset of the configured name in lxstate
     const char *deflt;
 };
+// clang-format off
 const FontAlias ALIASES[] = {
     {"default", offsetof(LxState, font_regular), "LiberationSans"},
     {"defaultb", offsetof(LxState, font_bold), "LiberationSans-Bold"},
     {"defaulti", offsetof(LxState, font_italic), "LiberationSans-Italic"},
     {"defaultbi", offsetof(LxState, font_bolditalic), "LiberationSans-BoldItalic"},
 };
+// clang-format on
 
 // Symbol-map fall-back: Cyrillic letters that Windows-1251 places outside
 // the contiguous А..я block, with the Latin or Cyrillic look-alike tried
@@ -39,6 +40,7 @@ struct Cp1251Extra {
     unsigned char code;
     unsigned char lookalike;
 };
+// clang-format off
 const Cp1251Extra CP1251_EXTRA[] = {
     {0x0401, 0xA8, 0xC5}, // Ё -> Е
     {0x0404, 0xAA, 0xC5}, // Є -> Е
@@ -49,6 +51,7 @@ const Cp1251Extra CP1251_EXTRA[] = {
     {0x0456, 0xB3, 0x69}, // і -> Latin i
     {0x0457, 0xBF, 0x69}, // ї -> Latin i
 };
+// clang-format on
 
 struct FontState {
     FT_Library library;
@@ -57,15 +60,13 @@ struct FontState {
     TextCurrent current;
     Font **registered;
     int registered_count;
-    char **enum_result;   // the names EnumFonts returned last
-    char **enum_listing;  // the directory listing behind it
+    char **enum_result;  // the names EnumFonts returned last
+    char **enum_listing; // the directory listing behind it
 };
 
 FontState fonts;
 
-char *copy_string(const char *s) {
-    return lx_strdup(s ? s : "");
-}
+char *copy_string(const char *s) { return lx_strdup(s ? s : ""); }
 
 const char *resolve_alias(const char *name) {
     for (const FontAlias &a : ALIASES) {
@@ -195,9 +196,7 @@ void free_enum_result() {
 
 GlyphImage text_empty_glyph = {0, 0, 0, 0};
 
-TextCurrent *text_current(void) {
-    return &fonts.current;
-}
+TextCurrent *text_current(void) { return &fonts.current; }
 
 SizeCache *text_find_sizecache(FaceRecord *face, int size, int create) {
     for (int i = 0; i < face->cache_count; i++)
@@ -416,7 +415,8 @@ extern "C" char **EnumFonts(void) {
     auto add = [&](char *name) {
         if (count + 1 >= capacity) {
             capacity += ENUM_GROWTH;
-            out = static_cast<char **>(lx_realloc(out, sizeof(char *) * static_cast<size_t>(capacity)));
+            out = static_cast<char **>(
+                lx_realloc(out, sizeof(char *) * static_cast<size_t>(capacity)));
         }
         out[count++] = name;
     };
@@ -424,8 +424,10 @@ extern "C" char **EnumFonts(void) {
         const char *dir;
         const char *ext;
     };
-    static const Try TRIES[] = {{USER_FONT_DIR, ".ttf"}, {USER_FONT_DIR, ".TTF"},
-                                {DEVICE_FONT_DIR, ".ttf"}, {DEVICE_FONT_DIR, ".TTF"}};
+    static const Try TRIES[] = {{USER_FONT_DIR, ".ttf"},
+                                {USER_FONT_DIR, ".TTF"},
+                                {DEVICE_FONT_DIR, ".ttf"},
+                                {DEVICE_FONT_DIR, ".TTF"}};
     for (char **p = fonts.enum_listing; fonts.library && p && *p; p++) {
         FT_Face face = nullptr;
         for (const Try &t : TRIES)

@@ -51,7 +51,8 @@ GlyphImage *render_glyph(FT_Face face, unsigned int g, int antialias) {
         return &text_empty_glyph;
     const FT_Bitmap &bm = slot->bitmap;
     if (bm.width > 0xFFFF || bm.rows > 0xFFFF || slot->bitmap_left < INT16_MIN ||
-        slot->bitmap_left > INT16_MAX || slot->bitmap_top < INT16_MIN || slot->bitmap_top > INT16_MAX)
+        slot->bitmap_left > INT16_MAX || slot->bitmap_top < INT16_MIN ||
+        slot->bitmap_top > INT16_MAX)
         return &text_empty_glyph;
     unsigned w = bm.width, h = bm.rows;
     size_t bytes = (static_cast<size_t>(w) * h + 3) / 4;
@@ -197,9 +198,7 @@ void draw_glyph_rotated(Canvas *cv, const Clip &clip, const GlyphImage *g, int x
 }
 
 // The symbol a code 17..22 stands for.
-int symbol_of(unsigned short c) {
-    return c == 22 ? 8 : c - 16;
-}
+int symbol_of(unsigned short c) { return c == 22 ? 8 : c - 16; }
 
 } // namespace
 
@@ -234,7 +233,8 @@ extern "C" int lookup_kerning(unsigned short left, unsigned short right) {
     TextCurrent &cur = *text_current();
     if (!cur.face)
         return 0;
-    KernBucket *&b = cur.cache->kerning[((static_cast<uint32_t>(left) << 16) | right) % KERN_BUCKETS];
+    KernBucket *&b =
+        cur.cache->kerning[((static_cast<uint32_t>(left) << 16) | right) % KERN_BUCKETS];
     if (b) {
         for (unsigned i = 0; i < b->count; i++)
             if (b->entries[i].left == left && b->entries[i].right == right)
@@ -261,7 +261,8 @@ extern "C" int lookup_kerning(unsigned short left, unsigned short right) {
         if (b->capacity > 0xFFFF - KERN_GROWTH)
             return kern; // a full bucket answers without remembering
         b->capacity = static_cast<uint16_t>(b->capacity + KERN_GROWTH);
-        b->entries = static_cast<KernEntry *>(lx_realloc(b->entries, sizeof(KernEntry) * b->capacity));
+        b->entries = static_cast<KernEntry *>(
+            lx_realloc(b->entries, sizeof(KernEntry) * b->capacity));
     }
     b->entries[b->count++] = {left, right, static_cast<int16_t>(kern)};
     return kern;
@@ -303,8 +304,9 @@ extern "C" int StringWidth(const char *s) {
     if (!lx_current_font() || !text_current()->face)
         return static_cast<int>(len) * NULL_FONT_WIDTH;
     unsigned short stackbuf[256];
-    unsigned short *codes = len + 1 <= 256 ? stackbuf
-                                           : static_cast<unsigned short *>(lx_malloc((len + 1) * 2));
+    unsigned short *codes = len + 1 <= 256
+                                ? stackbuf
+                                : static_cast<unsigned short *>(lx_malloc((len + 1) * 2));
     int n = utf2ucs(s, codes, static_cast<int>(len + 1));
     int w = lx_stringwidth(codes, n);
     if (codes != stackbuf)
@@ -390,21 +392,18 @@ static void draw_line(int x, int y, const char *s, int rotation) {
         return;
     size_t len = strlen(s);
     unsigned short stackbuf[256];
-    unsigned short *codes = len + 1 <= 256 ? stackbuf
-                                           : static_cast<unsigned short *>(lx_malloc((len + 1) * 2));
+    unsigned short *codes = len + 1 <= 256
+                                ? stackbuf
+                                : static_cast<unsigned short *>(lx_malloc((len + 1) * 2));
     int n = utf2ucs(s, codes, static_cast<int>(len + 1));
     lx_textblock(x, y, 0, codes, n, text_current()->color, rotation, check_rtlbase(codes));
     if (codes != stackbuf)
         lx_free(codes);
 }
 
-extern "C" void DrawString(int x, int y, const char *s) {
-    draw_line(x, y, s, 0);
-}
+extern "C" void DrawString(int x, int y, const char *s) { draw_line(x, y, s, 0); }
 
-extern "C" void DrawStringR(int x, int y, const char *s) {
-    draw_line(x, y, s, -90);
-}
+extern "C" void DrawStringR(int x, int y, const char *s) { draw_line(x, y, s, -90); }
 
 void lx_text_glyph_reset(void) {
     for (BlendTable &t : glyphs_state.tables)

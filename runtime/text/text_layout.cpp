@@ -11,9 +11,7 @@ enum { SPACE = 32, NEWLINE = 10, COPY_SLACK = 5, HEIGHT_UNLIMITED = 99999 };
 // Codes after which a line may break: the space and the punctuation
 // 0x21..0x2F (hyphen, comma, full stop, slash, parentheses ...) and the
 // brackets, backslash, caret and underscore 0x5B..0x5F.
-bool breaks_after(unsigned short c) {
-    return c <= 0x2F || (c >= 0x5B && c <= 0x5F);
-}
+bool breaks_after(unsigned short c) { return c <= 0x2F || (c >= 0x5B && c <= 0x5F); }
 
 // A working copy of s in 16-bit codes with room for an ellipsis written
 // past its end; the room beyond the text is zero, so it stays terminated.
@@ -141,7 +139,9 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
                 u = W - l;
             else if (flags & PLACE_CENTRE)
                 u = (W - l) / 2;
-            int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE) ? static_cast<int>(W) : 0;
+            int jw = ((flags & PLACE_JUSTIFY) && at_next && at_next != NEWLINE)
+                         ? static_cast<int>(W)
+                         : 0;
             Font *after_font = lx_current_font();
             int after_color = text_current()->color;
             // The line is drawn from the font it started with; its own
@@ -154,8 +154,8 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
                 lx_textblock(text_clamp(x + u), text_clamp(static_cast<int64_t>(y) + sum), jw, p, n,
                              color, 0, base);
             else
-                lx_textblock(text_clamp(static_cast<int64_t>(x) + sum), text_clamp(y + W - u - 1), jw,
-                             p, n, color, -90, base);
+                lx_textblock(text_clamp(static_cast<int64_t>(x) + sum), text_clamp(y + W - u - 1),
+                             jw, p, n, color, -90, base);
             if (line_switched)
                 SetFont(after_font, after_color);
         }

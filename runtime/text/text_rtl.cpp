@@ -13,11 +13,11 @@ struct CodeRange {
 // Hebrew and Arabic, and their presentation forms.
 const CodeRange RTL_CODES[] = {{0x0591, 0x06FF}, {0xFB1D, 0xFDFF}};
 // Latin, Latin-1 and extended letters, Greek, Cyrillic and Armenian.
-const CodeRange LTR_LETTERS[] = {{0x0041, 0x005A}, {0x0061, 0x007A}, {0x00C0, 0x02B8},
-                                 {0x0386, 0x0587}};
+const CodeRange LTR_LETTERS[] = {
+    {0x0041, 0x005A}, {0x0061, 0x007A}, {0x00C0, 0x02B8}, {0x0386, 0x0587}};
 // Spaces and punctuation that take the direction of their surroundings.
-const CodeRange NEUTRALS[] = {{0x0020, 0x002F}, {0x003A, 0x003F}, {0x00A1, 0x00BF},
-                              {0x2010, 0x2046}};
+const CodeRange NEUTRALS[] = {
+    {0x0020, 0x002F}, {0x003A, 0x003F}, {0x00A1, 0x00BF}, {0x2010, 0x2046}};
 // Characters drawn as their partner inside a reversed run.
 const unsigned short MIRRORS[][2] = {{'(', ')'}, {')', '('}, {'<', '>'}, {'>', '<'},
                                      {'[', ']'}, {']', '['}, {'{', '}'}, {'}', '{'}};
@@ -29,19 +29,11 @@ template <size_t N> bool in_ranges(unsigned short c, const CodeRange (&ranges)[N
     return false;
 }
 
-bool is_rtl(unsigned short c) {
-    return in_ranges(c, RTL_CODES);
-}
-bool is_ltr_letter(unsigned short c) {
-    return in_ranges(c, LTR_LETTERS);
-}
+bool is_rtl(unsigned short c) { return in_ranges(c, RTL_CODES); }
+bool is_ltr_letter(unsigned short c) { return in_ranges(c, LTR_LETTERS); }
 // Digits and the per cent sign; '%' counts as a number, not a neutral.
-bool is_number(unsigned short c) {
-    return (c >= '0' && c <= '9') || c == '%';
-}
-bool is_neutral(unsigned short c) {
-    return !is_number(c) && in_ranges(c, NEUTRALS);
-}
+bool is_number(unsigned short c) { return (c >= '0' && c <= '9') || c == '%'; }
+bool is_neutral(unsigned short c) { return !is_number(c) && in_ranges(c, NEUTRALS); }
 unsigned short mirrored(unsigned short c) {
     for (const auto &m : MIRRORS)
         if (m[0] == c)

@@ -33,9 +33,11 @@ const char *const K15[] = {"##...##", "##...##", "##..##.", "##.##..", "####..."
                            "###....", "###....", "####...", "##.##..", "##..##.",
                            "##...##", "##...##", "##...##"};
 
+// clang-format off
 const OkLetters OK_LETTERS[] = {
     {7, O7, K7}, {9, O9, K9}, {11, O11, K11}, {13, O13, K13}, {15, O15, K15},
 };
+// clang-format on
 enum { OK_IMAGES = sizeof OK_LETTERS / sizeof OK_LETTERS[0] };
 
 struct SymbolState {
@@ -98,9 +100,7 @@ extern "C" int DrawSymbol(int x, int y, int n) {
     case 1:
     case 2:
     case 3:
-    case 4:
-        lx_drawsymbol(x, top, s, n, color);
-        return s;
+    case 4: lx_drawsymbol(x, top, s, n, color); return s;
     case 5: {
         int g = s, t = top - 1, d = g + 2;
         FillArea(x - 1, t - 1, g + 4, g + 4, color);
@@ -114,17 +114,14 @@ extern "C" int DrawSymbol(int x, int y, int n) {
         FillArea(x + s - b, top, b, s, color);
         return s;
     }
-    case 7:
-        DrawString(x, y, "\xE2\x80\xA2");
-        return s;
+    case 7: DrawString(x, y, "\xE2\x80\xA2"); return s;
     case 8: {
         int q = (3 * s) / 4;
         lx_drawsymbol(x + 2, top - q / 2, q, 3, color);
         lx_drawsymbol(x + 2, top + q / 2, q, 4, color);
         return q;
     }
-    default:
-        return s;
+    default: return s;
     }
 }
 

@@ -12,9 +12,9 @@
 // them, an open-addressed index of its entries, so that finding a key stays
 // quick; the chains and their order are untouched by it.
 struct HashIndex {
-    HashEntry **slots; // entries, null for a free slot
+    HashEntry **slots;    // entries, null for a free slot
     unsigned int *hashes; // the full hash of each slot's key
-    size_t mask;       // slots - 1, a power of two minus one
+    size_t mask;          // slots - 1, a power of two minus one
 };
 
 namespace {
@@ -136,9 +136,7 @@ extern "C" unsigned int lx_hash_key(const char *key) {
     return h;
 }
 
-extern "C" void *def_addproc(void *value) {
-    return value;
-}
+extern "C" void *def_addproc(void *value) { return value; }
 
 extern "C" void def_delproc(void *) {}
 
@@ -146,9 +144,7 @@ extern "C" void *str_addproc(void *value) {
     return value ? lx_strdup(static_cast<const char *>(value)) : nullptr;
 }
 
-extern "C" void str_delproc(void *value) {
-    lx_free(value);
-}
+extern "C" void str_delproc(void *value) { lx_free(value); }
 
 extern "C" HashTable *vhash_new(int size, HashAddProc addproc, HashDelProc delproc) {
     if (size < 1)
@@ -158,15 +154,14 @@ extern "C" HashTable *vhash_new(int size, HashAddProc addproc, HashDelProc delpr
     t->count = 0;
     t->addproc = addproc ? addproc : def_addproc;
     t->delproc = delproc ? delproc : def_delproc;
-    t->items = static_cast<HashEntry **>(lx_malloc(sizeof(HashEntry *) * static_cast<size_t>(size)));
+    t->items = static_cast<HashEntry **>(
+        lx_malloc(sizeof(HashEntry *) * static_cast<size_t>(size)));
     memset(t->items, 0, sizeof(HashEntry *) * static_cast<size_t>(size));
     t->index = nullptr;
     return t;
 }
 
-extern "C" HashTable *hash_new(int size) {
-    return vhash_new(size, str_addproc, str_delproc);
-}
+extern "C" HashTable *hash_new(int size) { return vhash_new(size, str_addproc, str_delproc); }
 
 extern "C" int vhash_add(HashTable *t, const char *key, void *value) {
     if (!t || !key)
@@ -206,9 +201,7 @@ extern "C" void *vhash_find(HashTable *t, const char *key) {
     return e ? e->value : nullptr;
 }
 
-extern "C" void *hash_find(HashTable *t, const char *key) {
-    return vhash_find(t, key);
-}
+extern "C" void *hash_find(HashTable *t, const char *key) { return vhash_find(t, key); }
 
 extern "C" int vhash_delete(HashTable *t, const char *key) {
     if (!t || !key)
@@ -228,13 +221,9 @@ extern "C" int vhash_delete(HashTable *t, const char *key) {
     return 1;
 }
 
-extern "C" int hash_delete(HashTable *t, const char *key) {
-    return vhash_delete(t, key);
-}
+extern "C" int hash_delete(HashTable *t, const char *key) { return vhash_delete(t, key); }
 
-extern "C" int hash_count(HashTable *t) {
-    return t ? t->count : 0;
-}
+extern "C" int hash_count(HashTable *t) { return t ? t->count : 0; }
 
 extern "C" void hash_clear(HashTable *t) {
     if (!t)
@@ -264,7 +253,8 @@ extern "C" void hash_enumerate(HashTable *t, HashCompareProc compare, HashEnumPr
                                void *data) {
     if (!t || !callback || t->count <= 0)
         return;
-    HashEntry **list = static_cast<HashEntry **>(lx_malloc(sizeof(HashEntry *) * static_cast<size_t>(t->count)));
+    HashEntry **list = static_cast<HashEntry **>(
+        lx_malloc(sizeof(HashEntry *) * static_cast<size_t>(t->count)));
     int n = 0;
     for (int i = 0; i < t->size; i++) {
         for (HashEntry *e = t->items[i]; e; e = e->next) {

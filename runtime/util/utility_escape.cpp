@@ -9,12 +9,14 @@ struct EscapePair {
     char byte;
     char letter;
 };
+// clang-format off
 const EscapePair ESCAPES[] = {
     {'\t', 't'},
     {'\n', 'n'},
     {'\r', 'r'},
     {'\\', '\\'},
 };
+// clang-format on
 
 int escape_letter(char byte) {
     for (const EscapePair &e : ESCAPES)
@@ -30,9 +32,7 @@ int unescape_byte(char letter) {
     return -1;
 }
 
-bool is_octal(char c) {
-    return c >= '0' && c <= '7';
-}
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
 // The value of a Base64 symbol; "=" pads with zero bits; -1 for a character
 // outside the alphabet, which is skipped.

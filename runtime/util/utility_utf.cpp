@@ -44,9 +44,7 @@ template <typename Code> int decode_string(const char *s, Code *out, int capacit
     return n;
 }
 
-int encoded_length(unsigned int c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-}
+int encoded_length(unsigned int c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
 // Writes c (below 0x10000) at out in one to three bytes; returns the length.
 int encode_char(unsigned int c, unsigned char *out) {
@@ -81,12 +79,14 @@ struct FoldRow {
     unsigned int lo, hi;
     int delta;
 };
+// clang-format off
 const FoldRow COMPARE_FOLD[] = {
     {0x61, 0x7A, -0x20},   // a..z
     {0xE0, 0xFE, -0x20},   // Latin-1 small letters (and the division sign)
     {0x430, 0x44F, -0x20}, // Cyrillic а..я
     {0x451, 0x45F, -0x50}, // Cyrillic ё..џ
 };
+// clang-format on
 
 unsigned int fold_unit(unsigned int v) {
     for (const FoldRow &r : COMPARE_FOLD)
@@ -102,6 +102,7 @@ struct CaseRule {
     Parity parity;
     int delta;
 };
+// clang-format off
 const CaseRule UPPER_RULES[] = {
     {0x0061, 0x007A, ANY, -0x20},  // ASCII
     {0x00E0, 0x00FE, ANY, -0x20},  // Latin-1 (÷ becomes ×)
@@ -124,6 +125,7 @@ const CaseRule LOWER_RULES[] = {
     {0x0401, 0x040F, ANY, +0x50},
     {0x0490, 0x04E9, EVEN, +1},
 };
+// clang-format on
 
 template <size_t N> unsigned int apply_rules(const CaseRule (&rules)[N], unsigned int c) {
     for (const CaseRule &r : rules) {
@@ -136,9 +138,7 @@ template <size_t N> unsigned int apply_rules(const CaseRule (&rules)[N], unsigne
     return c;
 }
 
-bool is_continuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Reads one complete, well-formed character for the case change; 0 when the
 // byte at p starts none (stray, four-byte or cut-short sequences), which the
@@ -235,9 +235,7 @@ extern "C" int utfncasecmp(const char *a, const char *b, int n) {
     }
 }
 
-extern "C" int utfcasecmp(const char *a, const char *b) {
-    return utfncasecmp(a, b, 0x7FFFFFFF);
-}
+extern "C" int utfcasecmp(const char *a, const char *b) { return utfncasecmp(a, b, 0x7FFFFFFF); }
 
 extern "C" char *utfcasestr(const char *haystack, const char *needle) {
     if (!haystack || !needle)
@@ -255,10 +253,6 @@ extern "C" char *utfcasestr(const char *haystack, const char *needle) {
     return nullptr;
 }
 
-extern "C" int utf_toupper(char *s) {
-    return change_case(s, UPPER_RULES);
-}
+extern "C" int utf_toupper(char *s) { return change_case(s, UPPER_RULES); }
 
-extern "C" int utf_tolower(char *s) {
-    return change_case(s, LOWER_RULES);
-}
+extern "C" int utf_tolower(char *s) { return change_case(s, LOWER_RULES); }

@@ -11,7 +11,7 @@ namespace {
 
 enum {
     MAX_DIALOGS = 5,
-    STEP_MS = 50,            // a message's wait polls the device this often
+    STEP_MS = 50, // a message's wait polls the device this often
     MIN_TEXT_HEIGHT = 70,
     TEXT_FLAGS = PLACE_RTL_MIRROR | PLACE_LEFT,
     KIND_ICON_MASK = 0xfff,
@@ -24,19 +24,19 @@ const int kWindowFallback = 20;
 const int kMenuFallback = 18;
 
 struct DialogSlot {
-    Bitmap *saved;            // the screen under (x, y, w + 4, h + 4)
+    Bitmap *saved; // the screen under (x, y, w + 4, h + 4)
     EventHandler prevhandler;
-    DialogHandler callback;   // questions only
-    int keytm1, keytm2;       // key repeat delay and interval before the dialog
-    const Bitmap *icon;       // one of the shared icons, or none
-    char *title, *text;       // translated copies
+    DialogHandler callback; // questions only
+    int keytm1, keytm2;     // key repeat delay and interval before the dialog
+    const Bitmap *icon;     // one of the shared icons, or none
+    char *title, *text;     // translated copies
     int x, y, w, h;
-    int tx, ty, tw, th;       // the text's box
-    int b1x, b2x, by;         // questions: the buttons' places
-    int selected;             // 1 or 2
-    char *label1, *label2;    // translated copies, or none
+    int tx, ty, tw, th;    // the text's box
+    int b1x, b2x, by;      // questions: the buttons' places
+    int selected;          // 1 or 2
+    char *label1, *label2; // translated copies, or none
     int iconx;
-    int extra;                // room below the text (the buttons' rows)
+    int extra; // room below the text (the buttons' rows)
     int question;
     int text_flags;
 };
@@ -320,8 +320,8 @@ void Message(int kind, const char *title, const char *text, int timeout) {
     SetCanvas(prev);
 }
 
-void Dialog(int kind, const char *title, const char *text, const char *button1,
-            const char *button2, DialogHandler hproc) {
+void Dialog(int kind, const char *title, const char *text, const char *button1, const char *button2,
+            DialogHandler hproc) {
     if (dlg.level >= MAX_DIALOGS - 1 || GetEventHandler() == dialog_handler)
         return;
     Canvas *prev = SetCanvas(nullptr);

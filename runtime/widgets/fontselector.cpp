@@ -14,10 +14,10 @@ enum {
     STYLE_BOLD = 1,
     STYLE_ITALIC = 2,
     RESULT_BYTES = 128,
-    PROBE_SIZE = 18,        // faces are opened at this size to learn their style
+    PROBE_SIZE = 18, // faces are opened at this size to learn their style
     DEFAULT_SIZE = 18,
-    SAMPLE_DELAY = 750,     // ms of quiet before the sample follows the selection
-    SIZE_PAGE_DELAY = 500,  // the same after a page jump in the size column
+    SAMPLE_DELAY = 750,    // ms of quiet before the sample follows the selection
+    SIZE_PAGE_DELAY = 500, // the same after a page jump in the size column
     // One line, left-aligned; 0x010 is a bit of the line flags that the text
     // layout does not use.
     LINE_FLAGS = PLACE_LEFT | 0x010,
@@ -27,7 +27,8 @@ enum {
 enum { COL_FACES = 0, COL_SIZES = 1 };
 
 // The sizes offered in the second column, in pixels.
-const int SIZES[] = {10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 38, 42, 46, 50};
+const int SIZES[] = {10, 11, 12, 13, 14, 15, 16, 18, 20, 22,
+                     24, 26, 28, 30, 32, 34, 38, 42, 46, 50};
 const int SIZECOUNT = sizeof SIZES / sizeof SIZES[0];
 
 // The face column is as wide as the longest name one expects to see.
@@ -45,7 +46,7 @@ struct FontSelector {
     char *ctitle;
     FontSelectHandler cproc;
     int wsize;
-    char **facelist;        // own copies of the names EnumFonts gave
+    char **facelist; // own copies of the names EnumFonts gave
     int facecount;
     char **realnames;
     unsigned char *flags;
@@ -319,7 +320,8 @@ void pointer_press(int type, int x, int y) {
         fs.pcol = col;
         fs.pface = fs.cface;
         fs.psize = fs.csize;
-        fs.pressed = (area == HIT_FACES || area == HIT_SIZES) && line_at(col, y) == selection_of(col);
+        fs.pressed = (area == HIT_FACES || area == HIT_SIZES) &&
+                     line_at(col, y) == selection_of(col);
     }
     if (area == HIT_FACES || area == HIT_SIZES)
         touch_column(col, y);
@@ -362,7 +364,9 @@ void probe_faces(char **names) {
         fs.facelist[i] = lx_strdup(names[i]);
         Font *f = OpenFont(names[i], PROBE_SIZE, 1);
         fs.realnames[i] = lx_strdup(f && f->family ? f->family : names[i]);
-        fs.flags[i] = f ? (unsigned char)((f->bold ? STYLE_BOLD : 0) | (f->italic ? STYLE_ITALIC : 0)) : 0;
+        fs.flags[i] = f ? (unsigned char)((f->bold ? STYLE_BOLD : 0) |
+                                          (f->italic ? STYLE_ITALIC : 0))
+                        : 0;
         CloseFont(f);
     }
 }
@@ -398,7 +402,8 @@ void select_current(const char *current) {
 
 extern "C" {
 
-void OpenFontSelector(const char *title, const char *current, int withsize, FontSelectHandler hproc) {
+void OpenFontSelector(const char *title, const char *current, int withsize,
+                      FontSelectHandler hproc) {
     if (fs.open)
         close_fontselector();
     ShowHourglass();

@@ -9,7 +9,7 @@ namespace {
 struct Hourglass {
     Bitmap *bm_hourglass; // theme image or the built-in one, fetched once
     int fetched;
-    Bitmap *bmsave;       // the screen under the shown hourglass
+    Bitmap *bmsave; // the screen under the shown hourglass
     int hgx, hgy, hgw, hgh;
 };
 

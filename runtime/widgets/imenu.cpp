@@ -10,13 +10,13 @@ namespace {
 
 enum {
     MAX_MENUS = 5,
-    CONTENT_ITEMS = 15,   // the box is made as tall as the first 15 lines
-    LINE_BUFFER = 120,    // a line's text is drawn from at most 119 bytes
+    CONTENT_ITEMS = 15, // the box is made as tall as the first 15 lines
+    LINE_BUFFER = 120,  // a line's text is drawn from at most 119 bytes
     // One line, left-aligned (mirrored for right-to-left), with an ellipsis;
     // 0x010 is a bit of the line flags that the text layout does not use.
     LINE_FLAGS = PLACE_LEFT | 0x010 | PLACE_ELLIPSIS | PLACE_RTL_MIRROR,
-    SCROLL_ZONE = 8,      // the strip of the box that pages, in pixels
-    THUMB_REACH = 10,     // a press up to this far below the thumb's top is on it
+    SCROLL_ZONE = 8,  // the strip of the box that pages, in pixels
+    THUMB_REACH = 10, // a press up to this far below the thumb's top is on it
 };
 
 // Font sizes to lay out by when a theme font could not be opened: those of
@@ -25,26 +25,26 @@ const int kHeaderFallback = 16;
 const int kMenuFallback = 18;
 
 struct Menu {
-    Bitmap *background;     // the screen under the box and its shadow
+    Bitmap *background; // the screen under the box and its shadow
     EventHandler prevhandler;
     MenuHandler hproc;
-    int keytm1, keytm2;     // key repeat delay and interval at opening
+    int keytm1, keytm2; // key repeat delay and interval at opening
     int count;
     int selected;
-    int page;               // the page shown
-    int lastpage;           // 0 when every line fits on one page
+    int page;     // the page shown
+    int lastpage; // 0 when every line fits on one page
     int x, y, w, h;
-    int hh, ih, sh;         // header, item and separator heights
-    int lm, rm;             // margins left and right of the text
+    int hh, ih, sh; // header, item and separator heights
+    int lm, rm;     // margins left and right of the text
     int16_t *top, *itempage, *kind, *value;
     const MenuItem **submenu;
-    char **text;            // translated copies
+    char **text; // translated copies
 };
 
 struct Menus {
     Menu M[MAX_MENUS];
-    int level = -1;         // the top open menu, -1 when none
-    Menu *cm = nullptr;     // M[level]
+    int level = -1;     // the top open menu, -1 when none
+    Menu *cm = nullptr; // M[level]
 };
 
 Menus menus;
@@ -53,7 +53,9 @@ int menu_handler(int type, int par1, int par2);
 
 int font_size(const Font *f, int fallback) { return f ? f->size : fallback; }
 
-int isactive(int kind) { return kind == ITEM_ACTIVE || kind == ITEM_SUBMENU || kind == ITEM_BULLET; }
+int isactive(int kind) {
+    return kind == ITEM_ACTIVE || kind == ITEM_SUBMENU || kind == ITEM_BULLET;
+}
 
 int item_height(const Menu *m, int kind) {
     switch (kind) {
@@ -85,7 +87,6 @@ void line_text(char *out, const char *text) {
         out[i] = (unsigned char)text[i] < 32 ? ' ' : text[i];
     out[n] = 0;
 }
-
 
 int scrollbar_x(const Menu *m) { return IsRTL() ? m->x + 3 : m->x + m->w - 7; }
 
@@ -129,8 +130,7 @@ int draw_item(const Menu *m, int i, int highlighted) {
         DrawLine(x + 5, mid, x + w - 5, mid, menu_d_color);
         return m->sh;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -31,7 +31,7 @@ enum {
     PAGE_JUMP = 5,         // held left and right keys stop at pages 4, 9, 14, ...
     TITLE_MARGIN = 10,
     GRID_TOP_MIN = 10,
-    GRID_BOTTOM_GAP = 24,  // between the grid and the status panel
+    GRID_BOTTOM_GAP = 24, // between the grid and the status panel
 };
 
 const int kWhite = 0xFFFFFF;
@@ -172,8 +172,8 @@ void paint_list(void) {
         if (window_font && list.ctext) {
             SetFont(window_font, -1);
             // 0x010 is kept from the layout's flag word; it places nothing.
-            DrawTextRect(20, list.titleh + 20, list.sw - 40, list.sh - list.titleh - 60,
-                         list.ctext, PLACE_CENTRE | 0x010);
+            DrawTextRect(20, list.titleh + 20, list.sw - 40, list.sh - list.titleh - 60, list.ctext,
+                         PLACE_CENTRE | 0x010);
         }
         DrawPanel(nullptr, "", "", -1);
         finish_update();
@@ -186,7 +186,10 @@ void paint_list(void) {
         if (!last_page)
             DrawBitmap(list.sw - width_of(list.button_next), 0, list.button_next);
     }
-    int kind = list.npages == 1 ? PAGE_ONLY : page == 0 ? PAGE_FIRST : last_page ? PAGE_LAST : PAGE_MIDDLE;
+    int kind = list.npages == 1 ? PAGE_ONLY
+               : page == 0      ? PAGE_FIRST
+               : last_page      ? PAGE_LAST
+                                : PAGE_MIDDLE;
     call(ACT_PAGE_BEGIN, 0, 0, first, kind);
     if (list.softupdate) {
         // The frame is flashed clean first; the cells follow in one

@@ -13,14 +13,14 @@
 namespace {
 
 enum {
-    TEXT_MAX = 128,          // caption and title, terminator included
-    BATTERY_IMAGES = 6,      // levels 0..5; the charging image follows them
-    PANEL_W = 800,           // the built-in panel without a theme
+    TEXT_MAX = 128,     // caption and title, terminator included
+    BATTERY_IMAGES = 6, // levels 0..5; the charging image follows them
+    PANEL_W = 800,      // the built-in panel without a theme
     PANEL_H = 26,
-    TAB_W = 68,              // the built-in tabs
+    TAB_W = 68, // the built-in tabs
     TAB_H = 26,
-    TAB_OVERLAP = 16,        // neighbouring tabs overlap by this much
-    PERCENT_STEP = 17,       // battery percent per image
+    TAB_OVERLAP = 16,  // neighbouring tabs overlap by this much
+    PERCENT_STEP = 17, // battery percent per image
     UPDATE_FIRST_MS = 240000,
     UPDATE_NEXT_MS = 120000,
 };

@@ -14,8 +14,8 @@ void write_zip(const std::string &host_path,
         throw std::runtime_error("cannot create " + host_path);
     for (const auto &[name, content] : entries) {
         zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+        if (zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK ||
             zipWriteInFileInZip(zf, content.data(), unsigned(content.size())) != ZIP_OK ||
             zipCloseFileInZip(zf) != ZIP_OK)
             throw std::runtime_error("cannot write " + name);
@@ -44,14 +44,16 @@ std::string base64(const std::string &bytes) {
 
 std::string make_fb2(const std::string &description, const std::string &cover_jpeg,
                      const std::string &encoding) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n"
+    std::string s = "<?xml version=\"1.0\" encoding=\"" + encoding +
+                    "\"?>\n"
                     "<FictionBook xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description>\n" +
                     description;
     if (!cover_jpeg.empty())
         s += "<coverpage><image l:href=\"#cover.jpg\"/></coverpage>\n";
     s += "</description>\n<body><p>Once upon a time.</p></body>\n";
     if (!cover_jpeg.empty())
-        s += "<binary id=\"cover.jpg\" content-type=\"image/jpeg\">" + base64(cover_jpeg) + "</binary>\n";
+        s += "<binary id=\"cover.jpg\" content-type=\"image/jpeg\">" + base64(cover_jpeg) +
+             "</binary>\n";
     s += "</FictionBook>\n";
     return s;
 }

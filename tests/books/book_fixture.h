@@ -24,8 +24,8 @@ struct MobiSpec {
     std::string db_name = "Sample_Book";
     std::string full_title = "The Full Title";
     std::vector<std::pair<unsigned, std::string>> exth; // type, data
-    std::string image;      // the cover record's data; none when empty
-    int text_records = 1;   // records between record 0 and the image
+    std::string image;                                  // the cover record's data; none when empty
+    int text_records = 1;                               // records between record 0 and the image
 };
 
 // A PalmDB "BOOKMOBI" file: the record list, record 0 with its MOBI header,

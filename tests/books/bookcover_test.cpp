@@ -20,7 +20,9 @@ struct FreeBitmap {
 };
 using BitmapPtr = std::unique_ptr<Bitmap, FreeBitmap>;
 
-int level_at(const Bitmap *b, int x, int y) { return (b->data[y * b->scanline + x / 4] >> (6 - 2 * (x % 4))) & 3; }
+int level_at(const Bitmap *b, int x, int y) {
+    return (b->data[y * b->scanline + x / 4] >> (6 - 2 * (x % 4))) & 3;
+}
 
 // A cover picture: black on the left half, white on the right.
 std::string cover_jpeg(int w = 120, int h = 160) {
@@ -89,7 +91,8 @@ TEST_F(BookCoverTest, Fb2WithoutAUsableCover) {
         {"a name too long", replaced("#cover.jpg\"", "#" + std::string(70, 'n') + "\"")},
         {"no href", replaced("l:href=\"#cover.jpg\"", "src=\"x\"")},
         {"an empty binary", replaced(good.substr(good.find("image/jpeg\">") + 12, 40), "")},
-        {"not a picture", replaced("content-type=\"image/jpeg\">", "content-type=\"image/jpeg\">QUJD")},
+        {"not a picture",
+         replaced("content-type=\"image/jpeg\">", "content-type=\"image/jpeg\">QUJD")},
         {"cut in the binary", good.substr(0, good.size() - 400)},
     };
     for (const auto &c : cases) {
@@ -184,8 +187,8 @@ TEST_F(BookCoverTest, PicturesAndBooksWithoutCovers) {
     lxtest::write_zip(root().path("/mnt/ext1/j.zip"), {{"in.jpg", cover_jpeg()}});
     root().write("/mnt/ext1/t.txt", "text");
     root().write("/mnt/ext1/Folder.fb2/x", "");
-    for (const char *p : {"/mnt/ext1/e.epub", "/mnt/ext1/j.zip", "/mnt/ext1/t.txt", "/mnt/ext1/Folder.fb2",
-                          "/mnt/ext1/missing.fb2"})
+    for (const char *p : {"/mnt/ext1/e.epub", "/mnt/ext1/j.zip", "/mnt/ext1/t.txt",
+                          "/mnt/ext1/Folder.fb2", "/mnt/ext1/missing.fb2"})
         EXPECT_FALSE(cover(p)) << p;
 }
 

@@ -31,7 +31,8 @@ protected:
         root().write(device_path, content);
         return GetBookInfo(device_path.c_str());
     }
-    void zip(const std::string &device_path, const std::vector<std::pair<std::string, std::string>> &entries) {
+    void zip(const std::string &device_path,
+             const std::vector<std::pair<std::string, std::string>> &entries) {
         root().write(device_path, "");
         lxtest::write_zip(root().path(device_path), entries);
     }
@@ -45,7 +46,7 @@ TEST_F(BookInfoTest, TitlesFromFileNames) {
         const char *title;
     } cases[] = {
         {"/mnt/ext1/books/a.fb2", 0, "a"},
-        {"/mnt/ext1/x.fb2.zip", 0, "x"},   // the archive's extension and the book's
+        {"/mnt/ext1/x.fb2.zip", 0, "x"}, // the archive's extension and the book's
         {"/mnt/ext1/x.ZIP", 0, "x"},
         {"/mnt/ext1/a.b.c", 0, "a.b"},
         {"/mnt/ext1/plain", 0, "plain"},
@@ -71,7 +72,7 @@ TEST_F(BookInfoTest, FirstNameOfZipArchives) {
     EXPECT_EQ(str(arc_filename("/mnt/ext1/span.zip")), "inner.fb2");
 
     std::string long_name = zipped.substr(0, 26) + std::string("\xE0\x01", 2) + zipped.substr(28);
-    root().write("/mnt/ext1/long.zip", long_name); // a name of 480 bytes does not fit
+    root().write("/mnt/ext1/long.zip", long_name);             // a name of 480 bytes does not fit
     root().write("/mnt/ext1/short.zip", zipped.substr(0, 34)); // cut inside the name
     root().write("/mnt/ext1/notzip.zip", "just text, no archive");
     root().write("/mnt/ext1/inner.fb2", zipped);
@@ -148,11 +149,15 @@ TEST_F(BookInfoTest, Fb2Descriptions) {
         {"<title-info><book-title>The Book</book-title><author><first-name>Anna</first-name>"
          "<last-name>Berg</last-name></author><sequence name=\"Saga\" number=\"3\"/></title-info>",
          "The Book", "Anna Berg", "Saga -  3"},
-        {"<author><last-name>Only</last-name></author><book-title>T</book-title>", "T", "Only", "(null)"},
-        {"<author> <first-name>A</first-name><middle-name>B.</middle-name><last-name>C</last-name></author>",
+        {"<author><last-name>Only</last-name></author><book-title>T</book-title>", "T", "Only",
+         "(null)"},
+        {"<author> "
+         "<first-name>A</first-name><middle-name>B.</middle-name><last-name>C</last-name></author>",
          "book", "A B. C", "(null)"},
-        {"<author><nickname>x</nickname></author><sequence name='Cycle'/>", "book", "(null)", "Cycle"},
-        {"<sequence number=\"12\" name=\"Saga\"/><sequence name=\"Other\"/>", "book", "(null)", "Saga - 12"},
+        {"<author><nickname>x</nickname></author><sequence name='Cycle'/>", "book", "(null)",
+         "Cycle"},
+        {"<sequence number=\"12\" name=\"Saga\"/><sequence name=\"Other\"/>", "book", "(null)",
+         "Saga - 12"},
         // The first author is the book's; the document's author comes later.
         {"<author><first-name>Real</first-name></author><document-info><author><first-name>Maker"
          "</first-name></author></document-info>",
@@ -175,9 +180,10 @@ TEST_F(BookInfoTest, Fb2Descriptions) {
 
     // Texts in a code page become UTF-8.
     bi = info("/mnt/ext1/book.fb2",
-              lxtest::make_fb2("<book-title>\xc0\xe1\xe2</book-title><author><last-name>\xc3\xee\xe3\xee\xeb\xfc"
-                               "</last-name></author><genre>\xea\xe8</genre>",
-                               "", "windows-1251"));
+              lxtest::make_fb2(
+                  "<book-title>\xc0\xe1\xe2</book-title><author><last-name>\xc3\xee\xe3\xee\xeb\xfc"
+                  "</last-name></author><genre>\xea\xe8</genre>",
+                  "", "windows-1251"));
     EXPECT_EQ(str(bi->title), "Абв");
     EXPECT_EQ(str(bi->author), "Гоголь");
     EXPECT_EQ(str(bi->genres[0]), "ки");
@@ -185,7 +191,9 @@ TEST_F(BookInfoTest, Fb2Descriptions) {
 
 TEST_F(BookInfoTest, BooksInsideZipArchives) {
     zip("/mnt/ext1/x.fb2.zip",
-        {{"Inner.FB2", lxtest::make_fb2("<book-title>Zipped</book-title><author><last-name>Z</last-name></author>")}});
+        {{"Inner.FB2",
+          lxtest::make_fb2(
+              "<book-title>Zipped</book-title><author><last-name>Z</last-name></author>")}});
     BookDetails *bi = GetBookInfo("/mnt/ext1/x.fb2.zip");
     EXPECT_EQ(str(bi->filetitle), "x");
     EXPECT_EQ(str(bi->title), "Zipped");
@@ -201,9 +209,10 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     // EPUB books give the title page's texts.
     zip("/mnt/ext1/novel.epub",
         {{"mimetype", "application/epub+zip"},
-         {"OPS/title.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body>"
-                           "<div class=\"texttitle\">Long Road</div><div class=\"textauthor\">J. Doe</div>"
-                           "</body></html>"}});
+         {"OPS/title.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body>"
+          "<div class=\"texttitle\">Long Road</div><div class=\"textauthor\">J. Doe</div>"
+          "</body></html>"}});
     bi = GetBookInfo("/mnt/ext1/novel.epub");
     EXPECT_EQ(str(bi->title), "Long Road");
     EXPECT_EQ(str(bi->author), "J. Doe");
@@ -389,8 +398,15 @@ TEST_F(BookInfoTest, MarkupHelpers) {
 TEST_F(BookInfoTest, OpeningInstallsTheDefaultBookFunctions) {
     static int calls;
     calls = 0;
-    lx_set_book_functions([](const char *) -> BookDetails * { calls++; return nullptr; },
-                          [](const char *, int, int) -> Bitmap * { calls++; return nullptr; });
+    lx_set_book_functions(
+        [](const char *) -> BookDetails * {
+            calls++;
+            return nullptr;
+        },
+        [](const char *, int, int) -> Bitmap * {
+            calls++;
+            return nullptr;
+        });
     EXPECT_EQ(GetBookInfo("/x"), nullptr);
     EXPECT_EQ(GetBookCover("/x", 10, 10), nullptr);
     EXPECT_EQ(calls, 2);

@@ -41,8 +41,8 @@ TEST_F(LastOpenTest, ReadingTheFile) {
     } cases[] = {
         {"", {}},
         {"/a.txt \t\r\n/b.txt\n", {"/a.txt", "/b.txt"}},
-        {"/a.txt\n\n/b.txt\n", {"/a.txt"}},           // the first empty line ends it
-        {"/a.txt\n  \r\n/b.txt\n", {"/a.txt"}},       // a blank one is empty too
+        {"/a.txt\n\n/b.txt\n", {"/a.txt"}},     // the first empty line ends it
+        {"/a.txt\n  \r\n/b.txt\n", {"/a.txt"}}, // a blank one is empty too
         {"/a.txt", {"/a.txt"}},
         {"/" + std::string(1100, 'x') + "\n/b.txt\n", // cut at 1023; the rest is no path
          {"/" + std::string(1022, 'x'), "/b.txt"}},

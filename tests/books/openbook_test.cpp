@@ -122,7 +122,8 @@ TEST_F(OpenBookTest, ProgramNamesThatLeaveTheBinFoldersAreNotStarted) {
     install("/mnt/ext1/system/bin/sub/rec");
     install("/ebrmain/bin/rec");
     install("/mnt/ext1/rec");
-    for (const char *program : {"sub/rec", "../bin/rec", "../../rec", "/ebrmain/bin/rec", "..", ""}) {
+    for (const char *program :
+         {"sub/rec", "../bin/rec", "../../rec", "/ebrmain/bin/rec", "..", ""}) {
         root().write(kTypes, std::string("txt:Text:1:") + program + ":ICON_TXT\n");
         EXPECT_EQ(in_child([] { OpenBook(kBook, nullptr, 1); }), kReturned) << program;
         EXPECT_EQ(recorded(), std::vector<std::string>{}) << program;
@@ -171,8 +172,8 @@ protected:
 TEST_F(OpenBookMessageTest, MissingBooksAndUnknownTypesReturn) {
     install("/ebrmain/bin/rec");
     root().write("/mnt/ext1/books/a.doc", "");
-    const std::vector<std::pair<const char *, const char *>> refs = {
-        {"@Error", "@Book_deleted"}, {"Error", "@Unk_book_type"}};
+    const std::vector<std::pair<const char *, const char *>> refs = {{"@Error", "@Book_deleted"},
+                                                                     {"Error", "@Unk_book_type"}};
     struct {
         const char *path;
         int flags;
@@ -193,7 +194,8 @@ TEST_F(OpenBookMessageTest, ALargeBookWarnsUntilItHasAStateFile) {
     const char *big = "/mnt/ext1/books/big.bin";
     root().write(big, "");
     ASSERT_EQ(truncate(root().path(big).c_str(), 20000000), 0);
-    const std::vector<std::pair<const char *, const char *>> refs = {{"@Warning", "@Size_too_large"}};
+    const std::vector<std::pair<const char *, const char *>> refs = {
+        {"@Warning", "@Size_too_large"}};
     EXPECT_EQ(messages(big, -1, refs), std::vector<int>{0});
     // The state file's folder was made on the way; once the reader has
     // written its state there, the book opens without the warning.

@@ -21,8 +21,8 @@ protected:
         std::vector<std::string> out;
         FileTypeEntry *t = GetSupportedFileTypes();
         for (FileTypeEntry *e = t + 2; e->extension; e++)
-            out.push_back(std::string(e->extension) + "|" + e->name + "|" + std::to_string(e->type) +
-                          "|" + e->program);
+            out.push_back(std::string(e->extension) + "|" + e->name + "|" +
+                          std::to_string(e->type) + "|" + e->program);
         return out;
     }
     std::string type_of(const std::string &path) {
@@ -282,7 +282,6 @@ TEST_F(TypesTest, ReadMarker) {
     EXPECT_FALSE(root().exists(state + "y"));
     EXPECT_EQ(root().read(state + "0"), "page=3");
 }
-
 
 // The emulated reader's shipped table knows every sample book the build
 // writes, and opens each in the reader program the build installs.

@@ -147,7 +147,8 @@ void report_message(void) {
     if (lxtest::messages_shown().size() != 1)
         return;
     Message(4, "@Error", "@No_memory", 50);
-    if (lxtest::messages_shown().size() == 2 && lxtest::messages_shown()[0] == lxtest::messages_shown()[1])
+    if (lxtest::messages_shown().size() == 2 &&
+        lxtest::messages_shown()[0] == lxtest::messages_shown()[1])
         fprintf(stderr, "No_memory shown for %d steps\n", steps);
 }
 

@@ -36,7 +36,8 @@ TEST_F(KeyMappingTest, KeysRotateWithTheOrientation) {
     for (int o = 0; o < 4; o++) {
         SetOrientation(o);
         for (int k = 0; k < 8; k++)
-            EXPECT_EQ(transform_key(keys[k]), expected[o][k]) << "orientation " << o << " key " << keys[k];
+            EXPECT_EQ(transform_key(keys[k]), expected[o][k])
+                << "orientation " << o << " key " << keys[k];
     }
 }
 
@@ -50,11 +51,11 @@ TEST_F(KeyMappingTest, DefaultActionsOfTheFullKeyboard) {
         const char *press, *hold; // null: the key does not exist
     };
     const Case cases[] = {
-        {1, nullptr, nullptr},          {8, "@KA_nnot", "@KA_onot"},  {10, "@KA_menu", "@KA_mpdf"},
-        {17, "@KA_zmin", "@KA_none"},   {18, "@KA_olnk", "@KA_none"}, {19, "@KA_prev", "@KA_pr10"},
-        {20, "@KA_next", "@KA_nx10"},   {21, "@KA_volm", "@KA_none"}, {22, "@KA_volp", "@KA_none"},
-        {23, "@KA_mmnu", "@KA_none"},   {24, nullptr, nullptr},       {27, nullptr, nullptr},
-        {30, "@KA_mp3o", "@KA_mp3p"},   {31, nullptr, nullptr},
+        {1, nullptr, nullptr},        {8, "@KA_nnot", "@KA_onot"},  {10, "@KA_menu", "@KA_mpdf"},
+        {17, "@KA_zmin", "@KA_none"}, {18, "@KA_olnk", "@KA_none"}, {19, "@KA_prev", "@KA_pr10"},
+        {20, "@KA_next", "@KA_nx10"}, {21, "@KA_volm", "@KA_none"}, {22, "@KA_volp", "@KA_none"},
+        {23, "@KA_mmnu", "@KA_none"}, {24, nullptr, nullptr},       {27, nullptr, nullptr},
+        {30, "@KA_mp3o", "@KA_mp3p"}, {31, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);

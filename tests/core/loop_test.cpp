@@ -212,12 +212,9 @@ TEST_F(LoopTest, PointerIsCalibratedRotatedAndRangeChecked) {
         const char *expected; // "" when the point is dropped
     };
     const Case cases[] = {
-        {0, 0, 0, 100, 200, "POINTERDOWN(100,200)"},
-        {1, 0, 0, 100, 200, "POINTERDOWN(200,499)"},
-        {2, 0, 0, 100, 200, "POINTERDOWN(599,100)"},
-        {3, 0, 0, 100, 200, "POINTERDOWN(499,599)"},
-        {0, 10, 0, 100, 200, "POINTERDOWN(110,200)"},
-        {0, -200, 0, 100, 200, ""},
+        {0, 0, 0, 100, 200, "POINTERDOWN(100,200)"},    {1, 0, 0, 100, 200, "POINTERDOWN(200,499)"},
+        {2, 0, 0, 100, 200, "POINTERDOWN(599,100)"},    {3, 0, 0, 100, 200, "POINTERDOWN(499,599)"},
+        {0, 10, 0, 100, 200, "POINTERDOWN(110,200)"},   {0, -200, 0, 100, 200, ""},
         {0, -200, 1, 100, 200, "POINTERDOWN(100,200)"},
     };
     for (const Case &c : cases) {
@@ -273,7 +270,8 @@ TEST_F(LoopTest, KeysLockAfterTheConfiguredIdleTime) {
     bool soft = false;
     for (int i = 0; i < offscreen_update_count(); i++) {
         UpdateRecord u = offscreen_update(i);
-        soft |= u.kind == WINSYS_UPDATE_PARTIAL && u.w == 600 && u.h == 800 && u.at_ms >= at(300000) - 1;
+        soft |= u.kind == WINSYS_UPDATE_PARTIAL && u.w == 600 && u.h == 800 &&
+                u.at_ms >= at(300000) - 1;
     }
     EXPECT_TRUE(soft);
 }
@@ -381,9 +379,8 @@ TEST_F(LoopTest, EventNames) {
         const char *name;
     };
     const Case cases[] = {
-        {21, "INIT"},      {22, "EXIT"},         {25, "KEYPRESS"}, {27, "KEYDOWN"},
-        {32, "ORIENTATION"}, {34, "0022"},       {81, "0051"},     {0, "0000"},
-        {20, "0014"},
+        {21, "INIT"}, {22, "EXIT"}, {25, "KEYPRESS"}, {27, "KEYDOWN"}, {32, "ORIENTATION"},
+        {34, "0022"}, {81, "0051"}, {0, "0000"},      {20, "0014"},
     };
     for (const Case &c : cases)
         EXPECT_STREQ(lx_evttype(c.code), c.name) << c.code;
@@ -428,7 +425,8 @@ TEST_F(LoopTest, IdleLoopWakesForWeakTimersAndWatchedDescriptorsOnly) {
             EXPECT_EQ(WatchDescriptor(pipe_fds[0], WATCH_READ, on_readable), 1);
             // Past the wake period, so that the loop is idle when it is due.
             SetWeakTimer("weak", weak_timer, 3000);
-            SetHardTimer("end", [] { CloseApp(); }, 20000);
+            SetHardTimer(
+                "end", [] { CloseApp(); }, 20000);
         }
         return 0;
     };
@@ -456,7 +454,8 @@ TEST_F(LoopTest, IdleLoopWakesForWeakTimersAndWatchedDescriptorsOnly) {
 TEST_F(LoopTest, CloseAppFromAWeakTimerEndsTheLoopWithoutAnIdleWait) {
     react = [&](int, int type, int, int) {
         if (type == EVT_INIT)
-            SetWeakTimer("end", [] { CloseApp(); }, 5000);
+            SetWeakTimer(
+                "end", [] { CloseApp(); }, 5000);
         return 0;
     };
     run(24 * 3600 * 1000);

@@ -21,7 +21,8 @@ TEST_F(MediaTest, DeviceInformationComesFromTheDeviceLayer) {
     struct {
         int command;
         int battery, sd, charging;
-    } states[] = {{0, 100, 1, 0}, {203, 60, 1, 0}, {302, 60, 0, 0}, {401, 60, 0, 1}, {200, 0, 0, 1}};
+    } states[] = {
+        {0, 100, 1, 0}, {203, 60, 1, 0}, {302, 60, 0, 0}, {401, 60, 0, 1}, {200, 0, 0, 1}};
     testing::internal::CaptureStderr();
     for (const auto &st : states) {
         if (st.command)
@@ -74,7 +75,8 @@ TEST_F(MediaTest, TogglePlayingPausesAndResumes) {
         int after;
         const char *said;
     };
-    const Step steps[] = {{2, 3, "pause\n"}, {3, 2, "play\n"}, {0, 0, "start playing 0\n"}, {5, 5, ""}};
+    const Step steps[] = {
+        {2, 3, "pause\n"}, {3, 2, "play\n"}, {0, 0, "start playing 0\n"}, {5, 5, ""}};
     for (const Step &s : steps) {
         SetPlayerState(s.before);
         testing::internal::CaptureStderr();

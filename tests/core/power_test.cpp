@@ -122,7 +122,7 @@ TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
     SetOrientation(1);
     FillArea(0, 0, 800, 600, 0xffffff);
     FillArea(0, 0, 200, 100, 0x000000);
-    offscreen_command_at(at(100), 401); // plugged
+    offscreen_command_at(at(100), 401);  // plugged
     offscreen_command_at(at(3000), 402); // unplugged
     run(5000);
     // The PC link screen came about 1 s after the cable, in portrait.
@@ -131,9 +131,8 @@ TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
     // Removing the cable gave back the picture and its orientation.
     EXPECT_EQ(full_updates_between(3000, 3400), 1);
     EXPECT_EQ(GetOrientation(), 1);
-    EXPECT_TRUE(lxtest::AreaMatches("usb-restore", 0, 0, 800, 600, [](int x, int y) {
-        return x < 200 && y < 100 ? 0 : 255;
-    }));
+    EXPECT_TRUE(lxtest::AreaMatches("usb-restore", 0, 0, 800, 600,
+                                    [](int x, int y) { return x < 200 && y < 100 ? 0 : 255; }));
 }
 
 // What the probes of the test below saw: the current canvas after the PC
@@ -150,8 +149,10 @@ TEST_F(PowerTest, TheCallersCanvasStaysCurrentAcrossThePcLink) {
     own.pixels = pixels.data();
     SetCanvas(&own);
     canvas_linked = canvas_restored = nullptr;
-    SetHardTimer("LINKED", [] { canvas_linked = GetCanvas(); }, 2000);
-    SetHardTimer("RESTORED", [] { canvas_restored = GetCanvas(); }, 4000);
+    SetHardTimer(
+        "LINKED", [] { canvas_linked = GetCanvas(); }, 2000);
+    SetHardTimer(
+        "RESTORED", [] { canvas_restored = GetCanvas(); }, 4000);
     offscreen_command_at(at(100), 401);
     offscreen_command_at(at(3000), 402);
     run(4500);

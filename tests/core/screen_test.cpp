@@ -128,8 +128,8 @@ TEST_F(OpeningTest, SetOrientationWipesAndResetsTheClip) {
     struct Case {
         int code, applied, width, height;
     };
-    const Case cases[] = {{1, 1, 800, 600}, {2, 2, 800, 600}, {3, 3, 600, 800},
-                          {7, 0, 600, 800}, {-1, 0, 600, 800}};
+    const Case cases[] = {
+        {1, 1, 800, 600}, {2, 2, 800, 600}, {3, 3, 600, 800}, {7, 0, 600, 800}, {-1, 0, 600, 800}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         FillArea(0, 0, ScreenWidth(), ScreenHeight(), 0);
@@ -160,7 +160,8 @@ TEST_F(OpeningTest, GSensorForwarding) {
 
 TEST_F(OpeningTest, OpeningAgainIsHarmless) {
     ASSERT_EQ(OpenScreen(), 1);
-    SetHardTimer("x", [] {}, 1000);
+    SetHardTimer(
+        "x", [] {}, 1000);
     ASSERT_EQ(OpenScreen(), 1);
     EXPECT_EQ(lxstate.timer_count, 16);
     EXPECT_EQ(lxstate.opened, 1);

@@ -24,8 +24,8 @@ void start_g_from_f(void) {
 int ticks[17];
 template <int N> void tick(void) { ticks[N]++; }
 void (*const distinct[17])(void) = {
-    tick<0>,  tick<1>,  tick<2>,  tick<3>,  tick<4>,  tick<5>,  tick<6>,  tick<7>, tick<8>,
-    tick<9>,  tick<10>, tick<11>, tick<12>, tick<13>, tick<14>, tick<15>, tick<16>,
+    tick<0>, tick<1>,  tick<2>,  tick<3>,  tick<4>,  tick<5>,  tick<6>,  tick<7>,  tick<8>,
+    tick<9>, tick<10>, tick<11>, tick<12>, tick<13>, tick<14>, tick<15>, tick<16>,
 };
 
 void restart_then_start_g(void) {
@@ -117,7 +117,6 @@ TEST_F(TimerTest, TimersStartedIntoLaterSlotsFireInTheSamePass) {
         ClearTimer(restart_then_start_g);
     }
 }
-
 
 TEST_F(TimerTest, TheTableGrowsByEight) {
     EXPECT_EQ(lxstate.timer_count, 16);

@@ -136,7 +136,8 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
     PartialUpdate(0, 0, 8, 8);
     FullUpdate();
     FineUpdate();
-    EXPECT_TRUE(lxtest::AreaMatches("keylock-fb-after-all-kinds", 300, 0, 300, 120, drawn_by_program));
+    EXPECT_TRUE(
+        lxtest::AreaMatches("keylock-fb-after-all-kinds", 300, 0, 300, 120, drawn_by_program));
     // The panel shows the built-in 104 x 68 icon in the top right corner:
     // its grey where its mask is set, the program's pixels elsewhere (after
     // the last update, the fine one, in sixteen greys).

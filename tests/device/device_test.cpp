@@ -23,13 +23,20 @@ TEST_F(DeviceTest, FixedAnswers) {
         const char *name;
         int value, expected;
     } answers[] = {
-        {"power", hw_power(), 100},         {"charging", hw_ischarging(), 0},
-        {"usb", hw_isusbconnected(), 0},    {"sd card", hw_issdinserted(), 1},
-        {"temperature", hw_temperature(), 25}, {"gsensor ready", hw_gsensor_ready(), 1},
-        {"touch panel", hw_touchpanel_ready(), 1}, {"safe mode", hw_safemode(), 0},
-        {"usb ready", hw_usbready(), 1},    {"logo", hw_writelogo(nullptr), 1},
-        {"bookshelf", hw_isbookshelf(), 0}, {"exiting", hw_exiting(), 0},
-        {"playing", hw_isplaying(), 0},     {"track size", hw_mp_tracksize(), 2500000},
+        {"power", hw_power(), 100},
+        {"charging", hw_ischarging(), 0},
+        {"usb", hw_isusbconnected(), 0},
+        {"sd card", hw_issdinserted(), 1},
+        {"temperature", hw_temperature(), 25},
+        {"gsensor ready", hw_gsensor_ready(), 1},
+        {"touch panel", hw_touchpanel_ready(), 1},
+        {"safe mode", hw_safemode(), 0},
+        {"usb ready", hw_usbready(), 1},
+        {"logo", hw_writelogo(nullptr), 1},
+        {"bookshelf", hw_isbookshelf(), 0},
+        {"exiting", hw_exiting(), 0},
+        {"playing", hw_isplaying(), 0},
+        {"track size", hw_mp_tracksize(), 2500000},
         {"message box", hw_winmessage("Caption", "Text", 4), 6},
     };
     for (const auto &a : answers)

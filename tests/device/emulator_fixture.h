@@ -24,7 +24,8 @@ protected:
         // Written pixels are greys with a zero fourth byte; untouched ones
         // keep the image's start value, all bytes 255.
         if (p != 0xffffffffu) {
-            EXPECT_EQ(p, uint32_t(v) * 0x010101u) << "window pixel (" << x << ", " << y << ") is no grey";
+            EXPECT_EQ(p, uint32_t(v) * 0x010101u)
+                << "window pixel (" << x << ", " << y << ") is no grey";
         }
         return v;
     }

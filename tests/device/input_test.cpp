@@ -9,7 +9,9 @@ namespace {
 
 struct Event {
     int type, par1, par2;
-    bool operator==(const Event &o) const { return type == o.type && par1 == o.par1 && par2 == o.par2; }
+    bool operator==(const Event &o) const {
+        return type == o.type && par1 == o.par1 && par2 == o.par2;
+    }
 };
 std::ostream &operator<<(std::ostream &os, const Event &e) {
     return os << "{" << e.type << ", " << e.par1 << ", " << e.par2 << "}";
@@ -39,10 +41,11 @@ TEST_F(InputTest, KeyTableGivesReaderKeys) {
         int vk, code;
     };
     const Case cases[] = {
-        {VK_F3, KC_BACK},      {VK_F4, KC_DEL},         {VK_LEFT, KC_LEFT}, {VK_F2, KC_MENU},
-        {VK_F1, KC_MUSIC},     {VK_ENTER, KC_OK},       {VK_RIGHT, KC_RIGHT}, {VK_ADD, KC_PLUS},
-        {VK_SUBTRACT, KC_MINUS}, {VK_DOWN, KC_DOWN},    {VK_UP, KC_UP},     {VK_INSERT, 0},
-        {VK_HOME, 0},          {VK_END, 0},             {VK_ESCAPE, KC_POWER},
+        {VK_F3, KC_BACK},     {VK_F4, KC_DEL},   {VK_LEFT, KC_LEFT},
+        {VK_F2, KC_MENU},     {VK_F1, KC_MUSIC}, {VK_ENTER, KC_OK},
+        {VK_RIGHT, KC_RIGHT}, {VK_ADD, KC_PLUS}, {VK_SUBTRACT, KC_MINUS},
+        {VK_DOWN, KC_DOWN},   {VK_UP, KC_UP},    {VK_INSERT, 0},
+        {VK_HOME, 0},         {VK_END, 0},       {VK_ESCAPE, KC_POWER},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], size_t(EMU_KEY_COUNT));
     for (int i = 0; i < EMU_KEY_COUNT; i++) {
@@ -77,7 +80,8 @@ TEST_F(InputTest, HeldKeyGivesOnePressAndOneRelease) {
 }
 
 TEST_F(InputTest, KeysOutsideTheTableGiveNothing) {
-    const int others[] = {'A', 'Z', '0', '9', 0x09 /* Tab */, 0x08 /* Backspace */, 0x20, 0x74 /* F5 */, 0};
+    const int others[] = {'A',  'Z',           '0', '9', 0x09 /* Tab */, 0x08 /* Backspace */,
+                          0x20, 0x74 /* F5 */, 0};
     for (int vk : others) {
         key(vk, 1);
         key(vk, 0);
@@ -97,7 +101,7 @@ TEST_F(InputTest, PointerMovesOnlyWhileTheLeftButtonIsHeld) {
     pointer(WM_LBUTTON_DOWN, 599, 799);
     pointer(WM_MOUSE_MOVE, -3, 900);
     std::vector<Event> want = {
-        {EVT_POINTERDOWN, 10, 20}, {EVT_POINTERMOVE, 12, 25}, {EVT_POINTERUP, 13, 26},
+        {EVT_POINTERDOWN, 10, 20},   {EVT_POINTERMOVE, 12, 25},     {EVT_POINTERUP, 13, 26},
         {EVT_POINTERDOWN, 599, 799}, {EVT_POINTERMOVE, 65533, 900},
     };
     EXPECT_EQ(drain(), want);
@@ -111,7 +115,7 @@ TEST_F(InputTest, MenuCommandsChangeTheDeviceState) {
         int command, power, sd, usb, gpos, last;
     };
     const Case cases[] = {
-        {200, 0, 1, 0, -1, 0},  {203, 60, 1, 0, -1, 0}, {205, 100, 1, 0, -1, 0},
+        {200, 0, 1, 0, -1, 0},   {203, 60, 1, 0, -1, 0},  {205, 100, 1, 0, -1, 0},
         {302, 100, 0, 0, -1, 0}, {301, 100, 1, 0, -1, 0}, {401, 100, 1, 1, -1, 0},
         {402, 100, 1, 0, -1, 0}, {502, 100, 1, 0, 1, 1},  {504, 100, 1, 0, 3, 3},
         {500, 100, 1, 0, -1, 0}, {501, 100, 1, 0, 0, 0},  {206, 100, 1, 0, 0, 0},
@@ -141,8 +145,8 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     EXPECT_TRUE(drain().empty());
     ASSERT_EQ(offscreen_menu_count(), 1);
     const WinMenuEntry *menu = offscreen_last_menu();
-    const char *labels[] = {"Battery", "SD Card", "USB cable", "Position", "Touch panel",
-                            nullptr, "Exit"};
+    const char *labels[] = {"Battery",     "SD Card", "USB cable", "Position",
+                            "Touch panel", nullptr,   "Exit"};
     for (int i = 0; i < 7; i++)
         EXPECT_STREQ(menu[i].label, labels[i]) << i;
     EXPECT_EQ(menu[5].command, WINMENU_SEPARATOR);

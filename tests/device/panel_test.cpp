@@ -116,10 +116,10 @@ TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
     set_fb(10, 10, 100);
     hw_fullupdate();
 
-    std::vector<int> white = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
+    std::vector<int> white = {235, 215, 195, 175, 155, 135, 115, 95,  75,  55,  35,  15,  0,
                               20,  40,  60,  80,  100, 120, 140, 160, 180, 200, 220, 240, 255};
     std::vector<int> grey = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
-                             20,  40,  60,  80,  85,  85,  85,  85,  85,  85,  85,  85,  85};
+                             20,  40,  60,  80,  85,  85,  85,  85, 85, 85, 85, 85, 85};
     EXPECT_EQ(stages_white, white);
     EXPECT_EQ(stages_grey, grey);
     EXPECT_EQ(offscreen_sleep_count(), 26);
@@ -134,7 +134,8 @@ TEST_F(PanelTest, RotateSetsSizeAndScanline) {
     struct Case {
         int code, width, height;
     };
-    const Case cases[] = {{1, 800, 600}, {0, 600, 800}, {2, 800, 600}, {3, 600, 800}, {7, 600, 800}};
+    const Case cases[] = {
+        {1, 800, 600}, {0, 600, 800}, {2, 800, 600}, {3, 600, 800}, {7, 600, 800}};
     for (const Case &c : cases) {
         EXPECT_EQ(hw_rotate(c.code), 1);
         EXPECT_EQ(fb->width, c.width) << "orientation " << c.code;
@@ -151,8 +152,8 @@ TEST_F(PanelTest, RotateSetsSizeAndScanline) {
 TEST_F(PanelTest, PixelMappingOfTheFourOrientations) {
     struct Case {
         int code;
-        int x0, y0;   // where frame-buffer pixel (0, 0) shows
-        int x1, y1;   // where frame-buffer pixel (10, 5) shows
+        int x0, y0; // where frame-buffer pixel (0, 0) shows
+        int x1, y1; // where frame-buffer pixel (10, 5) shows
     };
     const Case cases[] = {
         {0, 0, 0, 10, 5},
@@ -220,10 +221,22 @@ TEST_F(PanelTest, OpeningAgainKeepsThePixelBlock) {
 // Where a frame-buffer pixel shows, straight from the orientation table.
 void window_pos(int o, int c, int r, int *x, int *y) {
     switch (o) {
-    case 1: *x = WIDTH - 1 - r; *y = c; break;
-    case 2: *x = r; *y = HEIGHT - 1 - c; break;
-    case 3: *x = WIDTH - 1 - c; *y = HEIGHT - 1 - r; break;
-    default: *x = c; *y = r; break;
+    case 1:
+        *x = WIDTH - 1 - r;
+        *y = c;
+        break;
+    case 2:
+        *x = r;
+        *y = HEIGHT - 1 - c;
+        break;
+    case 3:
+        *x = WIDTH - 1 - c;
+        *y = HEIGHT - 1 - r;
+        break;
+    default:
+        *x = c;
+        *y = r;
+        break;
     }
 }
 
@@ -234,9 +247,9 @@ TEST_F(PanelTest, PartialUpdatesShowExactlyTheirRectangle) {
     // Rectangles at the edges, narrower and wider than the gathered column
     // blocks, and sticking out of the screen.
     const Case cases[] = {
-        {0, 0, 0, 1, 1},      {0, 590, 790, 30, 30}, {1, 3, 7, 17, 33},   {1, 780, 580, 40, 40},
-        {1, -5, -5, 20, 20},  {2, 15, 1, 33, 2},     {2, 0, 599, 800, 1}, {3, 1, 2, 3, 4},
-        {3, 599, 0, 1, 800},  {2, 797, 300, 3, 300}, {1, 100, 0, 1, 600}, {3, -10, 795, 700, 20},
+        {0, 0, 0, 1, 1},     {0, 590, 790, 30, 30}, {1, 3, 7, 17, 33},   {1, 780, 580, 40, 40},
+        {1, -5, -5, 20, 20}, {2, 15, 1, 33, 2},     {2, 0, 599, 800, 1}, {3, 1, 2, 3, 4},
+        {3, 599, 0, 1, 800}, {2, 797, 300, 3, 300}, {1, 100, 0, 1, 600}, {3, -10, 795, 700, 20},
     };
     for (const Case &c : cases) {
         offscreen_reset();
@@ -256,8 +269,8 @@ TEST_F(PanelTest, PartialUpdatesShowExactlyTheirRectangle) {
         int wrong = 0;
         for (size_t i = 0; i < want.size() && wrong < 3; i++)
             if (int(offscreen_image()[i] & 0xff) != want[i]) {
-                ADD_FAILURE() << "orientation " << c.orientation << " rect " << c.x << "," << c.y << " "
-                              << c.w << "x" << c.h << ": window pixel (" << i % WIDTH << ", "
+                ADD_FAILURE() << "orientation " << c.orientation << " rect " << c.x << "," << c.y
+                              << " " << c.w << "x" << c.h << ": window pixel (" << i % WIDTH << ", "
                               << i / WIDTH << ") shows " << (offscreen_image()[i] & 0xff)
                               << ", not " << want[i];
                 wrong++;

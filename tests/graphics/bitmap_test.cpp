@@ -66,7 +66,9 @@ struct OwnCanvas {
     OwnCanvas(int w, int h, int depth) : memory(size_t(w) * h * (depth / 8), 0xff) {
         c = Canvas{w, h, w * (depth / 8), depth, 0, w - 1, 0, h - 1, memory.data()};
     }
-    const unsigned char *at(int x, int y) const { return &memory[size_t(y) * c.scanline + x * (c.depth / 8)]; }
+    const unsigned char *at(int x, int y) const {
+        return &memory[size_t(y) * c.scanline + x * (c.depth / 8)];
+    }
     std::vector<unsigned char> memory;
     Canvas c;
 };
@@ -174,8 +176,8 @@ TEST_F(BitmapTest, BlitterMasksEveryDepthFromAnyColumn) {
 // clip rectangle; a source corner picks the right mask bits too.
 TEST_F(BitmapTest, BlitterHonoursMaskAndClip) {
     // A black 10 x 3 bitmap whose mask clears a diagonal.
-    BitmapPtr b = make_bitmap(10, 3, 2, [](int, int) { return 0; },
-                              [](int x, int y) { return x != y + 1 ? 1 : 0; });
+    BitmapPtr b = make_bitmap(
+        10, 3, 2, [](int, int) { return 0; }, [](int x, int y) { return x != y + 1 ? 1 : 0; });
     DrawBitmap(0, 0, b.get());
     EXPECT_TRUE(lxtest::AreaMatches("masked", 0, 0, 10, 3,
                                     [](int x, int y) { return x == y + 1 ? 255 : 0; }));
@@ -184,8 +186,9 @@ TEST_F(BitmapTest, BlitterHonoursMaskAndClip) {
     SetClip(2, 1, 5, 1);
     DrawBitmap(0, 0, b.get());
     SetClip(0, 0, ScreenWidth(), ScreenHeight());
-    EXPECT_TRUE(lxtest::AreaMatches("clipped", 0, 0, 10, 3,
-                                    [](int x, int y) { return y == 1 && x >= 2 && x <= 6 && x != 2 ? 0 : 255; }));
+    EXPECT_TRUE(lxtest::AreaMatches("clipped", 0, 0, 10, 3, [](int x, int y) {
+        return y == 1 && x >= 2 && x <= 6 && x != 2 ? 0 : 255;
+    }));
 
     // From source corner (1, 1): canvas (0, 0) is source (1, 1), transparent.
     ClearScreen();
@@ -311,7 +314,8 @@ TEST_F(BitmapTest, BitmapFromScreenCapturesTwoBitLevels) {
 
     // 24-bit canvas: (3 r + 6 g + b) / 640.
     OwnCanvas own(4, 1, 24);
-    const unsigned char colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {100, 100, 100}, {255, 255, 255}};
+    const unsigned char colours[4][3] = {
+        {255, 0, 0}, {0, 255, 0}, {100, 100, 100}, {255, 255, 255}};
     for (int x = 0; x < 4; x++)
         memcpy(own.memory.data() + 3 * x, colours[x], 3);
     SetCanvas(&own.c);
@@ -338,8 +342,8 @@ TEST_F(BitmapTest, CaptureAndDrawBackRoundTrip) {
 }
 
 TEST_F(BitmapTest, CopyBitmapIsIndependentAndKeepsTheMask) {
-    BitmapPtr b = make_bitmap(9, 3, 2, [](int x, int) { return x % 4; },
-                              [](int x, int y) { return (x + y) % 2; });
+    BitmapPtr b = make_bitmap(
+        9, 3, 2, [](int x, int) { return x % 4; }, [](int x, int y) { return (x + y) % 2; });
     BitmapPtr c(CopyBitmap(b.get()));
     ASSERT_TRUE(c);
     size_t size = sizeof(Bitmap) + 3 * 3 + 3 * 2;
@@ -353,11 +357,13 @@ TEST_F(BitmapTest, CopyBitmapIsIndependentAndKeepsTheMask) {
 // both flips together make a half turn.
 TEST_F(BitmapTest, MirrorBitmapFlipsPixelsAndMask) {
     auto values = [](int depth) {
-        return [depth](int x, int y) { return (x * 3 + y * 5 + 1) % (1 << (depth > 8 ? 8 : depth)); };
+        return
+            [depth](int x, int y) { return (x * 3 + y * 5 + 1) % (1 << (depth > 8 ? 8 : depth)); };
     };
     auto mask = [](int x, int y) { return (x * y + x) % 3 ? 1 : 0; };
     for (int depth : {1, 2, 4, 8}) {
-        for (int flags : {int(MIRROR_LEFTRIGHT), int(MIRROR_TOPBOTTOM), MIRROR_LEFTRIGHT | MIRROR_TOPBOTTOM}) {
+        for (int flags :
+             {int(MIRROR_LEFTRIGHT), int(MIRROR_TOPBOTTOM), MIRROR_LEFTRIGHT | MIRROR_TOPBOTTOM}) {
             SCOPED_TRACE(testing::Message() << "depth " << depth << " flags " << flags);
             const int w = 7, h = 3;
             BitmapPtr b = make_bitmap(w, h, depth, values(depth), mask);

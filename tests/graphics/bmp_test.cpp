@@ -25,7 +25,7 @@ const Rgb kTransparent = {128, 128, 64};
 struct BmpSpec {
     int bpp = 4;
     int width = 1, height = 1;
-    std::vector<Rgb> palette;            // the rest of the 16 or 256 entries black
+    std::vector<Rgb> palette;           // the rest of the 16 or 256 entries black
     std::vector<std::vector<int>> rows; // palette indices, top row first
     uint32_t compression = 0;
     uint32_t info_size = 40;
@@ -76,7 +76,8 @@ std::string build_bmp(const BmpSpec &k) {
 
 int level_at(const Bitmap *b, int x, int y) {
     int depth = b->depth & 0xFF, per = 8 / depth;
-    return (b->data[y * b->scanline + x / per] >> ((per - 1 - x % per) * depth)) & ((1 << depth) - 1);
+    return (b->data[y * b->scanline + x / per] >> ((per - 1 - x % per) * depth)) &
+           ((1 << depth) - 1);
 }
 
 int mask_at(const Bitmap *b, int x, int y) {
@@ -110,7 +111,8 @@ TEST_F(BmpTest, FourBitFileWithTransparentColour) {
     BmpSpec k;
     k.width = 5;
     k.height = 3;
-    k.palette = std::vector<Rgb>{{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}, {255, 255, 255}, kTransparent};
+    k.palette = std::vector<Rgb>{{0, 0, 0},       {85, 85, 85},    {170, 170, 170},
+                                 {255, 255, 255}, {255, 255, 255}, kTransparent};
     k.rows = {{0, 1, 2, 3, 5}, {5, 3, 2, 1, 0}, {4, 4, 5, 4, 4}};
     BitmapPtr b = load(build_bmp(k));
     ASSERT_TRUE(b);
@@ -134,9 +136,9 @@ TEST_F(BmpTest, EightBitFilePaletteLevels) {
         int level;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0},       {{255, 255, 255}, 3}, {{200, 200, 200}, 2},
-        {{210, 220, 230}, 3}, {{100, 100, 100}, 1}, {{255, 0, 0}, 1},
-        {{0, 255, 0}, 2},     {{0, 0, 255}, 0},     {{128, 128, 65}, 1}, // next to the transparent colour: an ordinary one
+        {{0, 0, 0}, 0},       {{255, 255, 255}, 3}, {{200, 200, 200}, 2}, {{210, 220, 230}, 3},
+        {{100, 100, 100}, 1}, {{255, 0, 0}, 1},     {{0, 255, 0}, 2},     {{0, 0, 255}, 0},
+        {{128, 128, 65}, 1}, // next to the transparent colour: an ordinary one
     };
     BmpSpec k;
     k.bpp = 8;
@@ -218,7 +220,11 @@ TEST_F(BmpTest, RefusedFilesSayWhy) {
         {"16 bits", with([](BmpSpec &k) { k.bpp = 16; }), wrong},
         {"24 bits", with([](BmpSpec &k) { k.bpp = 24; }), wrong},
         {"32 bits", with([](BmpSpec &k) { k.bpp = 32; }), wrong},
-        {"rle8", with([](BmpSpec &k) { k.bpp = 8; k.compression = 1; }), compressed},
+        {"rle8", with([](BmpSpec &k) {
+             k.bpp = 8;
+             k.compression = 1;
+         }),
+         compressed},
         {"rle4", with([](BmpSpec &k) { k.compression = 2; }), compressed},
         {"not BM", "XM" + valid.substr(2), not_bmp},
         {"empty", "", not_bmp},
@@ -231,8 +237,16 @@ TEST_F(BmpTest, RefusedFilesSayWhy) {
         {"top-down", with([](BmpSpec &k) { k.height = -2; }), not_bmp},
         {"no width", with([](BmpSpec &k) { k.width = 0; }), not_bmp},
         {"no height", with([](BmpSpec &k) { k.height = 0; }), not_bmp},
-        {"too wide", with([](BmpSpec &k) { k.width = 70000; k.height = 1; }), not_bmp},
-        {"too high", with([](BmpSpec &k) { k.width = 1; k.height = 70000; }), not_bmp},
+        {"too wide", with([](BmpSpec &k) {
+             k.width = 70000;
+             k.height = 1;
+         }),
+         not_bmp},
+        {"too high", with([](BmpSpec &k) {
+             k.width = 1;
+             k.height = 70000;
+         }),
+         not_bmp},
         {"negative width", patched(valid, 18, uint32_t(-4)), not_bmp},
     };
     for (const Case &k : cases) {
@@ -291,7 +305,8 @@ TEST_F(BmpTest, SaveAndLoadRoundTrip) {
         for (int w : {1, 5, 8, 13}) {
             SCOPED_TRACE(testing::Message() << "depth " << depth << " width " << w);
             const int h = 3, per = 8 / depth, scan = (w + per - 1) / per;
-            Bitmap *raw = (Bitmap *)calloc(1, sizeof(Bitmap) + size_t(scan) * h + size_t((w + 7) / 8) * h);
+            Bitmap *raw = (Bitmap *)calloc(1, sizeof(Bitmap) + size_t(scan) * h +
+                                                  size_t((w + 7) / 8) * h);
             raw->width = w;
             raw->height = h;
             raw->depth = short(depth | 0x8000); // the mask is not saved
@@ -309,7 +324,8 @@ TEST_F(BmpTest, SaveAndLoadRoundTrip) {
             EXPECT_EQ(back->depth, 2);
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++)
-                    EXPECT_EQ(level_at(back.get(), x, y), depth == 2 ? value(x, y) : value(x, y) >> 2)
+                    EXPECT_EQ(level_at(back.get(), x, y),
+                              depth == 2 ? value(x, y) : value(x, y) >> 2)
                         << x << "," << y;
         }
     }

@@ -43,7 +43,9 @@ struct OwnCanvas {
                 return false;
         return true;
     }
-    const unsigned char *at(int x, int y) const { return c.pixels + y * c.scanline + x * (c.depth / 8); }
+    const unsigned char *at(int x, int y) const {
+        return c.pixels + y * c.scanline + x * (c.depth / 8);
+    }
     static constexpr size_t kGuard = 64;
     std::vector<unsigned char> memory;
     Canvas c{};
@@ -77,9 +79,8 @@ TEST_F(CanvasTest, SetClipWithNegativeExtents) {
 TEST_F(CanvasTest, SetClipWithHugeExtentsReachesTheCanvasEdge) {
     SetClip(10, 20, INT_MAX, INT_MAX);
     FillArea(0, 0, 600, 800, 0);
-    EXPECT_TRUE(AreaMatches("clip-huge", 0, 0, 600, 800, [](int x, int y) {
-        return x >= 10 && y >= 20 ? 0 : 255;
-    }));
+    EXPECT_TRUE(AreaMatches("clip-huge", 0, 0, 600, 800,
+                            [](int x, int y) { return x >= 10 && y >= 20 ? 0 : 255; }));
 }
 
 TEST_F(CanvasTest, FillAreaIsClipped) {
@@ -122,8 +123,13 @@ TEST_F(CanvasTest, ColoursBecomeGreysOrBytes) {
     struct Case {
         int color, grey;
     };
-    const Case cases[] = {{0xff0000, 76}, {0x00ff00, 150}, {0x0000ff, 27}, {0xffffff, 255},
-                          {0x000000, 0},  {0x808080, 128}, {0x7f000000 | 0x123456, 45}};
+    const Case cases[] = {{0xff0000, 76},
+                          {0x00ff00, 150},
+                          {0x0000ff, 27},
+                          {0xffffff, 255},
+                          {0x000000, 0},
+                          {0x808080, 128},
+                          {0x7f000000 | 0x123456, 45}};
     OwnCanvas rgb(1, 1, 24);
     for (const Case &c : cases) {
         SetCanvas(nullptr);
@@ -142,7 +148,8 @@ TEST_F(CanvasTest, ColoursBecomeGreysOrBytes) {
 
 TEST_F(CanvasTest, DrawPixelHonoursTheClip) {
     SetClip(10, 10, 5, 5);
-    const int points[][3] = {{9, 10, 255}, {10, 10, 0}, {14, 14, 0}, {15, 14, 255}, {12, 9, 255}, {-1, -1, 255}};
+    const int points[][3] = {{9, 10, 255},  {10, 10, 0},  {14, 14, 0},
+                             {15, 14, 255}, {12, 9, 255}, {-1, -1, 255}};
     for (const auto &p : points)
         DrawPixel(p[0], p[1], 0);
     for (const auto &p : points) {
@@ -173,9 +180,8 @@ TEST_F(CanvasTest, InvertAreaBWSwapsOnlyNearBlackAndNearWhite) {
     for (int x = 0; x < 256; x++)
         DrawPixel(x, 0, x * 0x010101);
     InvertAreaBW(0, 0, 256, 1);
-    EXPECT_TRUE(AreaMatches("invert-bw", 0, 0, 256, 1, [](int x, int) {
-        return x < 64 || x >= 192 ? 255 - x : x;
-    }));
+    EXPECT_TRUE(AreaMatches("invert-bw", 0, 0, 256, 1,
+                            [](int x, int) { return x < 64 || x >= 192 ? 255 - x : x; }));
     EXPECT_EQ(fb(0, 0), 255);
     EXPECT_EQ(fb(200, 0), 55);
 
@@ -228,7 +234,8 @@ TEST_F(CanvasTest, LinesIncludeBothEnds) {
     for (const Case &c : cases) {
         ClearScreen();
         DrawLine(c.x1, c.y1, c.x2, c.y2, 0);
-        EXPECT_EQ(black_pixels(12, 12), c.pixels) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+        EXPECT_EQ(black_pixels(12, 12), c.pixels)
+            << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     }
     // Clipped pixel by pixel.
     ClearScreen();
@@ -254,14 +261,20 @@ std::set<std::pair<int, int>> reference_line(int x1, int y1, int x2, int y2) {
             keep(x, y);
             x += sx;
             e += dy;
-            if (e >= dx) { e -= dx; y += sy; }
+            if (e >= dx) {
+                e -= dx;
+                y += sy;
+            }
         } while (x != x2);
     } else {
         do {
             keep(x, y);
             y += sy;
             e += dx;
-            if (e >= dy) { e -= dy; x += sx; }
+            if (e >= dy) {
+                e -= dy;
+                x += sx;
+            }
         } while (y != y2);
     }
     keep(x2, y2);
@@ -270,8 +283,9 @@ std::set<std::pair<int, int>> reference_line(int x1, int y1, int x2, int y2) {
 
 TEST_F(CanvasTest, ClippedLinesFollowTheSameWalk) {
     // Lines that start and end outside the clip, in every direction.
-    const int ends[][4] = {{-30, -7, 70, 33}, {70, 33, -30, -7}, {5, -50, 20, 90},  {20, 90, 5, -50},
-                           {-9, 39, 45, 2},   {39, -9, 2, 45},   {-100, 20, 100, 21}, {17, 100, 18, -100}};
+    const int ends[][4] = {{-30, -7, 70, 33},   {70, 33, -30, -7},  {5, -50, 20, 90},
+                           {20, 90, 5, -50},    {-9, 39, 45, 2},    {39, -9, 2, 45},
+                           {-100, 20, 100, 21}, {17, 100, 18, -100}};
     for (const auto &l : ends) {
         ClearScreen();
         SetClip(0, 0, 40, 40);
@@ -284,7 +298,8 @@ TEST_F(CanvasTest, ClippedLinesFollowTheSameWalk) {
     ClearScreen();
     SetClip(0, 0, 600, 800);
     DrawLine(-2000000000, 10, 2000000000, 12, 0);
-    EXPECT_TRUE(AreaMatches("line-huge", 0, 9, 600, 4, [](int, int y) { return y == 11 ? 0 : 255; }));
+    EXPECT_TRUE(
+        AreaMatches("line-huge", 0, 9, 600, 4, [](int, int y) { return y == 11 ? 0 : 255; }));
 }
 
 // Pictures as rows of text: '#' black, '.' white.
@@ -298,26 +313,15 @@ std::vector<int> picture(const std::vector<const char *> &rows) {
 
 TEST_F(CanvasTest, RectangleAndSelectionFrames) {
     DrawRect(1, 1, 5, 4, 0);
-    EXPECT_TRUE(AreaEquals("rect", 0, 0, 7, 6,
-                           picture({".......",
-                                    ".#####.",
-                                    ".#...#.",
-                                    ".#...#.",
-                                    ".#####.",
-                                    "......."})));
+    EXPECT_TRUE(
+        AreaEquals("rect", 0, 0, 7, 6,
+                   picture({".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."})));
     ClearScreen();
     DrawSelection(0, 0, 10, 10, 0);
-    EXPECT_TRUE(AreaEquals("selection", 0, 0, 10, 10,
-                           picture({"..######..",
-                                    ".########.",
-                                    "##########",
-                                    "####..####",
-                                    "###....###",
-                                    "###....###",
-                                    "####..####",
-                                    "##########",
-                                    ".########.",
-                                    "..######.."})));
+    EXPECT_TRUE(AreaEquals(
+        "selection", 0, 0, 10, 10,
+        picture({"..######..", ".########.", "##########", "####..####", "###....###", "###....###",
+                 "####..####", "##########", ".########.", "..######.."})));
 }
 
 TEST_F(CanvasTest, ResourceNameVariants) {

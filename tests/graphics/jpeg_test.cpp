@@ -15,7 +15,9 @@ struct FreeBitmap {
 };
 using BitmapPtr = std::unique_ptr<Bitmap, FreeBitmap>;
 
-int level_at(const Bitmap *b, int x, int y) { return (b->data[y * b->scanline + x / 4] >> (6 - 2 * (x % 4))) & 3; }
+int level_at(const Bitmap *b, int x, int y) {
+    return (b->data[y * b->scanline + x / 4] >> (6 - 2 * (x % 4))) & 3;
+}
 
 // Counts of the four levels in rows y0..y1 and columns x0..x1 (inclusive).
 struct Levels {
@@ -32,7 +34,8 @@ Levels count(const Bitmap *b, int x0, int y0, int x1, int y1) {
 class JpegTest : public lxtest::RuntimeTest {
 protected:
     // Writes the picture to a device path and loads it.
-    BitmapPtr load(const lxtest::JpegSpec &want, int w, int h, int brightness, int contrast, int prop) {
+    BitmapPtr load(const lxtest::JpegSpec &want, int w, int h, int brightness, int contrast,
+                   int prop) {
         root().write("/tmp/p.jpg", lxtest::make_jpeg(want));
         return BitmapPtr(LoadJPEG("/tmp/p.jpg", w, h, brightness, contrast, prop));
     }
@@ -58,8 +61,7 @@ TEST_F(JpegTest, DecodingScaleFollowsTheBoxRatio) {
         {1400, 1400, 200, 200, 0, 4}, // 7 at a quarter
         {1000, 1000, 200, 200, 0, 4}, // 5 at a quarter
         {4000, 4000, 100, 100, 1, 8}, // above 8: 8
-        {3000, 4000, 150, 200, 1, 8},
-        {800, 800, 200, 200, 1, 4},
+        {3000, 4000, 150, 200, 1, 8}, {800, 800, 200, 200, 1, 4},
     };
     for (const auto &c : cases)
         EXPECT_EQ(lx_jpeg_scale(c.iw, c.ih, c.w, c.h, c.prop), c.scale) << c.iw << "x" << c.ih;
@@ -100,13 +102,11 @@ TEST_F(JpegTest, BrightnessAndContrastThenFourLevels) {
     struct Case {
         int grey, brightness, contrast, level;
     } cases[] = {
-        {205, 100, 125, 3}, // 205 becomes 224, a level
-        {20, 100, 125, 0},  // 20 becomes 0
-        {160, 100, 100, 2}, // unchanged, on a level: nothing to diffuse
-        {96, 100, 100, 1},
-        {255, 96, 105, 3},  // white stays white
-        {0, 96, 105, 0},
-        {166, 30, 100, 1},  // darker by 70, to 96
+        {205, 100, 125, 3},                    // 205 becomes 224, a level
+        {20, 100, 125, 0},                     // 20 becomes 0
+        {160, 100, 100, 2},                    // unchanged, on a level: nothing to diffuse
+        {96, 100, 100, 1},  {255, 96, 105, 3}, // white stays white
+        {0, 96, 105, 0},    {166, 30, 100, 1}, // darker by 70, to 96
     };
     for (const auto &c : cases) {
         BitmapPtr b = load(uniform(40, 30, c.grey), 40, 30, c.brightness, c.contrast, 0);

@@ -57,21 +57,18 @@ TEST_F(ScaleTest, FlagsTurnAndMirrorInEightWays) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {0, 3, 2, {a, b, c, d, e, f}},
-        {1, 2, 3, {d, a, e, b, f, c}},  // a quarter turn clockwise
-        {2, 2, 3, {c, f, b, e, a, d}},  // counter-clockwise
-        {3, 3, 2, {f, e, d, c, b, a}},  // half turn
-        {4, 3, 2, {c, b, a, f, e, d}},  // mirrored left-right
-        {5, 2, 3, {f, c, e, b, d, a}},  // mirrored, then clockwise
-        {6, 2, 3, {a, d, b, e, c, f}},  // transposed
-        {8, 3, 2, {d, e, f, a, b, c}},  // mirrored top-bottom
-        {7, 3, 2, {d, e, f, a, b, c}},  // left-right and half turn: top-bottom
-        {9, 2, 3, {a, d, b, e, c, f}},  // top-bottom and clockwise: transposed
-        {10, 2, 3, {f, c, e, b, d, a}},
-        {11, 3, 2, {c, b, a, f, e, d}},
+        {0, 3, 2, {a, b, c, d, e, f}},  {1, 2, 3, {d, a, e, b, f, c}}, // a quarter turn clockwise
+        {2, 2, 3, {c, f, b, e, a, d}},                                 // counter-clockwise
+        {3, 3, 2, {f, e, d, c, b, a}},                                 // half turn
+        {4, 3, 2, {c, b, a, f, e, d}},                                 // mirrored left-right
+        {5, 2, 3, {f, c, e, b, d, a}},                                 // mirrored, then clockwise
+        {6, 2, 3, {a, d, b, e, c, f}},                                 // transposed
+        {8, 3, 2, {d, e, f, a, b, c}},                                 // mirrored top-bottom
+        {7, 3, 2, {d, e, f, a, b, c}}, // left-right and half turn: top-bottom
+        {9, 2, 3, {a, d, b, e, c, f}}, // top-bottom and clockwise: transposed
+        {10, 2, 3, {f, c, e, b, d, a}}, {11, 3, 2, {c, b, a, f, e, d}},
         {12, 3, 2, {f, e, d, c, b, a}}, // both mirrors: half turn
-        {13, 2, 3, {c, f, b, e, a, d}},
-        {14, 2, 3, {d, a, e, b, f, c}},
+        {13, 2, 3, {c, f, b, e, a, d}}, {14, 2, 3, {d, a, e, b, f, c}},
         {15, 3, 2, {a, b, c, d, e, f}},
     };
     for (const Case &k : cases) {
@@ -129,11 +126,10 @@ TEST_F(ScaleTest, SourceDepthsReadAsGrey) {
         std::vector<unsigned char> row; // two pixels
     };
     const Case cases[] = {
-        {1, {0x40}},          // 0, 1
-        {2, {0x30}},          // 0, 3
-        {4, {0x0F}},          // 0, 15
-        {8, {0, 255}},
-        {24, {0, 0, 0, 255, 255, 255}},
+        {1, {0x40}}, // 0, 1
+        {2, {0x30}}, // 0, 3
+        {4, {0x0F}}, // 0, 15
+        {8, {0, 255}}, {24, {0, 0, 0, 255, 255, 255}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.bpp);
@@ -234,10 +230,10 @@ TEST_F(ScaleTest, OrderedDitherFollowsTheTwoByTwoPattern) {
         std::vector<int> shown; // 4 x 2
     };
     const Case cases[] = {
-        {0, 0, 2, 128, {255, 0, 255, 0, 0, 255, 0, 255}}, // e = 4
-        {1, 0, 2, 128, {255, 0, 255, 0, 0, 255, 0, 255}}, // columns count from x
-        {0, 1, 2, 128, {0, 255, 0, 255, 255, 0, 255, 0}}, // rows from the canvas
-        {0, 0, 2, 32, {255, 0, 255, 0, 0, 0, 0, 0}},      // e = 1: only threshold 1
+        {0, 0, 2, 128, {255, 0, 255, 0, 0, 255, 0, 255}},         // e = 4
+        {1, 0, 2, 128, {255, 0, 255, 0, 0, 255, 0, 255}},         // columns count from x
+        {0, 1, 2, 128, {0, 255, 0, 255, 255, 0, 255, 0}},         // rows from the canvas
+        {0, 0, 2, 32, {255, 0, 255, 0, 0, 0, 0, 0}},              // e = 1: only threshold 1
         {0, 0, 2, 250, {255, 255, 255, 255, 255, 255, 255, 255}}, // e = 7
         {0, 0, 2, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {0, 0, 3, 160, {255, 127, 255, 127, 127, 127, 127, 127}}, // between 127 and 255: e = 2
@@ -276,7 +272,7 @@ TEST_F(ScaleTest, ErrorDiffusionSpreadsTheError) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {{3, 127}, {0, 0}},      // 3 would push 127 to 128
+        {{3, 127}, {0, 0}},       // 3 would push 127 to 128
         {{252, 128}, {255, 255}}, // 252 would pull 128 to 127
         {{127, 127}, {0, 255}},   // 127 -> 0 pushes the next to 182
         {{0, 255}, {0, 255}},

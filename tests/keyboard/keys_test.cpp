@@ -25,6 +25,7 @@ struct Case {
     int maxlen = 80;
 };
 
+// clang-format off
 const Case kCases[] = {
     // The text given at opening is selected: the first key replaces it.
     {"FirstKeyReplacesSelection", "abc", {S(VK_ENTER), S(VK_ENTER)}, true, "g"},
@@ -88,17 +89,21 @@ const Case kCases[] = {
      4},
     {"FullBufferKeepsTheInitialText", "abcdefg", {}, true, "abcdefg", 8},
 };
+// clang-format on
 
 class KeysTest : public KeyboardTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(KeysTest, TypesTheExpectedText) {
     const Case &c = GetParam();
-    run(c.initial, [&] {
-        for (const Step &s : c.steps)
-            press(s.vk, s.hold_ms);
-        if (c.accept)
-            presses({VK_DOWN, VK_DOWN, VK_ENTER});
-    }, c.maxlen);
+    run(
+        c.initial,
+        [&] {
+            for (const Step &s : c.steps)
+                press(s.vk, s.hold_ms);
+            if (c.accept)
+                presses({VK_DOWN, VK_DOWN, VK_ENTER});
+        },
+        c.maxlen);
     ASSERT_TRUE(result().has_value()) << "the keyboard never closed";
     EXPECT_EQ(*result(), c.expected);
     // Cancel puts the text of the opening back into the caller's buffer.
@@ -106,7 +111,9 @@ TEST_P(KeysTest, TypesTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeysTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return info.param.name;
+                         });
 
 class KeyScreenTest : public KeyboardTest {};
 
@@ -134,7 +141,7 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     int opened_at = -1;
     run("hello", [&] {
         opened_at = offscreen_update_count();
-        press(VK_UP);  // the top rows: a key move
+        press(VK_UP); // the top rows: a key move
         wait(200);
     });
     // The run ended at the guard; the record holds everything it updated.
@@ -212,19 +219,26 @@ TEST_F(KeyScreenTest, LayoutButtonSwitchesAndStoresTheLayout) {
     root().write("/ebrmain/language/keyboard/two.kbd", fixture_text("two.kbd"));
     root().write("/mnt/ext1/system/config/global.cfg", "keyboard=two\n");
     // Layout button (3), then the middle key of the middle block.
-    run("", [&] { presses({VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT, VK_ENTER, VK_ENTER, VK_ENTER,
-                           VK_DOWN, VK_DOWN, VK_ENTER}); });
+    run("", [&] {
+        presses({VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT, VK_ENTER, VK_ENTER, VK_ENTER, VK_DOWN,
+                 VK_DOWN, VK_ENTER});
+    });
     ASSERT_TRUE(result().has_value());
     EXPECT_EQ(*result(), "п");
     EXPECT_EQ(kbd.clang, 1);
-    EXPECT_NE(root().read("/mnt/ext1/system/config/global.cfg").find("layout=RU"), std::string::npos);
+    EXPECT_NE(root().read("/mnt/ext1/system/config/global.cfg").find("layout=RU"),
+              std::string::npos);
 }
 
 TEST_F(KeyScreenTest, TextNeverOutgrowsTheCallersBuffer) {
     root().write("/ebrmain/language/keyboard/two.kbd", fixture_text("two.kbd"));
     root().write("/mnt/ext1/system/config/global.cfg", "keyboard=two\nlayout=RU\n");
     // Four bytes: "п" (two bytes) fits once with the terminator, not twice.
-    run("", [&] { presses({VK_ENTER, VK_ENTER, VK_ENTER, VK_ENTER, VK_DOWN, VK_DOWN, VK_ENTER}); },
+    run(
+        "",
+        [&] {
+            presses({VK_ENTER, VK_ENTER, VK_ENTER, VK_ENTER, VK_DOWN, VK_DOWN, VK_ENTER});
+        },
         4);
     ASSERT_TRUE(result().has_value());
     EXPECT_EQ(*result(), "п");

@@ -68,8 +68,8 @@ TEST_F(KeyboardFileTest, ShortKeyLinesAreCentredAndLongOnesCut) {
         int shift, first, n;
         const char *expected;
     } cases[] = {
-        {0, 22, 9, "   abc   "},   // three keys in a row of 9 sit at 3, 4, 5
-        {0, 31, 9, "asdfghjkl"},   // a full row
+        {0, 22, 9, "   abc   "},    // three keys in a row of 9 sit at 3, 4, 5
+        {0, 31, 9, "asdfghjkl"},    // a full row
         {0, 49, 11, "0123456789A"}, // keys beyond the row are ignored
         {1, 22, 9, "   ABC   "},
         {1, 49, 11, "     ~     "}, // one key in a row of 11 sits at 5
@@ -88,9 +88,9 @@ TEST_F(KeyboardFileTest, TouchTokensWithWidthsAndNames) {
     EXPECT_EQ(keys(0, 0, 22, 9), "йцукенгшщ");
     EXPECT_EQ(keys(0, 0, 49, 11), " -+= ~ .,/ ");
     std::vector<Key> lower = {
-        {'q', 0, 0, 1}, {'w', 1, 0, 1}, {8, 2, 0, 2},                      // q w bs:2
+        {'q', 0, 0, 1},   {'w', 1, 0, 1}, {8, 2, 0, 2},                   // q w bs:2
         {0x439, 0, 1, 3}, {'x', 3, 1, 1}, {'y', 4, 1, 1}, {' ', 5, 1, 4}, // й:3 x:0 y:a sp:4
-        {10, 0, 2, 1}, {27, 1, 2, 1}, {1, 2, 2, 1}, {2, 3, 2, 1},         // ok cn lg sh
+        {10, 0, 2, 1},    {27, 1, 2, 1},  {1, 2, 2, 1},   {2, 3, 2, 1},   // ok cn lg sh
     };
     EXPECT_EQ(touch_keys(0, 0), lower);
     std::vector<Key> upper = {{'Q', 0, 0, 1}, {'W', 1, 0, 1}, {8, 2, 0, 2}};

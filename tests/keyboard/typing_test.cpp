@@ -52,7 +52,7 @@ struct Typing {
     int stage = 0;
     std::vector<std::string> lines; // the output buffer when hello arrived
     bool keyboard_seen = false;
-    int y_echo = -1, y_hello = -1;  // rows of the two lines on the screen
+    int y_echo = -1, y_hello = -1; // rows of the two lines on the screen
     int font_height = 0;
 };
 Typing typing;
@@ -136,7 +136,8 @@ void check(void) {
                 for (size_t k = 0; k < term->lines.size(); k++)
                     typing.lines.push_back(term->lines.c_str(k));
                 if (i > 0)
-                    typing.y_echo = find_row(term->lines.c_str(i - 1), term->text_font, term->area_x);
+                    typing.y_echo = find_row(term->lines.c_str(i - 1), term->text_font,
+                                             term->area_x);
                 typing.y_hello = find_row("hello", term->text_font, term->area_x);
                 typing.font_height = term->text_font->height;
 

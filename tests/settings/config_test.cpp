@@ -315,8 +315,8 @@ TEST_F(ConfigTest, LoadingTakesTimeInProportionToTheFile) {
     load_seconds(root(), 50000); // warms the allocator and the caches
     double small = std::min(load_seconds(root(), 50000), load_seconds(root(), 50000));
     double large = std::min(load_seconds(root(), 500000), load_seconds(root(), 500000));
-    EXPECT_LT(large, 40 * std::max(small, 0.002)) << small << " s for 50,000 keys, " << large
-                                                 << " s for 500,000";
+    EXPECT_LT(large, 40 * std::max(small, 0.002))
+        << small << " s for 50,000 keys, " << large << " s for 500,000";
 }
 
 } // namespace

@@ -38,10 +38,11 @@ TEST_F(LangTest, ReadsTheFileRules) {
     struct {
         const char *key, *want;
     } cases[] = {
-        {"xx", "Xxish"},       {"@Cancel", "Abort"}, {"@Error", "@Error"},
-        {"@Ok  ", "  Fine"},   {"@Space", "ends in "}, {"@Tab", "a\tb"},
-        {"@Twice", "second"},  {"@Eq", "a=b"},        {"@Unknown", "@Unknown"},
-        {"no equals here", "no equals here"},
+        {"xx", "Xxish"},          {"@Cancel", "Abort"},
+        {"@Error", "@Error"},     {"@Ok  ", "  Fine"},
+        {"@Space", "ends in "},   {"@Tab", "a\tb"},
+        {"@Twice", "second"},     {"@Eq", "a=b"},
+        {"@Unknown", "@Unknown"}, {"no equals here", "no equals here"},
     };
     for (const auto &c : cases)
         EXPECT_STREQ(GetLangText(c.key), c.want) << c.key;
@@ -169,7 +170,8 @@ TEST_F(LangTest, EnglishTranslatesEveryKeyTheProgramShows) {
                 continue;
             const std::string text = slurp(entry.path());
             // String literals of the form "@Name".
-            for (size_t at = text.find("\"@"); at != std::string::npos; at = text.find("\"@", at + 1)) {
+            for (size_t at = text.find("\"@"); at != std::string::npos;
+                 at = text.find("\"@", at + 1)) {
                 size_t end = at + 2;
                 while (end < text.size() && (isalnum((unsigned char)text[end]) || text[end] == '_'))
                     end++;

@@ -96,7 +96,7 @@ TEST_F(ThemeTest, SettingsTextRules) {
         "last=no LF");
     struct {
         const char *key, *want;
-    } cases[] = {{"key ", " value "}, {"# comment", "d"}, {"a", "b=c"},       {"twice", "2"},
+    } cases[] = {{"key ", " value "}, {"# comment", "d"},      {"a", "b=c"},     {"twice", "2"},
                  {"num", "0x1F"},     {"raw", "back\\tslash"}, {"last", "no LF"}};
     for (const auto &c : cases)
         EXPECT_STREQ(GetThemeString(c.key, "d"), c.want) << c.key;
@@ -259,7 +259,7 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
     struct {
         const char *name, *from;
     } cases[] = {
-        {"default", "system default"}, {"DeFault", "system default"}, {"mine", "user mine"},
+        {"default", "system default"}, {"DeFault", "system default"},        {"mine", "user mine"},
         {"missing", "system default"}, {"../themes/mine", "system default"},
     };
     for (const auto &c : cases) {
@@ -349,6 +349,7 @@ struct Damage {
     bool settings_read, image_found;
 };
 
+// clang-format off
 const Damage kDamages[] = {
     {"intact", [](std::string &) {}, true, true},
     {"wrong magic", [](std::string &f) { f[0] = 'X'; }, false, false},
@@ -387,6 +388,7 @@ const Damage kDamages[] = {
      },
      true, false},
 };
+// clang-format on
 
 TEST_F(ThemeTest, DamagedFilesAreRefusedOrTreatedAsAbsent) {
     for (const Damage &d : kDamages) {
@@ -417,11 +419,11 @@ TEST_F(ThemeTest, BuiltInPicturesHaveTheirSizesAndContent) {
         int w, h;
         bool masked;
     } pics[] = {
-        {def_hourglass, 32, 32, true},    {def_lock, 104, 68, true},
-        {def_playing, 29, 28, true},      {def_battery_0, 32, 12, false},
-        {def_battery_5, 32, 12, false},   {def_battery_c, 32, 12, false},
-        {def_button_back, 64, 56, true},  {def_button_prev, 64, 56, true},
-        {def_button_next, 64, 56, true},  {def_fileicon, 16, 20, false},
+        {def_hourglass, 32, 32, true},   {def_lock, 104, 68, true},
+        {def_playing, 29, 28, true},     {def_battery_0, 32, 12, false},
+        {def_battery_5, 32, 12, false},  {def_battery_c, 32, 12, false},
+        {def_button_back, 64, 56, true}, {def_button_prev, 64, 56, true},
+        {def_button_next, 64, 56, true}, {def_fileicon, 16, 20, false},
     };
     for (const auto &p : pics) {
         EXPECT_EQ(p.b->width, p.w);

@@ -119,8 +119,9 @@ TEST_F(ThemeToolTest, PacksListsAndExtracts) {
     EXPECT_EQ(slurp(work_ + "/out/Mono.ttf"), ttf);
     EXPECT_EQ(slurp(work_ + "/out/notes.bin"), "raw bytes");
     // An extracted picture packs into the same image again.
-    ASSERT_EQ(run("pack " + work_ + "/again.qvt " + work_ + "/out/settings.txt " + work_ + "/out", &out),
-              0)
+    ASSERT_EQ(
+        run("pack " + work_ + "/again.qvt " + work_ + "/out/settings.txt " + work_ + "/out", &out),
+        0)
         << out;
     fs::copy_file(work_ + "/again.qvt", root().path("/ebrmain/themes/again.qvt"));
     OpenTheme("t");

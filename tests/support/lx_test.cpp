@@ -9,12 +9,14 @@ namespace fs = std::filesystem;
 
 namespace lxtest {
 
+// clang-format off
 static const char *const kRootFolders[] = {
     "ebrmain/fonts", "ebrmain/themes", "ebrmain/language/keyboard", "ebrmain/config",
     "ebrmain/bin", "mnt/ext1/system/config", "mnt/ext1/system/fonts",
     "mnt/ext1/system/state", "mnt/ext1/system/themes",
     "mnt/ext1/system/language/keyboard", "mnt/ext1/system/bin", "mnt/ext2", "etc", "tmp",
 };
+// clang-format on
 
 DeviceRoot::DeviceRoot(bool fonts) {
     std::string templ = (fs::temp_directory_path() / "lorvex-root-XXXXXX").string();
@@ -27,7 +29,8 @@ DeviceRoot::DeviceRoot(bool fonts) {
         fs::path built = fs::path(VANTREL_DEVICE_ROOT) / "ebrmain/fonts";
         std::error_code ec;
         for (const auto &entry : fs::directory_iterator(built, ec))
-            fs::create_symlink(entry.path(), fs::path(host_) / "ebrmain/fonts" / entry.path().filename());
+            fs::create_symlink(entry.path(),
+                               fs::path(host_) / "ebrmain/fonts" / entry.path().filename());
     }
     hw_set_device_root(host_.c_str());
 }
@@ -89,8 +92,6 @@ int ScreenTest::shown(int x, int y) const {
     return offscreen_image()[y * offscreen_image_width() + x] & 0xff;
 }
 
-std::string fixture(const std::string &name) {
-    return std::string(VANTREL_FIXTURES) + "/" + name;
-}
+std::string fixture(const std::string &name) { return std::string(VANTREL_FIXTURES) + "/" + name; }
 
 } // namespace lxtest

@@ -93,15 +93,18 @@ int GreyAt(int x, int y, const Canvas *c) {
 ::testing::AssertionResult AreaEquals(const std::string &name, int x, int y, int w, int h,
                                       const std::vector<int> &expected, const Canvas *c) {
     if (expected.size() != size_t(w) * size_t(h))
-        return ::testing::AssertionFailure() << name << ": " << expected.size()
-                                             << " expected values for an area of " << w << " x " << h;
+        return ::testing::AssertionFailure()
+               << name << ": " << expected.size() << " expected values for an area of " << w
+               << " x " << h;
     return AreaMatches(
-        name, x, y, w, h, [&](int px, int py) { return expected[size_t(py - y) * w + (px - x)]; }, c);
+        name, x, y, w, h, [&](int px, int py) { return expected[size_t(py - y) * w + (px - x)]; },
+        c);
 }
 
 ::testing::AssertionResult AreaIs(const std::string &name, int x, int y, int w, int h, int grey,
                                   const Canvas *c) {
-    return AreaMatches(name, x, y, w, h, [grey](int, int) { return grey; }, c);
+    return AreaMatches(
+        name, x, y, w, h, [grey](int, int) { return grey; }, c);
 }
 
 ::testing::AssertionResult MatchesGolden(const std::string &name, int x, int y, int w, int h,
@@ -123,16 +126,15 @@ int GreyAt(int x, int y, const Canvas *c) {
     std::vector<int> expected;
     if (!read_pgm(golden, &gw, &gh, &expected)) {
         write_pgm(golden, w, h, actual);
-        return ::testing::AssertionFailure()
-               << name << ": no golden picture; wrote " << golden
-               << " from this run: look at it and commit it";
+        return ::testing::AssertionFailure() << name << ": no golden picture; wrote " << golden
+                                             << " from this run: look at it and commit it";
     }
     std::string base = failure_base(name);
     if (gw != w || gh != h) {
         write_pgm(base + "-actual.pgm", w, h, actual);
-        return ::testing::AssertionFailure() << name << ": the golden picture is " << gw << " x "
-                                             << gh << ", the area " << w << " x " << h
-                                             << "; this run in " << base << "-actual.pgm";
+        return ::testing::AssertionFailure()
+               << name << ": the golden picture is " << gw << " x " << gh << ", the area " << w
+               << " x " << h << "; this run in " << base << "-actual.pgm";
     }
     int differing = 0, first = -1;
     std::vector<int> diff(actual.size(), 255);

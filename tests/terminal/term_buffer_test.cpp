@@ -16,7 +16,7 @@ class TermBufferTest : public TermTest {};
 
 struct Case {
     const char *name;
-    const char *tab;     // the "Tab" setting, null for the default
+    const char *tab; // the "Tab" setting, null for the default
     std::string input;
     std::vector<std::string> lines;
     std::string line;
@@ -30,7 +30,11 @@ TEST_F(TermBufferTest, OutputBytes) {
         {"tab below one counts as one", "0", "a\tb", {}, "a b"},
         {"negative tab", "-3", "\tx", {}, " x"},
         {"huge tab is capped", "2147483647", "\t", {}, std::string(1024, ' ')},
-        {"carriage return rewrites", nullptr, "progress 10%\rprogress 100%\n", {"progress 100%"}, ""},
+        {"carriage return rewrites",
+         nullptr,
+         "progress 10%\rprogress 100%\n",
+         {"progress 100%"},
+         ""},
         {"CR LF ends an empty line", nullptr, "abc\r\n", {""}, ""},
         {"backspace at start does nothing", nullptr, "a\b\b", {}, ""},
         {"backspace removes a byte", nullptr, "abc\bd", {}, "abd"},
@@ -145,7 +149,8 @@ TEST_F(TermBufferTest, LineThatCountsDroppedLinesIsDrawnLikeAnyOther) {
     t.redraw_forward(0);
     EXPECT_EQ(t.first, 0);
     EXPECT_GT(t.last, 0);
-    std::string marker = "--- " + std::to_string(t.lines.dropped()) + " earlier lines dropped: the log is not a file ---";
+    std::string marker = "--- " + std::to_string(t.lines.dropped()) +
+                         " earlier lines dropped: the log is not a file ---";
     // The text stays valid while the length of the same line is asked for,
     // whichever of the two the drawing asks first.
     const char *text = t.lines.c_str(0);
@@ -160,7 +165,8 @@ TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
     // Short lines fill several blocks; a huge one gets a block of its own and
     // the lines after it start a new one.
     for (int i = 0; i < 40000; i++)
-        expected.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), 'x'));
+        expected.push_back("line " + std::to_string(i) +
+                           std::string(static_cast<size_t>(i % 61), 'x'));
     expected.push_back("");
     expected.push_back(std::string(3 << 20, 'h'));
     expected.push_back(std::string("z\0z", 3));

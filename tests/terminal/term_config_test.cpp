@@ -11,13 +11,26 @@ class TermConfigTest : public TermTest {};
 TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
     Term t(Term::detached);
     const std::pair<const char *, const char *> defaults[] = {
-        {"BorderWidth", "2"},       {"BorderColor", "0xaaaaaa"}, {"BFontName", "LiberationSans"},
-        {"BFontSize", "14"},        {"FontName", "LiberationMono"}, {"FontSize", "16"},
-        {"LineGap", "5"},           {"CheckInterval", "1000"},   {"ScrollBW", "1"},
-        {"ScrollW", "10"},          {"ScrollOutC", "0xaaaaaa"},  {"ScrollBC", "0x000000"},
-        {"ScrollInC", "0x555555"},  {"Shell", "/bin/bash"},      {"LogFile", "./vantrel.log"},
-        {"Tab", "8"},               {"Orientation", "1"},        {"BufferKB", "65536"},
-        {"HistoryFile", "./vantrel.history"}, {"HistorySize", "20"},
+        {"BorderWidth", "2"},
+        {"BorderColor", "0xaaaaaa"},
+        {"BFontName", "LiberationSans"},
+        {"BFontSize", "14"},
+        {"FontName", "LiberationMono"},
+        {"FontSize", "16"},
+        {"LineGap", "5"},
+        {"CheckInterval", "1000"},
+        {"ScrollBW", "1"},
+        {"ScrollW", "10"},
+        {"ScrollOutC", "0xaaaaaa"},
+        {"ScrollBC", "0x000000"},
+        {"ScrollInC", "0x555555"},
+        {"Shell", "/bin/bash"},
+        {"LogFile", "./vantrel.log"},
+        {"Tab", "8"},
+        {"Orientation", "1"},
+        {"BufferKB", "65536"},
+        {"HistoryFile", "./vantrel.history"},
+        {"HistorySize", "20"},
     };
     EXPECT_EQ(t.config.size(), sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)
@@ -44,8 +57,8 @@ TEST_F(TermConfigTest, SettingsFileRules) {
     std::string err = testing::internal::GetCapturedStderr();
 
     const std::pair<const char *, const char *> expected[] = {
-        {"FontSize", "20"}, {"Shell", "/bin/sh -l"}, {"BorderWidth", "2"}, {"Tab", "0x4"},
-        {"Extra", "a:b: c"}, {"LineGap", "7"},       {"ScrollW", "12"},   {"BFontSize", "14"},
+        {"FontSize", "20"},  {"Shell", "/bin/sh -l"}, {"BorderWidth", "2"}, {"Tab", "0x4"},
+        {"Extra", "a:b: c"}, {"LineGap", "7"},        {"ScrollW", "12"},    {"BFontSize", "14"},
     };
     for (const auto &e : expected)
         EXPECT_EQ(t.setting(e.first), e.second) << e.first;
@@ -61,8 +74,8 @@ TEST_F(TermConfigTest, ToIntForms) {
         int value;
         bool valid;
     } cases[] = {
-        {"1000", 1000, true}, {"0x1F", 31, true},  {"010", 8, true},   {"", 0, true},
-        {"  12", 12, true},   {"-3", -3, true},    {"12abc", 12, false}, {"abc", 0, false},
+        {"1000", 1000, true}, {"0x1F", 31, true}, {"010", 8, true},     {"", 0, true},
+        {"  12", 12, true},   {"-3", -3, true},   {"12abc", 12, false}, {"abc", 0, false},
         {"10 ", 10, false},   {"0x", 0, false},
     };
     Term t(Term::detached);

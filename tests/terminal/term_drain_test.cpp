@@ -67,7 +67,8 @@ TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
                 term->command("cat big.txt");
                 started = offscreen_now_ms();
             } else if (started && term->lines.size() > 200000 &&
-                       std::string(term->lines.c_str(term->lines.size() - 1)) == "line 1199999 of the file") {
+                       std::string(term->lines.c_str(term->lines.size() - 1)) ==
+                           "line 1199999 of the file") {
                 done = offscreen_now_ms();
                 CloseApp();
                 return true;
@@ -84,7 +85,8 @@ TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
     // Reading waited for nothing but the pages themselves (and its own work,
     // which a loaded machine or the sanitizer build makes slow: polls that
     // waited an interval each took over a minute here).
-    EXPECT_LT(done - started, (during + 1) * (cost + 50) + 3000) << during << " pages of " << cost << " ms";
+    EXPECT_LT(done - started, (during + 1) * (cost + 50) + 3000)
+        << during << " pages of " << cost << " ms";
     // At most one page per interval (the command's own page included).
     for (size_t i = 1; i < pages.size(); i++)
         EXPECT_GE(pages[i] - pages[i - 1], 1000) << i;
@@ -179,7 +181,8 @@ TEST_F(TermDrainTest, OutputUnderAWidgetWaitsUntilTheScreenIsTheTerminalsAgain) 
         std::vector<unsigned char> covered(screen_bytes);
         for (int y = 0; y < ScreenHeight(); y++)
             for (int x = 0; x < ScreenWidth(); x++)
-                covered[size_t(y) * size_t(ScreenWidth()) + size_t(x)] = static_cast<unsigned char>(fb(x, y));
+                covered[size_t(y) * size_t(ScreenWidth()) + size_t(x)] = static_cast<unsigned char>(
+                    fb(x, y));
         int updates = offscreen_update_count();
         // Neither the tick nor a "SHOW" draws over the widget.
         timer_handler();
@@ -209,28 +212,35 @@ double cpu_at_idle;
 double cpu_seconds() {
     rusage u;
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 TEST_F(TermDrainTest, IdleTerminalWakesOnlyWhenSomethingIsDue) {
     int waits = 0;
     double cpu = 0;
-    run_terminal([&] {
-        start_probe([&] {
-            if (term->line != PROMPT || full_updates() == 0)
-                return false;
-            // At the prompt, once the wake period of the last page is over.
-            SetHardTimer("test_idle", [] {
-                waits_at_idle = offscreen_wait_count();
-                cpu_at_idle = cpu_seconds();
-                SetHardTimer("test_end", [] { CloseApp(); }, 60000);
-            }, 2000);
-            return true;
+    run_terminal(
+        [&] {
+            start_probe([&] {
+                if (term->line != PROMPT || full_updates() == 0)
+                    return false;
+                // At the prompt, once the wake period of the last page is over.
+                SetHardTimer(
+                    "test_idle",
+                    [] {
+                        waits_at_idle = offscreen_wait_count();
+                        cpu_at_idle = cpu_seconds();
+                        SetHardTimer(
+                            "test_end", [] { CloseApp(); }, 60000);
+                    },
+                    2000);
+                return true;
+            });
+        },
+        [&](Term &) {
+            waits = offscreen_wait_count() - waits_at_idle;
+            cpu = cpu_seconds() - cpu_at_idle;
         });
-    }, [&](Term &) {
-        waits = offscreen_wait_count() - waits_at_idle;
-        cpu = cpu_seconds() - cpu_at_idle;
-    });
     // 60 s of loop time at the prompt: the waits end only for the timer
     // that ends the test (the clock jumps once nothing comes for a second).
     EXPECT_LE(waits, 10) << "wake-ups in 60 s at the prompt";
@@ -239,7 +249,8 @@ TEST_F(TermDrainTest, IdleTerminalWakesOnlyWhenSomethingIsDue) {
 
 // A shell that prints the numbers from..to, one a line, and ends.
 void numbers_shell(const termtest::WorkFolder &folder, int from, int to) {
-    folder.write("numbers.sh", "#!/bin/sh\nseq " + std::to_string(from) + " " + std::to_string(to) + "\n");
+    folder.write("numbers.sh",
+                 "#!/bin/sh\nseq " + std::to_string(from) + " " + std::to_string(to) + "\n");
     chmod((folder.path() + "/numbers.sh").c_str(), 0755);
 }
 
@@ -252,7 +263,9 @@ TEST_F(TermDrainTest, PastTheBoundOldLinesAreReadBackFromTheLog) {
     EXPECT_LE(term->lines.memory_bytes(), 64u << 10);
     EXPECT_EQ(term->lines.dropped(), 0u);
     for (int i = 0; i < N; i++)
-        ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)), std::to_string(FIRST + i)) << i;
+        ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)),
+                  std::to_string(FIRST + i))
+            << i;
 
     // Paging up from the newest output reaches every line, page by page.
     std::set<long> seen;
@@ -285,9 +298,12 @@ TEST_F(TermDrainTest, WithoutAFileLogTheOldestLinesAreDroppedAndCounted) {
     size_t n = term->lines.size();
     EXPECT_EQ(dropped + n - 1, static_cast<uint64_t>(N));
     EXPECT_EQ(std::string(term->lines.c_str(0)),
-              "--- " + std::to_string(dropped) + " earlier lines dropped: the log is not a file ---");
+              "--- " + std::to_string(dropped) +
+                  " earlier lines dropped: the log is not a file ---");
     for (size_t i = 1; i < n; i++)
-        ASSERT_EQ(std::string(term->lines.c_str(i)), std::to_string(FIRST + static_cast<int>(dropped + i - 1))) << i;
+        ASSERT_EQ(std::string(term->lines.c_str(i)),
+                  std::to_string(FIRST + static_cast<int>(dropped + i - 1)))
+            << i;
 }
 
 } // namespace

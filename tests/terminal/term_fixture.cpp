@@ -57,7 +57,8 @@ void TermTest::SetUp() {
     folder_ = new WorkFolder();
     lxtest::ScreenTest::SetUp();
     // The shipped English texts, as the emulated reader has them.
-    std::ifstream en(std::string(VANTREL_SOURCE_DIR) + "/data/device/ebrmain/language/en.txt", std::ios::binary);
+    std::ifstream en(std::string(VANTREL_SOURCE_DIR) + "/data/device/ebrmain/language/en.txt",
+                     std::ios::binary);
     std::stringstream texts;
     texts << en.rdbuf();
     root().write("/ebrmain/language/en.txt", texts.str());

@@ -20,7 +20,8 @@ TEST_F(TermTest, FirstPageMatchesItsGoldenPicture) {
     folder().write("vantrel.ini", "Shell: ./greeter\n");
     term = new Term();
     ASSERT_TRUE(term->ok);
-    ASSERT_TRUE(poll_until(*term, [] { return buffer_text(*term).find("vt$ ") != std::string::npos; }));
+    ASSERT_TRUE(
+        poll_until(*term, [] { return buffer_text(*term).find("vt$ ") != std::string::npos; }));
     term->redraw(); // as the poll timer does after output
     EXPECT_TRUE(lxtest::MatchesGolden("terminal-first-page", 0, 0, ScreenWidth(), ScreenHeight()));
 }

@@ -55,22 +55,25 @@ TEST_F(TermLoadTest, CommandsToAShellThatNeverReadsNeverBlock) {
     int64_t key_at = 0, ended_at = 0;
     size_t unsent = 0;
     pid_t shell = 0;
-    run_terminal([&] {
-        ASSERT_TRUE(poll_until(*term, [] { return term->lines.size() > 0; }));
-        shell = comm_pid;
-        for (int i = 0; i < 2000; i++)
-            term->command(command.c_str()); // 142 KB, more than the pipe holds
-        unsent = term->unsent_bytes();
-        key_at = offscreen_now_ms() + 10;
-        offscreen_key_at(key_at, VK_F3, 1);
-        offscreen_key_at(key_at + 50, VK_F3, 0);
-    }, [&](Term &) { ended_at = offscreen_now_ms(); });
+    run_terminal(
+        [&] {
+            ASSERT_TRUE(poll_until(*term, [] { return term->lines.size() > 0; }));
+            shell = comm_pid;
+            for (int i = 0; i < 2000; i++)
+                term->command(command.c_str()); // 142 KB, more than the pipe holds
+            unsent = term->unsent_bytes();
+            key_at = offscreen_now_ms() + 10;
+            offscreen_key_at(key_at, VK_F3, 1);
+            offscreen_key_at(key_at + 50, VK_F3, 0);
+        },
+        [&](Term &) { ended_at = offscreen_now_ms(); });
     EXPECT_GT(unsent, 0u) << "the pipe took every command";
     EXPECT_LT(ended_at - key_at, 1000) << "the back key did not end the terminal at once";
     // What the shell never got is named in the log, once per command.
     std::string log = folder().read("vantrel.log");
     size_t reported = 0;
-    for (size_t at = log.find("not sent: x"); at != std::string::npos; at = log.find("not sent: x", at + 1))
+    for (size_t at = log.find("not sent: x"); at != std::string::npos;
+         at = log.find("not sent: x", at + 1))
         reported++;
     EXPECT_GE(reported, unsent / (command.size() + 1));
     EXPECT_LE(reported, unsent / (command.size() + 1) + 1);
@@ -80,18 +83,20 @@ TEST_F(TermLoadTest, CommandsToAShellThatNeverReadsNeverBlock) {
 TEST_F(TermLoadTest, BackKeyBehindAQueueOfKeysWhileTheShellFloods) {
     folder().write("vantrel.ini", "LogFile: /dev/null\nBufferKB: 1024\n");
     int64_t key_at = 0, ended_at = 0;
-    run_terminal([&] {
-        ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
-        term->command("yes");
-        ASSERT_TRUE(wait_pipe(*term, 4096));
-        key_at = offscreen_now_ms() + 20;
-        for (int i = 0; i < 300; i++) {
-            offscreen_key_at(key_at, VK_RIGHT, 1);
-            offscreen_key_at(key_at, VK_RIGHT, 0);
-        }
-        offscreen_key_at(key_at, VK_F3, 1);
-        offscreen_key_at(key_at, VK_F3, 0);
-    }, [&](Term &) { ended_at = offscreen_now_ms(); });
+    run_terminal(
+        [&] {
+            ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+            term->command("yes");
+            ASSERT_TRUE(wait_pipe(*term, 4096));
+            key_at = offscreen_now_ms() + 20;
+            for (int i = 0; i < 300; i++) {
+                offscreen_key_at(key_at, VK_RIGHT, 1);
+                offscreen_key_at(key_at, VK_RIGHT, 0);
+            }
+            offscreen_key_at(key_at, VK_F3, 1);
+            offscreen_key_at(key_at, VK_F3, 0);
+        },
+        [&](Term &) { ended_at = offscreen_now_ms(); });
     ASSERT_GT(ended_at, 0);
     EXPECT_LT(ended_at - key_at, 1000);
 }
@@ -108,15 +113,18 @@ TEST_F(TermLoadTest, LastOutputOfAShellThatEndsIsKept) {
     for (const auto &c : cases) {
         folder().write("vantrel.ini", c.ini);
         std::string buffer;
-        run_terminal([&] {
-            if (c.command) {
-                ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
-                term->command(c.command);
-            }
-        }, [&](Term &t) { buffer = buffer_text(t); });
+        run_terminal(
+            [&] {
+                if (c.command) {
+                    ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+                    term->command(c.command);
+                }
+            },
+            [&](Term &t) { buffer = buffer_text(t); });
         std::string log = folder().read("vantrel.log");
-        for (const char *words : c.command ? std::vector<const char *>{"\nhello\n"}
-                                           : std::vector<const char *>{"first line\n", "second line\n"}) {
+        for (const char *words : c.command
+                                     ? std::vector<const char *>{"\nhello\n"}
+                                     : std::vector<const char *>{"first line\n", "second line\n"}) {
             EXPECT_NE(buffer.find(words), std::string::npos) << c.ini << buffer;
             EXPECT_NE(log.find(words), std::string::npos) << c.ini << log;
         }
@@ -151,7 +159,8 @@ TEST_F(TermLoadTest, JobsOfTheShellAreHungUpWhenTheTerminalEnds) {
     start();
     ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
     term->command("sleep 1000 & echo job=$!");
-    ASSERT_TRUE(poll_until(*term, [] { return buffer_text(*term).find("\njob=") != std::string::npos; }));
+    ASSERT_TRUE(
+        poll_until(*term, [] { return buffer_text(*term).find("\njob=") != std::string::npos; }));
     std::string text = buffer_text(*term);
     pid_t job = atoi(text.c_str() + text.find("\njob=") + 5);
     ASSERT_GT(job, 0);

@@ -181,7 +181,8 @@ TEST_F(TermMenuTest, HistorySurvivesARestartAtItsLimitWithoutRepeats) {
     // Written through a temporary file that does not stay behind; a new
     // history is for its owner's eyes only.
     for (const auto &entry : fs::directory_iterator(folder().path()))
-        EXPECT_NE(entry.path().filename().string().rfind("vantrel.history.", 0), 0u) << entry.path();
+        EXPECT_NE(entry.path().filename().string().rfind("vantrel.history.", 0), 0u)
+            << entry.path();
     struct stat st;
     ASSERT_EQ(stat("vantrel.history", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -38,7 +38,9 @@ protected:
         return poll_until(*term, [] { return term->line == PROMPT; });
     }
     void key(int k) { main_handler(EVT_KEYPRESS, k, 0); }
-    std::string line_at(size_t i) const { return std::string(term->lines.c_str(i), term->lines.length(i)); }
+    std::string line_at(size_t i) const {
+        return std::string(term->lines.c_str(i), term->lines.length(i));
+    }
     void run_loop(std::function<void()> step) {
         exit_seen = false;
         log_at_exit.clear();
@@ -68,7 +70,7 @@ TEST_F(TermProgramTest, FirstScreenHasFrameHelpLineScrollBarAndPrompt) {
     for (int y : {0, 1, 598, 599})
         EXPECT_EQ(fb(400, y), BORDER) << y;
     EXPECT_EQ(fb(0, 300), BORDER);
-    EXPECT_EQ(fb(799, 300), 0);                           // separator over the right frame
+    EXPECT_EQ(fb(799, 300), 0);                            // separator over the right frame
     EXPECT_EQ(fb(term->scroll_x + 4, term->scroll_y), 85); // all output fits: whole track
     EXPECT_EQ(term->area_w, 786);
     int help_top = term->area_y + term->area_h;
@@ -123,8 +125,9 @@ TEST_F(TermProgramTest, ReaderKeysPageAndScroll) {
         int key;
         Expect expect;
     } steps[] = {
-        {KC_UP, LAST_IS_FIRST_MINUS_1}, {KC_UP, LAST_IS_FIRST_MINUS_1}, {KC_DOWN, FIRST_IS_LAST_PLUS_1},
-        {KC_RIGHT, FIRST_PLUS_1},       {KC_LEFT, LAST_MINUS_1},        {KC_LEFT, LAST_MINUS_1},
+        {KC_UP, LAST_IS_FIRST_MINUS_1},  {KC_UP, LAST_IS_FIRST_MINUS_1},
+        {KC_DOWN, FIRST_IS_LAST_PLUS_1}, {KC_RIGHT, FIRST_PLUS_1},
+        {KC_LEFT, LAST_MINUS_1},         {KC_LEFT, LAST_MINUS_1},
     };
     for (const auto &s : steps) {
         int first = term->first, last = term->last, updates = full_updates();
@@ -216,7 +219,8 @@ TEST_F(TermProgramTest, ExitClosesThroughTheChildSignalAndExitStillRuns) {
     run_loop([this] {
         ASSERT_TRUE(wait_prompt());
         term->command("echo bye");
-        ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT && term->lines.size() > 2; }));
+        ASSERT_TRUE(
+            poll_until(*term, [] { return term->line == PROMPT && term->lines.size() > 2; }));
         term->command("exit");
         ASSERT_TRUE(wait_exit_request());
     });
@@ -238,7 +242,8 @@ TEST_F(TermProgramTest, ShellThatNamesNoProgram) {
     ASSERT_TRUE(wait_exit_request());
     main_handler(EVT_EXIT, 0, 0);
     EXPECT_EQ(term, nullptr);
-    EXPECT_NE(folder().read("vantrel.log").find("---ERROR: Couldn't execute /bin/sh -l\n"), std::string::npos);
+    EXPECT_NE(folder().read("vantrel.log").find("---ERROR: Couldn't execute /bin/sh -l\n"),
+              std::string::npos);
 }
 
 TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
@@ -246,7 +251,8 @@ TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
         const char *ini;
         const char *message;
     } cases[] = {
-        {"CheckInterval: 10ms\n", "---ERROR: \"10ms\" is invalid format for \"CheckInterval\". Should be interger.\n"},
+        {"CheckInterval: 10ms\n",
+         "---ERROR: \"10ms\" is invalid format for \"CheckInterval\". Should be interger.\n"},
         {"Orientation: 5\n", "---ERROR: 5 is invalid orientation\n"},
         {"BFontSize: 0\n", "---ERROR: Can't open font \"LiberationSans\", size: 0\n"},
         {"LogFile: ./no/such/folder/x.log\n",

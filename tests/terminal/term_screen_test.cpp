@@ -88,7 +88,9 @@ TEST_F(TermScreenTest, FrameHelpLineAndScrollBar) {
     int menu_w = StringWidth(GetLangText("@Term_help_menu"));
     int menu_x = 2 + (596 - menu_w) / 2;
     EXPECT_GT(ink(menu_x, band + th, menu_w, th), 50);
-    EXPECT_EQ(ink(2, band + th, menu_x - 2, th) + ink(menu_x + menu_w, band + th, 598 - menu_x - menu_w, th), 0);
+    EXPECT_EQ(ink(2, band + th, menu_x - 2, th) +
+                  ink(menu_x + menu_w, band + th, 598 - menu_x - menu_w, th),
+              0);
     EXPECT_EQ(ink(2, band - 3, 586, 3), 0);
     EXPECT_EQ(offscreen_update_count(), 1);
     EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_FULL);
@@ -108,7 +110,7 @@ TEST_F(TermScreenTest, PageFunctionsFirstLastAndTail) {
         const char *name;
         const char *tail;
         Op op;
-        int arg;    // in rows of the page (below)
+        int arg; // in rows of the page (below)
         int first, last, tail_shown;
         bool drawn;
     };
@@ -187,7 +189,8 @@ TEST_F(TermScreenTest, WrapTakesTheLongestPrefixBetweenCharacters) {
         {"two-byte characters", cyr},
         {"three-byte characters", euro},
         {"broken sequences", std::string(300, '\xe2') + "\xc3"},
-        {"words", std::string(40, ' ') + "the quick brown fox jumps over the lazy dog again and again"},
+        {"words",
+         std::string(40, ' ') + "the quick brown fox jumps over the lazy dog again and again"},
         {"empty", ""},
     };
     std::vector<size_t> starts;
@@ -205,7 +208,8 @@ TEST_F(TermScreenTest, WrapTakesTheLongestPrefixBetweenCharacters) {
             EXPECT_LE(StringWidth(row.c_str()), t.area_w) << c.first << " row " << i;
             // Never inside a character: both sides decode to the whole.
             std::string before = s.substr(0, starts[i]), after = s.substr(starts[i]);
-            EXPECT_EQ(utf2ucs(before.c_str(), codes.data(), 4096) + utf2ucs(after.c_str(), codes.data(), 4096),
+            EXPECT_EQ(utf2ucs(before.c_str(), codes.data(), 4096) +
+                          utf2ucs(after.c_str(), codes.data(), 4096),
                       whole)
                 << c.first << " row " << i;
             if (i + 1 < starts.size()) {
@@ -299,7 +303,7 @@ TEST_F(TermScreenTest, LayoutSettingsBeyondTheScreen) {
         {"BorderWidth: 2147483647\n", 0, 40},
         // An area far taller than the lines: all of them fit.
         {"BorderWidth: -2147483648\n", -1, 0},
-        {"LineGap: 2147483647\n", 0, 40}, // one row, then the page is full
+        {"LineGap: 2147483647\n", 0, 40},  // one row, then the page is full
         {"LineGap: -2147483648\n", -1, 0}, // rows drawn over each other: all fit
         {"ScrollW: 2147483647\n", -1, -1},
         {"ScrollW: -2147483648\n", -1, -1},

@@ -43,7 +43,9 @@ TEST_F(TermShellTest, PollsAreBoundedAndLoseNothing) {
     EXPECT_EQ(reads, static_cast<int>((written.size() + 4095) / 4096));
     ASSERT_EQ(term->lines.size(), 5000u);
     for (size_t i = 0; i < 5000; i++)
-        ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)), written.substr(i * 12, 11)) << i;
+        ASSERT_EQ(std::string(term->lines.c_str(i), term->lines.length(i)),
+                  written.substr(i * 12, 11))
+            << i;
     EXPECT_EQ(term->line, "");
     close(p[1]);
 }

@@ -167,7 +167,8 @@ TEST_F(TextTest, CanvasesOfOtherDepthsAreLeftAlone) {
         DrawString(40, 0, "WWWW");
         DrawStringR(10, 29, "WWWW");
         SetCanvas(old);
-        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](unsigned char b) { return b == 0xAA; }));
+        EXPECT_TRUE(
+            std::all_of(pixels.begin(), pixels.end(), [](unsigned char b) { return b == 0xAA; }));
     }
 }
 
@@ -196,9 +197,13 @@ TEST_F(TextTest, FontSwitchCodeWithoutAListTakesNoRoom) {
     DrawString(10, 10, "ab");
     std::vector<unsigned char> plain = snapshot();
     clear();
-    DrawString(10, 10, "a\x02" "b");
+    DrawString(10, 10,
+               "a\x02"
+               "b");
     EXPECT_TRUE(plain == snapshot());
-    EXPECT_EQ(StringWidth("a\x02" "b"), StringWidth("ab"));
+    EXPECT_EQ(StringWidth("a\x02"
+                          "b"),
+              StringWidth("ab"));
 }
 
 TEST_F(TextTest, RightToLeftTextIsDrawnInVisualOrder) {
@@ -266,14 +271,18 @@ TEST_F(TextTest, SymbolsStandOnTheBaseline) {
     EXPECT_EQ(fb(x - 2, top - 2), 255); // a cut corner
     // In text a symbol code draws one pixel in and takes its room plus 2.
     clear();
-    DrawString(x, y, "\x13" "A");
+    DrawString(x, y,
+               "\x13"
+               "A");
     Box b = ink(0, 0, 600, 300);
     EXPECT_EQ(b.x, x + 1);
     clear();
     DrawString(x + 15, y, "A");
     Box a = ink(0, 0, 600, 300);
     clear();
-    DrawString(x, y, "\x13" "A");
+    DrawString(x, y,
+               "\x13"
+               "A");
     Box both = ink(x + 14, 0, 100, 300);
     EXPECT_EQ(both.x, a.x);
     CloseFont(f);

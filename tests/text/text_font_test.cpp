@@ -54,9 +54,7 @@ std::string make_collection(const std::vector<std::string> &files) {
     return out;
 }
 
-FaceRecord *face_of(const Font *f) {
-    return static_cast<FaceRecord *>(f->face);
-}
+FaceRecord *face_of(const Font *f) { return static_cast<FaceRecord *>(f->face); }
 
 } // namespace
 
@@ -170,14 +168,14 @@ TEST_F(TextTest, SearchOrderColonRuleAndFallback) {
         const char *name;
         const char *family;
     } cases[] = {
-        {"LiberationSerif", "Liberation Mono"},    // user's copy wins
+        {"LiberationSerif", "Liberation Mono"},     // user's copy wins
         {"LiberationSerif.ttf", "Liberation Mono"}, // the bare name tried first
-        {"Mono:12", "Liberation Mono"},            // not split
-        {"Mono:1", "Liberation Sans"},             // split: "Mono" is missing
-        {"Plain", "Liberation Mono"},              // a file without extension
+        {"Mono:12", "Liberation Mono"},             // not split
+        {"Mono:1", "Liberation Sans"},              // split: "Mono" is missing
+        {"Plain", "Liberation Mono"},               // a file without extension
         {"LiberationSans-Bold:0", "Liberation Sans"},
         {"/ebrmain/fonts/LiberationMono.ttf", "Liberation Mono"},
-        {"NoSuchFont", "Liberation Sans"},         // the fall-back
+        {"NoSuchFont", "Liberation Sans"}, // the fall-back
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +284,9 @@ TEST_F(TextTest, EnumFontsListsFilesAndCollectionFaces) {
     std::vector<std::string> names;
     for (char **p = list; *p; p++)
         names.push_back(*p);
-    auto has = [&](const char *n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    auto has = [&](const char *n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
     EXPECT_TRUE(has("LiberationSans"));
     EXPECT_TRUE(has("LiberationMono-Bold"));
     EXPECT_TRUE(has("Trio"));
@@ -300,8 +300,8 @@ TEST_F(TextTest, EnumFontsListsFilesAndCollectionFaces) {
     struct Case {
         const char *name;
         const char *family;
-    } cases[] = {{"Trio", "Liberation Sans"}, {"Trio:1", "Liberation Mono"},
-                 {"Trio:2", "Liberation Serif"}};
+    } cases[] = {
+        {"Trio", "Liberation Sans"}, {"Trio:1", "Liberation Mono"}, {"Trio:2", "Liberation Serif"}};
     for (const Case &c : cases) {
         Font *f = open(c.name, 12);
         ASSERT_NE(f, nullptr);
@@ -317,7 +317,8 @@ TEST_F(TextTest, EnumFontsListsFilesAndCollectionFaces) {
 TEST_F(TextTest, SafeModeListsAndOpensOnlyTheDevicesFonts) {
     // A user's font, and one that shadows a device font of the same name.
     root().write("/mnt/ext1/system/fonts/UserMono.ttf", slurp(built_font("LiberationMono.ttf")));
-    root().write("/mnt/ext1/system/fonts/LiberationSerif.ttf", slurp(built_font("LiberationMono.ttf")));
+    root().write("/mnt/ext1/system/fonts/LiberationSerif.ttf",
+                 slurp(built_font("LiberationMono.ttf")));
     struct {
         int safe;
         bool listed;

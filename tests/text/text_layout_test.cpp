@@ -52,10 +52,10 @@ TEST_F(LayoutTest, LinesBreakAtTheBreakCandidates) {
         {"aaaa@bbbb", 6, {"aaaa@b", "bbb"}}, // ... '@' ...
         {"aaaa1bbbb", 6, {"aaaa1b", "bbb"}}, // ... or a digit
         {"one two three", 9, {"one two", "three"}},
-        {"ab   cd", 3, {"ab", "cd"}},         // spaces after a wrap are skipped
-        {"ab\n  cd", 10, {"ab", "  cd"}},     // but not after a newline
+        {"ab   cd", 3, {"ab", "cd"}},     // spaces after a wrap are skipped
+        {"ab\n  cd", 10, {"ab", "  cd"}}, // but not after a newline
         {"a\n\nb", 10, {"a", "", "b"}},
-        {"WW", 0, {"W", "W"}},                // the first code always fits
+        {"WW", 0, {"W", "W"}}, // the first code always fits
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -263,14 +263,19 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     Font *list[] = {big};
     RegisterFontList(list, 1);
     SetFont(mono, 0);
-    DrawTextRect(0, 0, 30 * cw, 10 * lh, "ab\x01" "cd\nef", 0);
+    DrawTextRect(0, 0, 30 * cw, 10 * lh,
+                 "ab\x01"
+                 "cd\nef",
+                 0);
     EXPECT_EQ(lx_current_font(), mono);
     std::vector<unsigned char> drawn = snapshot();
     // The switching line is drawn from the font it started with; the font
     // switched to stays for the next line and sets the line advance.
     clear();
     SetFont(mono, 0);
-    DrawString(0, 0, "ab\x01" "cd");
+    DrawString(0, 0,
+               "ab\x01"
+               "cd");
     SetFont(big, 0);
     DrawString(0, big->line_height, "ef");
     EXPECT_TRUE(drawn == snapshot());
@@ -283,7 +288,11 @@ TEST_F(LayoutTest, FontCodesInABlockAreUndoneAtItsEnd) {
     EXPECT_EQ(lx_current_font(), mono);
     lx_textblock(0, 0, 0, line, 5, 0, 0, 0);
     EXPECT_EQ(lx_current_font(), mono);
-    DrawTextRect(0, 0, 30 * cw, 10 * lh, "a\x01" "b\x05" "c", 0);
+    DrawTextRect(0, 0, 30 * cw, 10 * lh,
+                 "a\x01"
+                 "b\x05"
+                 "c",
+                 0);
     EXPECT_EQ(lx_current_font(), mono);
     RegisterFontList(nullptr, 0);
 }

@@ -42,13 +42,10 @@ TEST(RtlTest, BaseDirection) {
         Codes text;
         int base;
     } cases[] = {
-        {{'a', 'b', 'c'}, 0},
-        {{}, 0},
-        {{A, B, ' ', 'x', 'y'}, 2},
-        {{'x', 'y', ' ', A, B}, 1},
-        {{'1', '2', ' ', A}, 2}, // digits are not letters
-        {{' ', '(', 0xFB1D}, 2},
-        {{0x416, A}, 1},         // Cyrillic counts as left to right
+        {{'a', 'b', 'c'}, 0},       {{}, 0},
+        {{A, B, ' ', 'x', 'y'}, 2}, {{'x', 'y', ' ', A, B}, 1},
+        {{'1', '2', ' ', A}, 2},                     // digits are not letters
+        {{' ', '(', 0xFB1D}, 2},    {{0x416, A}, 1}, // Cyrillic counts as left to right
     };
     for (const Case &c : cases) {
         Codes t = terminated(c.text);
@@ -103,13 +100,14 @@ TEST(RtlTest, PositionMappingOfTheLeftToRightConverter) {
         {{A, B, G, ' ', 'x'}, 3, 3}, // the copied space keeps its place
         {{A, B, G, ' ', 'x'}, 4, 4},
         {{'x', ' ', A, B}, 1, 1},
-        {{'x', ' ', A, B}, 4, 2},    // the end of a final run: where it begins
+        {{'x', ' ', A, B}, 4, 2}, // the end of a final run: where it begins
         {{'x', ' ', A, B}, 3, 3},
     };
     for (const PosCase &c : pos_cases) {
         SCOPED_TRACE(testing::PrintToString(c.in) + " at " + std::to_string(c.src));
         const unsigned short *pos = c.in.data() + c.src;
-        unsigned short *out = rtl_convert_l(c.in.data(), static_cast<int>(c.in.size()), &pos, nullptr);
+        unsigned short *out = rtl_convert_l(c.in.data(), static_cast<int>(c.in.size()), &pos,
+                                            nullptr);
         EXPECT_EQ(pos - out, c.out);
         free(out);
     }
@@ -125,11 +123,10 @@ TEST(RtlTest, PositionMappingOfTheLeftToRightConverter) {
         Codes in;
         int out, src;
     } idx_cases[] = {
-        {{A, B, G, ' ', 'x'}, 0, 3}, // where the run begins: its end
-        {{A, B, G, ' ', 'x'}, 1, 2},
-        {{A, B, G, ' ', 'x'}, 3, 3}, // the copied space
-        {{A, B, G, ' ', 'x'}, 5, 5}, // not met: the count
-        {{'x', ' ', A, B}, 4, 2},    // after the final run's last copy
+        {{A, B, G, ' ', 'x'}, 0, 3},                              // where the run begins: its end
+        {{A, B, G, ' ', 'x'}, 1, 2}, {{A, B, G, ' ', 'x'}, 3, 3}, // the copied space
+        {{A, B, G, ' ', 'x'}, 5, 5},                              // not met: the count
+        {{'x', ' ', A, B}, 4, 2},                                 // after the final run's last copy
         {{'x', ' ', A, B}, 2, 4},
     };
     for (const IdxCase &c : idx_cases) {

@@ -195,10 +195,21 @@ TEST_F(CalibrationTest, TapsGiveTheTransformStoredInBothFiles) {
         std::string record;
     };
     const Case cases[] = {
-        {"exact", [](int x, int y) { return Tap{x, y}; }, rec(0, 10000, 0, 0, 0, 10000)},
-        {"half size, shifted", [](int x, int y) { return Tap{x / 2 + 100, y / 2 + 50}; },
+        {"exact",
+         [](int x, int y) {
+             return Tap{x, y};
+         },
+         rec(0, 10000, 0, 0, 0, 10000)},
+        {"half size, shifted",
+         [](int x, int y) {
+             return Tap{x / 2 + 100, y / 2 + 50};
+         },
          rec(-2000000, 20000, 0, -1000000, 0, 20000)},
-        {"axes swapped", [](int x, int y) { return Tap{y, x}; }, rec(0, 0, 10000, 0, 10000, 0)},
+        {"axes swapped",
+         [](int x, int y) {
+             return Tap{y, x};
+         },
+         rec(0, 0, 10000, 0, 10000, 0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.panel);

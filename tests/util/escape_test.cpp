@@ -44,15 +44,11 @@ TEST(Escape, EscapesControlsWithoutSplittingPairs) {
 
 TEST(Unescape, DecodesPairsAndOctal) {
     const EscapeCase cases[] = {
-        {"\\101x", 10, "Ax"},
-        {"\\400", 10, std::string(1, '\0')}, // 256 modulo 256
-        {"\\q", 10, "\\q"},
-        {"a\\\\b\\nc\\rd\\te", 20, "a\\b\nc\rd\te"},
-        {"end\\", 10, "end\\"},
-        {"\\7\\0777", 10, "\x07\xFF"},        // digits taken as far as they go
-        {"ab\\q", 4, "ab"},                   // the unchanged pair would not fit
-        {"ab\\n", 4, "ab\n"},
-        {"abcdef", 4, "abc"},
+        {"\\101x", 10, "Ax"},   {"\\400", 10, std::string(1, '\0')}, // 256 modulo 256
+        {"\\q", 10, "\\q"},     {"a\\\\b\\nc\\rd\\te", 20, "a\\b\nc\rd\te"},
+        {"end\\", 10, "end\\"}, {"\\7\\0777", 10, "\x07\xFF"}, // digits taken as far as they go
+        {"ab\\q", 4, "ab"},                                    // the unchanged pair would not fit
+        {"ab\\n", 4, "ab\n"},   {"abcdef", 4, "abc"},
     };
     for (const EscapeCase &c : cases) {
         int n;
@@ -76,14 +72,10 @@ TEST(Base64, DecodesExactlyNBytes) {
         int n;
         std::string out;
     } cases[] = {
-        {"TWFu", 3, "Man"},
-        {"TWFu", 5, std::string("Man\0\0", 5)},
-        {"TW\nFu", 3, "Man"},
-        {"TWFu", 2, "Ma"},
-        {"TWE=", 2, "Ma"},
-        {"SGVs bG8s IHdv cmxk IQ==", 13, "Hello, world!"},
-        {"+/+/", 3, "\xFB\xFF\xBF"},
-        {"", 2, std::string("\0\0", 2)},
+        {"TWFu", 3, "Man"},          {"TWFu", 5, std::string("Man\0\0", 5)},
+        {"TW\nFu", 3, "Man"},        {"TWFu", 2, "Ma"},
+        {"TWE=", 2, "Ma"},           {"SGVs bG8s IHdv cmxk IQ==", 13, "Hello, world!"},
+        {"+/+/", 3, "\xFB\xFF\xBF"}, {"", 2, std::string("\0\0", 2)},
     };
     for (const Case &c : cases) {
         unsigned char out[32];

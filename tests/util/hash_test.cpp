@@ -59,9 +59,7 @@ TEST(HashEnumerate, NewestFirstWithinABucket) {
     hash_destroy(t);
 }
 
-int by_key(const char *a, const void *, const char *b, const void *) {
-    return strcmp(a, b);
-}
+int by_key(const char *a, const void *, const char *b, const void *) { return strcmp(a, b); }
 
 TEST(HashEnumerate, SortedByCompareFunction) {
     HashTable *t = hash_new(7);
@@ -105,9 +103,7 @@ void *logging_add(void *v) {
     proc_log.added.push_back(v);
     return v;
 }
-void logging_del(void *v) {
-    proc_log.deleted.push_back(v);
-}
+void logging_del(void *v) { proc_log.deleted.push_back(v); }
 
 TEST(HashTable, ReplacementRunsTheProcedurePair) {
     proc_log = ProcLog{};
@@ -207,7 +203,8 @@ TEST(HashTable, ManyMoreKeysThanBucketsKeepChainsAndOrder) {
     EXPECT_EQ(hash_delete(t, "key0"), 0);
     EXPECT_EQ(hash_count(t), n / 2);
     for (int i = 0; i < n; i++) {
-        const char *v = static_cast<const char *>(hash_find(t, ("key" + std::to_string(i)).c_str()));
+        const char *v = static_cast<const char *>(
+            hash_find(t, ("key" + std::to_string(i)).c_str()));
         if (i % 2 == 0)
             EXPECT_EQ(v, nullptr) << i;
         else if (i == 17)

@@ -35,9 +35,9 @@ TEST(Utf2Ucs, DecodesAndRespectsCapacity) {
         {"\x41\xD0\x96\xE2\x80\xA2", 10, 3, {0x41, 0x416, 0x2022, 0, 0xEEEE}},
         {"\x41\xD0\x96\xE2\x80\xA2", 2, 1, {0x41, 0, 0xEEEE}},
         {"\x41\xD0\x96", 1, 0, {0, 0xEEEE}},
-        {"\x80\x41", 5, 2, {0x3F, 0x41, 0, 0xEEEE}},       // stray continuation
+        {"\x80\x41", 5, 2, {0x3F, 0x41, 0, 0xEEEE}},                     // stray continuation
         {"\xF0\x9F\x98\x80", 6, 4, {0x3F, 0x3F, 0x3F, 0x3F, 0, 0xEEEE}}, // four-byte form
-        {"\xC0\x80x", 4, 2, {0, 'x', 0, 0xEEEE}},           // over-long forms decode as they are
+        {"\xC0\x80x", 4, 2, {0, 'x', 0, 0xEEEE}}, // over-long forms decode as they are
         {"", 3, 0, {0, 0xEEEE}},
     };
     for (const Case &c : cases) {
@@ -126,16 +126,11 @@ TEST(UtfCaseCmp, FoldsLatinAndCyrillic) {
         const char *a, *b;
         int result;
     } cases[] = {
-        {"Ёлка", "ёЛКА", 0},
-        {"abc", "ABD", -1},
-        {"ABD", "abc", 1},
-        {"ab", "abc", 1},  // a prefix sorts after the longer string
-        {"abc", "ab", -1},
-        {"Ärger", "äRGER", 0},
-        {"Џем", "џем", 0},
-        {"яблоко", "ЯБЛОКО", 0},
-        {"", "", 0},
-        {"\xC3", "\xC3", 0}, // cut-short lead compared as a byte
+        {"Ёлка", "ёЛКА", 0}, {"abc", "ABD", -1},
+        {"ABD", "abc", 1},   {"ab", "abc", 1}, // a prefix sorts after the longer string
+        {"abc", "ab", -1},   {"Ärger", "äRGER", 0},
+        {"Џем", "џем", 0},   {"яблоко", "ЯБЛОКО", 0},
+        {"", "", 0},         {"\xC3", "\xC3", 0}, // cut-short lead compared as a byte
     };
     for (const Case &c : cases)
         EXPECT_EQ(utfcasecmp(c.a, c.b), c.result) << c.a << " / " << c.b;
@@ -145,7 +140,7 @@ TEST(UtfCaseCmp, FoldsLatinAndCyrillic) {
 }
 
 TEST(UtfCaseCmp, LimitCountsBytesOfTheFirstString) {
-    EXPECT_EQ(utfncasecmp("ПРИВЕТ", "приказ", 6), 0); // three letters of two bytes
+    EXPECT_EQ(utfncasecmp("ПРИВЕТ", "приказ", 6), 0);  // three letters of two bytes
     EXPECT_EQ(utfncasecmp("ПРИВЕТ", "приказ", 7), -1); // В before К
     EXPECT_EQ(utfncasecmp("abc", "xyz", 0), 0);
     EXPECT_EQ(utfncasecmp("abc", "xyz", -5), 0);
@@ -176,11 +171,11 @@ TEST(UtfCase, ChangesCaseInPlaceWithoutChangingLength) {
         {"ĄĆĘ", "ĄĆĘ", "ąćę"},
         {"Hello, Wörld", "HELLO, WÖRLD", "hello, wörld"},
         {"×÷", "××", "÷÷"},
-        {"ЀѐЎў", "ЀѐЎЎ", "Ѐѐўў"},       // U+0400 and U+0450 stay
-        {"ĹĺŁł", "ĹĹŁŁ", "ĺĺłł"},       // even/odd pairs of 0x139..0x148
-        {"ҐґӨө", "ҐҐӨӨ", "ґґөө"},       // Cyrillic Supplement pairs
+        {"ЀѐЎў", "ЀѐЎЎ", "Ѐѐўў"}, // U+0400 and U+0450 stay
+        {"ĹĺŁł", "ĹĹŁŁ", "ĺĺłł"}, // even/odd pairs of 0x139..0x148
+        {"ҐґӨө", "ҐҐӨӨ", "ґґөө"}, // Cyrillic Supplement pairs
         {"ŹźŽž", "ŹŹŽŽ", "źźžž"},
-        {"€ ok", "€ OK", "€ ok"},       // three-byte characters without a rule
+        {"€ ok", "€ OK", "€ ok"}, // three-byte characters without a rule
     };
     for (const Case &c : cases) {
         std::string up = c.in, low = c.in;

@@ -21,10 +21,11 @@ const char *const kPath = "/mnt/ext1/system/config/editor.cfg";
 
 const char *sizes[] = {"Small", ":Tiny", ":Little", "Large", nullptr};
 const char *modes[] = {"Off", "On", "Auto", nullptr};
-const char *twenty[] = {"V1",  "V2",  "V3",  "V4",  "V5",  "V6",  "V7",  "V8",  "V9",  "V10",
-                        "V11", "V12", "V13", "V14", "V15", "V16", "V17", "V18", "V19", "V20",
-                        nullptr};
+const char *twenty[] = {"V1",  "V2",  "V3",  "V4",  "V5",  "V6",  "V7",
+                        "V8",  "V9",  "V10", "V11", "V12", "V13", "V14",
+                        "V15", "V16", "V17", "V18", "V19", "V20", nullptr};
 
+// clang-format off
 const ConfigEditorItem deep[] = {
     {1, nullptr, "Deep", nullptr, "deep", "d", nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -34,8 +35,10 @@ const ConfigEditorItem inner[] = {
     {31, nullptr, "Deeper", nullptr, nullptr, nullptr, nullptr, deep},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 // Cell positions of the top page, in order.
 enum { NAME, SIZE, MODE, CLOCK, FONT, FACE, RESET, ADVANCED, LEVELS };
+// clang-format off
 const ConfigEditorItem items[] = {
     {1, nullptr, "Name", "Your name", "name", "anon", nullptr, nullptr},
     {2, nullptr, "Size", nullptr, "size", "Large", sizes, nullptr},
@@ -49,6 +52,7 @@ const ConfigEditorItem items[] = {
     {3, nullptr, "Level", nullptr, "level", "0", twenty, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 std::vector<std::string> iproc_calls;
 int exits;
@@ -298,7 +302,8 @@ TEST_F(ConfigEditorTest, PopupsOpenHalfACellDownNearTheValueSide) {
         int from = offscreen_update_count();
         key(VK_ENTER);
         int x = rtl ? 177 + 20 : std::min(600 - 177 + 20, 600 - w - 4);
-        EXPECT_EQ(describe(updates_from(from)), describe(aligned(x, top + 59 / 2, w + 4, h + 4, 0)));
+        EXPECT_EQ(describe(updates_from(from)),
+                  describe(aligned(x, top + 59 / 2, w + 4, h + 4, 0)));
         send_key(KC_BACK);
         send_key(KC_BACK);
         CloseConfig(cfg_);
@@ -360,9 +365,9 @@ TEST_F(ConfigEditorTest, SevenNestedPagesAtMost) {
     // A chain of pages, each with one nested page but the last.
     static ConfigEditorItem chain[10][2];
     for (int i = 0; i < 10; i++) {
-        chain[i][0] = ConfigEditorItem{i < 9 ? 31 : 1, nullptr, "Page", nullptr,
-                                       i < 9 ? nullptr : "end", "e", nullptr,
-                                       i < 9 ? chain[i + 1] : nullptr};
+        chain[i][0] = ConfigEditorItem{
+            i < 9 ? 31 : 1,          nullptr, "Page",  nullptr,
+            i < 9 ? nullptr : "end", "e",     nullptr, i < 9 ? chain[i + 1] : nullptr};
         chain[i][1] = ConfigEditorItem{};
     }
     open("", chain[0]);
@@ -440,7 +445,8 @@ TEST_F(ConfigEditorTest, ALegacyListIsShownFromACopyOfItsConversion) {
     ASSERT_TRUE(editor_shown());
     // Another conversion frees the converter's list; the page shown is the
     // editor's own.
-    Config *other = OpenConfig("/mnt/ext1/other.cfg", (const ConfigEditorItem *)(const void *)legacy);
+    Config *other = OpenConfig("/mnt/ext1/other.cfg",
+                               (const ConfigEditorItem *)(const void *)legacy);
     CloseConfig(other);
     Repaint();
     run_for(100);

@@ -25,11 +25,13 @@ std::string styles(const Result &r) {
 }
 
 // The faces of the device's fonts folder, in the order EnumFonts lists them.
+// clang-format off
 const char *const kFaces[] = {
     "LiberationMono",  "LiberationMono-Bold",  "LiberationMono-BoldItalic",  "LiberationMono-Italic",
     "LiberationSans",  "LiberationSans-Bold",  "LiberationSans-BoldItalic",  "LiberationSans-Italic",
     "LiberationSerif", "LiberationSerif-Bold", "LiberationSerif-BoldItalic", "LiberationSerif-Italic",
 };
+// clang-format on
 const int kSansIndex = 4;
 
 class FontSelectorTest : public ModalTest {
@@ -112,38 +114,56 @@ TEST_F(FontSelectorTest, TheCurrentValueSelectsAFaceAndSizeAndOkGivesItsFourStyl
         std::vector<int> keys;
         const char *expected;
     } cases[] = {
-        {"LiberationSans,23", 1, {},
+        {"LiberationSans,23",
+         1,
+         {},
          "LiberationSans,24 | LiberationSans-Bold,24 | LiberationSans-Italic,24 | "
          "LiberationSans-BoldItalic,24"},
-        {"LiberationSans", 1, {},
+        {"LiberationSans",
+         1,
+         {},
          "LiberationSans,18 | LiberationSans-Bold,18 | LiberationSans-Italic,18 | "
          "LiberationSans-BoldItalic,18"},
         // Letter case is ignored; a bold face is its own bold face; a size
         // above every offered one takes the largest.
-        {"liberationserif-bold,60", 1, {},
+        {"liberationserif-bold,60",
+         1,
+         {},
          "LiberationSerif-Bold,50 | LiberationSerif-Bold,50 | LiberationSerif-BoldItalic,50 | "
          "LiberationSerif-BoldItalic,50"},
         // Without sizes the result has none, and right stays in the faces.
-        {"LiberationMono,30", 0, {KC_RIGHT, KC_DOWN},
+        {"LiberationMono,30",
+         0,
+         {KC_RIGHT, KC_DOWN},
          "LiberationMono-Bold | LiberationMono-Bold | LiberationMono-BoldItalic | "
          "LiberationMono-BoldItalic"},
         // Down on the last face wraps to the first; up on the first to the last.
-        {"LiberationSerif-Italic,12", 1, {KC_DOWN},
+        {"LiberationSerif-Italic,12",
+         1,
+         {KC_DOWN},
          "LiberationMono,12 | LiberationMono-Bold,12 | LiberationMono-Italic,12 | "
          "LiberationMono-BoldItalic,12"},
-        {"LiberationMono", 1, {KC_UP},
+        {"LiberationMono",
+         1,
+         {KC_UP},
          "LiberationSerif-Italic,18 | LiberationSerif-BoldItalic,18 | LiberationSerif-Italic,18 | "
          "LiberationSerif-BoldItalic,18"},
         // Sizes: right, up twice (16, 15), left back to the faces, down.
-        {"LiberationSans", 1, {KC_RIGHT, KC_UP, KC_UP, KC_LEFT, KC_DOWN},
+        {"LiberationSans",
+         1,
+         {KC_RIGHT, KC_UP, KC_UP, KC_LEFT, KC_DOWN},
          "LiberationSans-Bold,15 | LiberationSans-Bold,15 | LiberationSans-BoldItalic,15 | "
          "LiberationSans-BoldItalic,15"},
         // The size column wraps too; next page chooses like OK.
-        {"LiberationSans,10", 1, {KC_RIGHT, KC_UP, KC_NEXT},
+        {"LiberationSans,10",
+         1,
+         {KC_RIGHT, KC_UP, KC_NEXT},
          "LiberationSans,50 | LiberationSans-Bold,50 | LiberationSans-Italic,50 | "
          "LiberationSans-BoldItalic,50"},
         // A name that is not there selects the first face.
-        {"NoSuchFont,20", 1, {},
+        {"NoSuchFont,20",
+         1,
+         {},
          "LiberationMono,20 | LiberationMono-Bold,20 | LiberationMono-Italic,20 | "
          "LiberationMono-BoldItalic,20"},
     };
@@ -169,10 +189,11 @@ TEST_F(FontSelectorTest, AFamilyWithoutAStyleGivesTheChosenFaceForIt) {
     open("LiberationMono-Italic,20");
     send_key(KC_OK);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(styles(results[0]),
-              "LiberationMono,20 | LiberationMono,20 | LiberationMono-Italic,20 | LiberationMono,20");
+    EXPECT_EQ(
+        styles(results[0]),
+        "LiberationMono,20 | LiberationMono,20 | LiberationMono-Italic,20 | LiberationMono,20");
     EXPECT_EQ(styles(results[1]), "LiberationMono-Italic,20 | LiberationMono-Italic,20 | "
-                                    "LiberationMono-Italic,20 | LiberationMono-Italic,20");
+                                  "LiberationMono-Italic,20 | LiberationMono-Italic,20");
 }
 
 TEST_F(FontSelectorTest, LeftInTheFaceColumnAndPreviousPageCancel) {

@@ -47,8 +47,9 @@ std::vector<Call> of_action(int action, int64_t from = 0) {
 std::string describe(const std::vector<Call> &list) {
     std::string out;
     for (const Call &c : list)
-        out += "(" + std::to_string(c.action) + ": " + std::to_string(c.x) + "," + std::to_string(c.y) +
-               " #" + std::to_string(c.index) + " s" + std::to_string(c.state) + ") ";
+        out += "(" + std::to_string(c.action) + ": " + std::to_string(c.x) + "," +
+               std::to_string(c.y) + " #" + std::to_string(c.index) + " s" +
+               std::to_string(c.state) + ") ";
     return out;
 }
 
@@ -165,7 +166,10 @@ TEST_F(ListTest, InitialIndexIsClampedToTheItems) {
     struct Case {
         int current, pos, first, kind;
     } cases[] = {
-        {100, 29, rows, 4}, {-5, 0, 0, 2}, {rows - 1, rows - 1, 0, 2}, {rows, rows, rows, 4},
+        {100, 29, rows, 4},
+        {-5, 0, 0, 2},
+        {rows - 1, rows - 1, 0, 2},
+        {rows, rows, rows, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.current);
@@ -187,15 +191,12 @@ TEST_F(ListTest, MovesInAGridWithAShortLastRow) {
     struct Case {
         int from, key, to;
     } cases[] = {
-        {4, KC_DOWN, 1},  // no item below: to the top row
-        {3, KC_DOWN, 6},
-        {6, KC_DOWN, 0},
-        {1, KC_UP, 4},    // from the top row to the lowest row with an item
-        {0, KC_UP, 6},
-        {5, KC_UP, 2},
-        {6, KC_RIGHT, 6}, // no item to the right
-        {4, KC_RIGHT, 5},
-        {5, KC_RIGHT, 5}, // the last column of the only page
+        {4, KC_DOWN, 1}, // no item below: to the top row
+        {3, KC_DOWN, 6},  {6, KC_DOWN, 0},
+        {1, KC_UP, 4}, // from the top row to the lowest row with an item
+        {0, KC_UP, 6},    {5, KC_UP, 2},
+        {6, KC_RIGHT, 6},                   // no item to the right
+        {4, KC_RIGHT, 5}, {5, KC_RIGHT, 5}, // the last column of the only page
         {4, KC_LEFT, 3},
     };
     for (const Case &c : cases) {
@@ -217,11 +218,13 @@ TEST_F(ListTest, MovesInAGridWithAShortLastRow) {
         EXPECT_EQ(cells[1].index, c.to);
         ASSERT_EQ(offscreen_update_count(), before + 1);
         UpdateRecord u = offscreen_update(before);
-        int top = 10 + 40 * (std::min(c.from, c.to) / 3), bottom = 10 + 40 * (std::max(c.from, c.to) / 3 + 1);
+        int top = 10 + 40 * (std::min(c.from, c.to) / 3),
+            bottom = 10 + 40 * (std::max(c.from, c.to) / 3 + 1);
         EXPECT_EQ(u.kind, WINSYS_UPDATE_PARTIAL);
         EXPECT_EQ(u.bw, 1);
-        EXPECT_EQ((std::vector<int>{u.x, u.y, u.w, u.h}),
-                  (std::vector<int>{0, top / 4 * 4, W, (top - top / 4 * 4 + bottom - top + 3) / 4 * 4}));
+        EXPECT_EQ(
+            (std::vector<int>{u.x, u.y, u.w, u.h}),
+            (std::vector<int>{0, top / 4 * 4, W, (top - top / 4 * 4 + bottom - top + 3) / 4 * 4}));
     }
     // From the first column of the first page the left key leaves; the
     // delete and back keys report their actions with the current cell.
@@ -230,7 +233,8 @@ TEST_F(ListTest, MovesInAGridWithAShortLastRow) {
     key(KC_LEFT);
     key(KC_DEL);
     key(KC_BACK);
-    EXPECT_EQ(describe(calls), describe({{7, 0, 50, 3, 1, 0}, {6, 0, 50, 3, 1, 0}, {7, 0, 50, 3, 1, 0}}));
+    EXPECT_EQ(describe(calls),
+              describe({{7, 0, 50, 3, 1, 0}, {6, 0, 50, 3, 1, 0}, {7, 0, 50, 3, 1, 0}}));
 }
 
 TEST_F(ListTest, TouchOnAnEmptySlotTouchesNoItem) {
@@ -391,7 +395,8 @@ TEST_F(ListLoopTest, ShortAndLongOk) {
     key_at(11000, VK_DOWN);
     key_at(12000, VK_F3);
     wait_until(14000);
-    EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 2}, {5, 2}, {5, 2}, {6, 2}, {7, 3}}));
+    EXPECT_EQ(choices(),
+              (std::vector<std::pair<int, int>>{{4, 2}, {5, 2}, {5, 2}, {6, 2}, {7, 3}}));
     std::vector<Call> longs = of_action(5);
     ASSERT_EQ(longs.size(), 2u);
     EXPECT_NEAR(double(longs[0].at - at(3000)), 500, 20);
@@ -404,12 +409,12 @@ TEST_F(ListLoopTest, PointerChoices) {
     const int y0 = std::max(title_height, 56); // the grid starts under the title and the buttons
     const int rows = (H - y0 - PanelHeight() - 24) / 40;
     auto row_y = [&](int i) { return y0 + 40 * i + 20; };
-    touch(1000, 300, row_y(0));                   // the current item: chosen
-    touch(2000, 300, row_y(2));                   // another: made current, then chosen
+    touch(1000, 300, row_y(0));                     // the current item: chosen
+    touch(2000, 300, row_y(2));                     // another: made current, then chosen
     touch(3000, 300, row_y(5), 100, 300, row_y(6)); // released on another item: nothing
-    touch(4000, 300, row_y(3), 1000);             // held: the long press, no choice
-    touch(6000, 10, 10);                          // the back button on the first page: leave
-    touch(7000, 590, 10);                         // the next button
+    touch(4000, 300, row_y(3), 1000);               // held: the long press, no choice
+    touch(6000, 10, 10);                            // the back button on the first page: leave
+    touch(7000, 590, 10);                           // the next button
     wait_until(8000);
     EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 0}, {4, 2}, {5, 3}, {7, 3}}));
     // 750 ms after the press was handled (the band update before the timer

@@ -159,7 +159,7 @@ TEST_F(MenuTest, HeaderOnTheFirstPageOnlyAndLaterPagesStartBelowIt) {
     Box b = find_box();
     EXPECT_EQ(b.h, (kHeader + 14 * kItem + 7) & ~3);
     EXPECT_EQ(lxtest::GreyAt(b.x + b.w - 20, b.y + 5), 0x55); // the header bar
-    EXPECT_EQ(highlighted_top(b), b.y + 2 + kHeader);        // the first item
+    EXPECT_EQ(highlighted_top(b), b.y + 2 + kHeader);         // the first item
     // Fourteen items share the first page with the header; the fifteenth
     // starts the second page one header lower, and no header is drawn there.
     leave();
@@ -180,8 +180,13 @@ TEST_F(MenuTest, PreselectionHighlightsTheLastMatchOrTheNearestSelectable) {
         {ITEM_INACTIVE, 5, "Five", nullptr},    {ITEM_END, 0, nullptr, nullptr},
     };
     // The tops of the lines: a header, four items, a separator, an item.
-    const int tops[] = {0, kHeader, kHeader + kItem, kHeader + 2 * kItem, kHeader + 3 * kItem,
-                        kHeader + 4 * kItem, kHeader + 4 * kItem + kSeparator};
+    const int tops[] = {0,
+                        kHeader,
+                        kHeader + kItem,
+                        kHeader + 2 * kItem,
+                        kHeader + 3 * kItem,
+                        kHeader + 4 * kItem,
+                        kHeader + 4 * kItem + kSeparator};
     struct Case {
         int preselect;
         int index;
@@ -205,8 +210,8 @@ TEST_F(MenuTest, PreselectionHighlightsTheLastMatchOrTheNearestSelectable) {
 
 TEST_F(MenuTest, KeysMoveWrappingChooseAndGiveEverythingBack) {
     static const MenuItem list[] = {
-        {ITEM_HEADER, 0, "Head", nullptr},    {ITEM_ACTIVE, 1, "One", nullptr},
-        {ITEM_INACTIVE, 2, "Two", nullptr},   {ITEM_ACTIVE, 3, "Three", nullptr},
+        {ITEM_HEADER, 0, "Head", nullptr},     {ITEM_ACTIVE, 1, "One", nullptr},
+        {ITEM_INACTIVE, 2, "Two", nullptr},    {ITEM_ACTIVE, 3, "Three", nullptr},
         {ITEM_SEPARATOR, 0, nullptr, nullptr}, {ITEM_ACTIVE, 5, "Five", nullptr},
         {ITEM_END, 0, nullptr, nullptr},
     };
@@ -244,7 +249,8 @@ TEST_F(MenuTest, KeysMoveWrappingChooseAndGiveEverythingBack) {
         // The box on the picture: found from its place (100, 100).
         int top = -1;
         for (int y = 100; y < 400 && top < 0; y++)
-            if (lxtest::GreyAt(104, y) == 0 && lxtest::GreyAt(105, y) == 0 && lxtest::GreyAt(150, y) == 0)
+            if (lxtest::GreyAt(104, y) == 0 && lxtest::GreyAt(105, y) == 0 &&
+                lxtest::GreyAt(150, y) == 0)
                 top = y - 1;
         EXPECT_EQ(top, 100 + 2 + c.top);
         int from = offscreen_update_count();
@@ -321,7 +327,8 @@ TEST_F(MenuTest, MoveWithinAPageRedrawsTwoLinesAndUpdatesTheBoxBlackAndWhite) {
 }
 
 TEST_F(MenuTest, SubmenusOpenAndCloseByKeys) {
-    static const MenuItem sub2[] = {{ITEM_ACTIVE, 21, "Deep", nullptr}, {ITEM_END, 0, nullptr, nullptr}};
+    static const MenuItem sub2[] = {{ITEM_ACTIVE, 21, "Deep", nullptr},
+                                    {ITEM_END, 0, nullptr, nullptr}};
     static const MenuItem sub[] = {{ITEM_ACTIVE, 11, "Eleven", nullptr},
                                    {ITEM_SUBMENU, 12, "Deeper", sub2},
                                    {ITEM_END, 0, nullptr, nullptr}};
@@ -338,8 +345,10 @@ TEST_F(MenuTest, SubmenusOpenAndCloseByKeys) {
         {"right opens, left closes only the submenu", {KC_DOWN, KC_RIGHT, KC_LEFT}, {}, 1},
         {"OK opens, OK chooses in it", {KC_DOWN, KC_OK, KC_OK}, {11}, 0},
         {"back in a submenu leaves all", {KC_DOWN, KC_OK, KC_DOWN, KC_RIGHT, KC_BACK}, {-1}, 0},
-        {"left twice from the third level", {KC_DOWN, KC_OK, KC_DOWN, KC_NEXT, KC_LEFT, KC_LEFT, KC_UP, KC_OK},
-         {1}, 0},
+        {"left twice from the third level",
+         {KC_DOWN, KC_OK, KC_DOWN, KC_NEXT, KC_LEFT, KC_LEFT, KC_UP, KC_OK},
+         {1},
+         0},
         {"right on a plain line does nothing", {KC_RIGHT, KC_OK}, {1}, 0},
     };
     for (const Case &c : cases) {
@@ -441,7 +450,8 @@ TEST_F(MenuTest, RightToLeftPlacesByTheRightEdgeAndOpensSubmenusLeftwards) {
     root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
     LoadLanguage("he");
     ASSERT_EQ(IsRTL(), 1);
-    static const MenuItem sub[] = {{ITEM_ACTIVE, 11, "Eleven", nullptr}, {ITEM_END, 0, nullptr, nullptr}};
+    static const MenuItem sub[] = {{ITEM_ACTIVE, 11, "Eleven", nullptr},
+                                   {ITEM_END, 0, nullptr, nullptr}};
     static const MenuItem main_menu[] = {{ITEM_ACTIVE, 1, "One", nullptr},
                                          {ITEM_SUBMENU, 2, "More", sub},
                                          {ITEM_END, 0, nullptr, nullptr}};
@@ -505,7 +515,8 @@ TEST_F(MenuTest, EmptyUnselectableAndSixthMenusAreNotOpened) {
     // Five levels of submenus open; the sixth does not.
     static MenuItem levels[6][2];
     for (int i = 0; i < 6; i++) {
-        levels[i][0] = MenuItem{ITEM_SUBMENU, (short)(i + 1), "Next", i < 5 ? levels[i + 1] : nullptr};
+        levels[i][0] = MenuItem{ITEM_SUBMENU, (short)(i + 1), "Next",
+                                i < 5 ? levels[i + 1] : nullptr};
         levels[i][1] = MenuItem{ITEM_END, 0, nullptr, nullptr};
     }
     OpenMenu(levels[0], 0, 0, 0, on_result);

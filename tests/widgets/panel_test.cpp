@@ -43,7 +43,9 @@ std::string picture(int w, int h, int level) {
 }
 
 // Grey of a pixel of a 2-bit bitmap.
-int bitmap_grey(const Bitmap *b, int x, int y) { return lx_pixel_grey(b->data + y * b->scanline, x, 2); }
+int bitmap_grey(const Bitmap *b, int x, int y) {
+    return lx_pixel_grey(b->data + y * b->scanline, x, 2);
+}
 
 // The first and last columns of an area that hold a pixel the predicate
 // accepts, or -1, -1.
@@ -117,10 +119,15 @@ TEST_F(PanelTest, BatteryImageFollowsTheChargeInSteps) {
         bool charging;
         const Bitmap *image;
     } cases[] = {
-        {0, false, def_battery_0},  {16, false, def_battery_0}, {17, false, def_battery_1},
-        {50, false, def_battery_2}, {84, false, def_battery_4}, {85, false, def_battery_5},
+        {0, false, def_battery_0},
+        {16, false, def_battery_0},
+        {17, false, def_battery_1},
+        {50, false, def_battery_2},
+        {84, false, def_battery_4},
+        {85, false, def_battery_5},
         {100, false, def_battery_5},
-        {250, false, def_battery_5}, // a charge past 100 still shows the full battery
+        {250, false, def_battery_5}, // a charge past 100 still shows
+                                     // the full battery
         {40, true, def_battery_c},
     };
     const int bx = W - kBatteryW - 10, by = H - PH / 2 - kBatteryH / 2;
@@ -130,8 +137,9 @@ TEST_F(PanelTest, BatteryImageFollowsTheChargeInSteps) {
         command(c.charging ? 401 : 402);
         ClearScreen();
         DrawPanel(nullptr, "", "", -1);
-        EXPECT_TRUE(AreaMatches("battery", bx, by, kBatteryW, kBatteryH,
-                                [&](int x, int y) { return bitmap_grey(c.image, x - bx, y - by); }));
+        EXPECT_TRUE(AreaMatches("battery", bx, by, kBatteryW, kBatteryH, [&](int x, int y) {
+            return bitmap_grey(c.image, x - bx, y - by);
+        }));
     }
 }
 
@@ -157,9 +165,10 @@ TEST_F(PanelTest, ClockAndCaptionSitAtTheirSides) {
     use_theme("panel.clockleft=1\n");
     ClearScreen();
     DrawPanel(nullptr, caption.c_str(), "", -1);
-    EXPECT_TRUE(AreaMatches("battery at the left", 5, H - PH / 2 - kBatteryH / 2, kBatteryW, kBatteryH,
-                            [&](int x, int y) {
-                                return bitmap_grey(def_battery_5, x - 5, y - (H - PH / 2 - kBatteryH / 2));
+    EXPECT_TRUE(AreaMatches("battery at the left", 5, H - PH / 2 - kBatteryH / 2, kBatteryW,
+                            kBatteryH, [&](int x, int y) {
+                                return bitmap_grey(def_battery_5, x - 5,
+                                                   y - (H - PH / 2 - kBatteryH / 2));
                             }));
     clock_x = kBatteryW + 15;
     clock = ink_columns(clock_x - 5, top, TW + 10, PH, light);
@@ -185,7 +194,8 @@ TEST_F(PanelTest, IconGoesBeforeTheCaptionAndNoClockWithShowclock3) {
     EXPECT_GE(cap.first, 22 - 1);
     EXPECT_LE(cap.first, 22 + 3);
     // No clock: only the battery at the right.
-    EXPECT_TRUE(AreaIs("no clock", W - right_width() + 15, H - PH, clock_width() + 5, PH, kPanelGrey));
+    EXPECT_TRUE(
+        AreaIs("no clock", W - right_width() + 15, H - PH, clock_width() + 5, PH, kPanelGrey));
     free(icon);
 }
 
@@ -320,9 +330,11 @@ TEST_F(PanelTest, TabWindowKeepsTheCurrentTabInView) {
         DrawTabs(nullptr, c.current, 10);
         for (int p = 0; p < 6; p++) {
             int index = c.first + p;
-            EXPECT_EQ(GreyAt(e + p * g + 20, y), index == c.current ? 0xFF : 0xAA) << "tab " << index;
+            EXPECT_EQ(GreyAt(e + p * g + 20, y), index == c.current ? 0xFF : 0xAA)
+                << "tab " << index;
             EXPECT_EQ(TabN(e + p * g + 1), index);
-            EXPECT_NE(ink_columns(e + p * g + 20, H - PH, 50, PH, dark).first, -1) << "number of " << index;
+            EXPECT_NE(ink_columns(e + p * g + 20, H - PH, 50, PH, dark).first, -1)
+                << "number of " << index;
         }
         EXPECT_EQ(TabN(e + 6 * g), -1);
         EXPECT_EQ(GreyAt(e + 5 * g + 90 + 3, y), kPanelGrey) << "no seventh tab";

@@ -49,8 +49,7 @@ TEST_F(WindowTest, ArrowsAreTrianglesPointingTheirWay) {
     } cases[] = {
         {1, true, {0, 0, 1, 3, 5, 7, 0}}, // left: lines at x + 5, 4, 3, 2
         {2, true, {0, 7, 5, 3, 1, 0, 0}}, // right: at x + 1, 2, 3, 4
-        {3, false, {0, 0, 1, 3, 5, 7, 0}},
-        {4, false, {0, 7, 5, 3, 1, 0, 0}},
+        {3, false, {0, 0, 1, 3, 5, 7, 0}}, {4, false, {0, 7, 5, 3, 1, 0, 0}},
         {7, true, {0, 0, 0, 0, 0, 0, 0}}, // other kinds draw nothing
     };
     for (const Case &c : cases) {
