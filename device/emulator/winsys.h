@@ -60,8 +60,6 @@ typedef struct Winsys {
     void (*present)(void);
     // Takes at most one message without waiting; 1 when one was taken.
     int (*next_message)(WinMsg *msg);
-    // Waits at most ms for a message to arrive; leaves it queued.
-    void (*wait_message)(int ms);
     // Shows the menu (entries end with label and command 0) at the screen
     // position; a pick comes back later as WM_MENU_COMMAND.
     void (*popup_menu)(const WinMenuEntry *entries, int screen_x, int screen_y);
@@ -80,8 +78,8 @@ typedef struct Winsys {
     // Microseconds since the epoch: the device's time of day (the system
     // clock under GTK, the test clock offscreen).
     int64_t (*wall_us)(void);
-    // Ends the wait_message under way, or else the next one; safe to call
-    // from a signal handler.
+    // Ends the wait_ready (or the pause of sleep_ms) under way, or else the
+    // next wait_ready; safe to call from a signal handler.
     void (*wake)(void);
     // The idle wait: waits at most ms for a message to arrive or for one of
     // the n descriptors to be ready as its events ask (poll's POLLIN and

@@ -223,16 +223,14 @@ gboolean on_wake_pipe(gint fd, GIOCondition, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// Runs GTK until ms have passed or, with for_message, a message came or a
-// wake-up was asked for (which that wait then takes).
-void run_for(int ms, bool for_message) {
+// Runs GTK until ms have passed or a wake-up was asked for (which the next
+// idle wait then takes).
+void run_for(int ms) {
     int done = 0;
     guint id = g_timeout_add(guint(ms), on_timeout, &done);
-    while (!done && !(for_message && !gtk.queue.empty()) && !gtk.woken)
+    while (!done && !gtk.woken)
         g_main_context_iteration(nullptr, TRUE);
     gtk.last_pump_us = g_get_monotonic_time();
-    if (for_message)
-        gtk.woken = 0;
     if (!done)
         g_source_remove(id);
 }
@@ -313,7 +311,7 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     // the desktop never ask for a drawing).
     gint64 until = g_get_monotonic_time() + kFirstFrameWaitUs;
     while (!gtk.drawn && g_get_monotonic_time() < until)
-        run_for(kFirstFrameStepMs, false);
+        run_for(kFirstFrameStepMs);
     gdk_display_flush(gtk_widget_get_display(gtk.window));
     pump();
     *image = gtk.image;
@@ -338,12 +336,6 @@ int gtk_next_message(WinMsg *msg) {
     *msg = gtk.queue.front();
     gtk.queue.pop_front();
     return 1;
-}
-
-void gtk_wait_message(int ms) {
-    if (!gtk.window || !gtk.queue.empty() || ms <= 0)
-        return;
-    run_for(ms, true);
 }
 
 // The idle wait: the descriptors join GTK's own wait as sources of the main
@@ -409,7 +401,7 @@ void gtk_sleep_ms(int ms) {
     if (ms <= 0)
         return;
     if (gtk.window)
-        run_for(ms, false);
+        run_for(ms);
     else
         usleep(useconds_t(ms) * 1000);
 }
@@ -481,7 +473,7 @@ long gtk_window_id(void) {
 } // namespace
 
 extern "C" const Winsys winsys_gtk = {
-    "gtk",          gtk_probe,    gtk_open,   gtk_present,    gtk_next_message, gtk_wait_message,
-    gtk_popup_menu, gtk_sleep_ms, gtk_now_us, gtk_pause_us,   gtk_message_box,  gtk_note_update,
-    gtk_window_id,  gtk_wall_us,  gtk_wake,   gtk_wait_ready, gtk_has_message,
+    "gtk",        gtk_probe,  gtk_open,       gtk_present,     gtk_next_message, gtk_popup_menu,
+    gtk_sleep_ms, gtk_now_us, gtk_pause_us,   gtk_message_box, gtk_note_update,  gtk_window_id,
+    gtk_wall_us,  gtk_wake,   gtk_wait_ready, gtk_has_message,
 };

@@ -78,21 +78,6 @@ int off_next_message(WinMsg *msg) {
     return 1;
 }
 
-// Moves the clock to the next message (or the close guard) when that comes
-// before the end of the wait, else to the end of the wait.
-void off_wait_message(int ms) {
-    if (ms <= 0)
-        return;
-    int64_t until = off.now_us + int64_t(ms) * 1000;
-    if (!off.queue.empty())
-        until = std::min(until, std::max(off.now_us, off.queue.front().at_us));
-    if (off.close_at_us)
-        until = std::min(until, std::max(off.now_us, off.close_at_us));
-    if (off.stop_at_us)
-        until = std::min(until, std::max(off.now_us, off.stop_at_us));
-    off.now_us = until;
-}
-
 // Real descriptors (a test's pipes and shells) run on real time: when none
 // is ready the wait watches them for real, at most this long at a time, and
 // the clock moves on by the real time waited; when nothing came by then the
@@ -198,9 +183,9 @@ void off_wake(void) {}
 } // namespace
 
 extern "C" const Winsys winsys_offscreen = {
-    "offscreen",    off_probe,    off_open,   off_present,    off_next_message, off_wait_message,
-    off_popup_menu, off_sleep_ms, off_now_us, off_pause_us,   off_message_box,  off_note_update,
-    off_window_id,  off_now_us,   off_wake,   off_wait_ready, off_has_message,
+    "offscreen",  off_probe,  off_open,       off_present,     off_next_message, off_popup_menu,
+    off_sleep_ms, off_now_us, off_pause_us,   off_message_box, off_note_update,  off_window_id,
+    off_now_us,   off_wake,   off_wait_ready, off_has_message,
 };
 
 extern "C" void offscreen_reset(void) {
