@@ -1,6 +1,7 @@
 // types_test.cpp: the file-type table, the type of a path, link files, the
 // state files of books and the read marker.
 #include "lx_test.h"
+#include "theme_fixture.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -84,27 +85,13 @@ TEST_F(TypesTest, IconNamesLoseTrailingBlanksAndLineEnds) {
 }
 
 // The memory image of a 2-bit picture w x h, every pixel black.
-std::string black_picture(int w, int h) {
-    Bitmap *b = NewBitmap(w, h);
-    memset(b->data, 0, (size_t)b->scanline * h);
-    std::string out((const char *)b, 8 + (size_t)b->scanline * h);
-    free(b);
-    return out;
-}
-
 class TypesThemeTest : public lxtest::ScreenTest {};
 
 TEST_F(TypesThemeTest, IconsComeFromTheThemeOnceAndTheFileIconStandsIn) {
-    std::string settings = "name=icons\n";
-    ThemeBuilder *b = theme_builder_new(settings.data(), settings.size());
-    std::string a = black_picture(8, 8), file = black_picture(16, 20);
-    theme_builder_add(b, "ICON_A", a.data(), a.size());
-    theme_builder_add(b, "ICON_FILE", file.data(), file.size());
-    theme_builder_add(b, "ICON_FOLDER", a.data(), a.size());
-    size_t size = 0;
-    unsigned char *bytes = theme_builder_finish(b, &size);
-    root().write("/ebrmain/themes/icons.qvt", std::string((const char *)bytes, size));
-    free(bytes);
+    std::string a = lxtest::theme_picture(8, 8, 0), file = lxtest::theme_picture(16, 20, 0);
+    root().write("/ebrmain/themes/icons.qvt",
+                 lxtest::make_theme("name=icons\n",
+                                    {{"ICON_A", a}, {"ICON_FILE", file}, {"ICON_FOLDER", a}}));
     OpenTheme("icons");
     root().write(kDeviceTypes, "a:A:1:r:ICON_A\nb:B:1:r:ICON_MISSING\nc:C:1:r:ICON_A\n");
     FileTypeEntry *t = GetSupportedFileTypes();

@@ -12,9 +12,7 @@ build=${1:?usage: calibration_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/tests/e2e_touch_calibration"
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
-for tool in Xvfb xdotool import convert od; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert od
 kept="$build/device-root/mnt/ext1/system/config/tsc.dat"
 copy="$build/device-root/tmp/tsc.dat"
 shots="$build/e2e-screens"

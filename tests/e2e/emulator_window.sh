@@ -19,9 +19,7 @@ case "$nodisplay" in
   *) echo "FAIL: without a display the program said: $nodisplay"; exit 1 ;;
 esac
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool
 for tool in import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool (ImageMagick) is not installed"; exit 1; }
 done
@@ -57,7 +55,7 @@ done
 # Keys, typed into the focused window: Down, Enter, pad + and -, Insert,
 # a letter (which gives nothing) and Escape; F4 is left out (it turns the
 # screen).
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 sleep 0.3
 xdotool key --delay 150 Down Return KP_Add KP_Subtract Insert a Escape
 expected="KEYPRESS 18

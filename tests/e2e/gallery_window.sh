@@ -11,9 +11,7 @@ set -u
 build=${1:?usage: gallery_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/lorvex_gallery"
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
 shots="$build/e2e-screens"
 mkdir -p "$shots"
@@ -38,7 +36,7 @@ start_xvfb || fail "Xvfb did not start"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
 program_pid=$!
 find_window || fail "no window titled ' Solvarinth'"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 
 # wait_for LINE: waits up to 10 s for a line of the gallery's output that
 # matches the pattern.

@@ -10,9 +10,7 @@ set -u
 build=${1:?usage: keyboard_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/vantrel"
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
 global="$build/device-root/mnt/ext1/system/config/global.cfg"
 [ -f "$build/device-root/ebrmain/language/keyboard/EN-RU-UA.kbd" ] || {
@@ -40,11 +38,7 @@ fail() {
 
 # The first layout of the file (English) is the one typed with: a layout the
 # user chose earlier is set aside for the run.
-if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
-  saved_global="$work/global.cfg.saved"
-  cp "$global" "$saved_global"
-  grep -v '^layout=' "$saved_global" >"$global"
-fi
+set_aside_layout
 
 start_xvfb || fail "Xvfb did not start"
 
@@ -55,7 +49,7 @@ printf 'Orientation: 1\n' >"$work/vantrel.ini"
 program_pid=$!
 
 find_window || fail "no window titled ' Solvarinth'"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 
 
 # Touch grid of the shipped file on the 800 x 600 screen: 12 units of 65

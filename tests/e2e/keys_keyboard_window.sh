@@ -10,9 +10,7 @@ set -u
 build=${1:?usage: keys_keyboard_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/vantrel"
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
 global="$build/device-root/mnt/ext1/system/config/global.cfg"
 [ -f "$build/device-root/ebrmain/language/keyboard/EN-RU-UA.kbd" ] || {
@@ -38,11 +36,7 @@ fail() {
 }
 
 # The keys below spell the command on the English layout.
-if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
-  saved_global="$work/global.cfg.saved"
-  cp "$global" "$saved_global"
-  grep -v '^layout=' "$saved_global" >"$global"
-fi
+set_aside_layout
 
 start_xvfb || fail "Xvfb did not start"
 
@@ -51,7 +45,7 @@ printf 'Orientation: 0\n' >"$work/vantrel.ini"
 program_pid=$!
 
 find_window || fail "no window titled ' Solvarinth'"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 shot() { import -window "$win" "$work/now.png" 2>/dev/null; }
 dark_pixels() { # black pixels in the upper half, where the shell's output is
   convert "$1" -crop 600x380+0+0 +repage -depth 8 txt:- | grep -ci '#000000'

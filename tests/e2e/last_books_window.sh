@@ -11,9 +11,7 @@ build=${1:?usage: last_books_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/vantrel"
 root="$build/device-root"
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert compare
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
 [ -x "$root/ebrmain/bin/lorvex_reader" ] || { echo "FAIL: lorvex_reader is not in the device root"; exit 1; }
 book=/mnt/ext1/books/orchard.fb2
@@ -59,7 +57,7 @@ shot() { import -window "$win" "$work/shot.png" 2>/dev/null; }
 ink() { convert "$work/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -threshold 50% \
           -format '%[fx:round(w*h*(1-mean))]' info:; }
 press() {
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+  focus_window
   xdotool key "$1"
 }
 

@@ -11,9 +11,7 @@ build=${1:?usage: player_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 vantrel="$build/vantrel"
 [ -x "$vantrel" ] || { echo "FAIL: $vantrel was not built"; exit 1; }
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert compare
 music="$build/device-root/mnt/ext1/music"
 [ "$(ls "$music"/*.wav 2>/dev/null | wc -l)" -eq 3 ] || { echo "FAIL: no sample tones in $music"; exit 1; }
 shots="$build/e2e-screens"
@@ -68,7 +66,7 @@ for _ in $(seq 30); do
   sleep 0.3
 done
 [ -n "$ok" ] || fail "the terminal showed no prompt"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 sleep 0.3
 
 # The panel (596 x 340 at the bottom): the list from y = 464 in lines of 20

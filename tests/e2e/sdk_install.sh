@@ -10,9 +10,7 @@ build=${1:?usage: sdk_install.sh <build folder>}
 build=$(cd "$build" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xdotool cc pkg-config perl; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool cc pkg-config perl
 
 work=$(mktemp -d)
 xvfb_pid= app_pid=
@@ -78,7 +76,7 @@ for program in "$work/hello/build/hello" "$work/hello/hello-pc"; do
   find_window || fail "$(basename "$program"): no window"
   for _ in $(seq 50); do grep -q '^font ' "$work/out" && break; sleep 0.1; done
   grep -qx 'font Liberation Serif' "$work/out" || fail "$(basename "$program") did not open LiberationSerif from the installed root"
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+  focus_window
   sleep 0.3
   xdotool key --delay 150 Return F3
   expect_clean_exit "$app_pid" "the back key"

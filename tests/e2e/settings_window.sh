@@ -14,9 +14,7 @@ build=${1:?usage: settings_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 gallery="$build/lorvex_gallery"
 terminal="$build/vantrel"
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 for p in "$gallery" "$terminal"; do
   [ -x "$p" ] || { echo "FAIL: $p was not built"; exit 1; }
 done
@@ -76,7 +74,7 @@ settled() {
 key() { xdotool key --delay 200 "$@"; sleep 0.3; }
 focus() {
   find_window || fail "no window titled ' Solvarinth'"
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+  focus_window
 }
 
 # terminal_keyboard NAME: starts the terminal, opens its keyboard with Enter,

@@ -11,9 +11,7 @@ build=${1:?usage: terminal_load_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 vantrel="$build/vantrel"
 [ -x "$vantrel" ] || { echo "FAIL: $vantrel was not built"; exit 1; }
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 
 work=$(mktemp -d)
 xvfb_pid= term_pid= case=
@@ -40,7 +38,7 @@ start() {
   (cd "$work/$case" && exec "$vantrel" >"$work/$case/out" 2>"$work/$case/err") &
   term_pid=$!
   find_window || fail "no window titled ' Solvarinth'"
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+  focus_window
 }
 # Black pixels of the screen outside the keyboard's side.
 dark_pixels() { convert "$work/shot.png" -crop 290x800+300+0 +repage -depth 8 txt:- | grep -ci '#000000'; }

@@ -11,9 +11,7 @@ build=$(cd "$build" && pwd)
 vantrel="$build/vantrel"
 [ -x "$vantrel" ] || { echo "FAIL: $vantrel was not built"; exit 1; }
 
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert
 
 work=$(mktemp -d)
 xvfb_pid= term_pid=
@@ -67,7 +65,7 @@ done
 [ "$(ink 580 300 4 300)" -eq 0 ] || fail "text where the page should be empty"
 
 # F3 is the back key: the terminal ends.
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 sleep 0.3
 xdotool key F3
 expect_clean_exit "$term_pid" "the back key"

@@ -11,9 +11,7 @@ set -u
 build=${1:?usage: termmenu_window.sh <build folder>}
 build=$(cd "$build" && pwd)
 program="$build/vantrel"
-for tool in Xvfb xdotool import convert pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert pgrep
 [ -x "$program" ] || { echo "FAIL: $program was not built"; exit 1; }
 global="$build/device-root/mnt/ext1/system/config/global.cfg"
 shots="$build/e2e-screens"
@@ -38,11 +36,7 @@ fail() {
 }
 
 # The keyboard's OK key is found on the English layout, the file's first.
-if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
-  saved_global="$work/global.cfg.saved"
-  cp "$global" "$saved_global"
-  grep -v '^layout=' "$saved_global" >"$global"
-fi
+set_aside_layout
 
 # Landscape, the terminal's usual start: screen point (x, y) is window point
 # (599 - y, x). The command to run waits in the history of an earlier start.
@@ -54,7 +48,7 @@ start_xvfb || fail "Xvfb did not start"
 (cd "$work" && HOME="$work" exec "$program" >"$work/out" 2>"$work/err") &
 program_pid=$!
 find_window || fail "no window titled ' Solvarinth'"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
+focus_window
 
 shot() { import -window "$win" "$work/shot.png" 2>/dev/null; }
 # Black pixels in a window rectangle (w h x y) of the last shot.

@@ -11,9 +11,7 @@ build=$(cd "$build" && pwd)
 demo="$build/lorvex_demo"
 [ -x "$demo" ] || { echo "FAIL: $demo was not built"; exit 1; }
 
-for tool in Xvfb xdotool import convert python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+skip_without Xvfb xdotool import convert python3
 
 work=$(mktemp -d)
 xvfb_pid= demo_pid= drain_pid=

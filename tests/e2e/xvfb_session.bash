@@ -3,6 +3,27 @@
 # read from a screenshot. The sourcing script sets `work` (its temporary
 # folder) before calling these.
 
+# skip_without TOOL...: ends the test as skipped (status 77) when one of the
+# tools is not installed.
+skip_without() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# set_aside_layout: the tests that type on the English layout (the keyboard
+# file's first) set aside a layout the user chose in the build's global
+# configuration ($global); saved_global names the copy, which the test's
+# cleanup puts back.
+set_aside_layout() {
+  if [ -f "$global" ] && grep '^layout=' "$global" | grep -qiv '^layout=EN$'; then
+    saved_global="$work/global.cfg.saved"
+    cp "$global" "$saved_global"
+    grep -v '^layout=' "$saved_global" >"$global"
+  fi
+}
+
 # Starts Xvfb on a free display number (Xvfb writes it to fd 3) and points
 # GTK at it; sets xvfb_pid. Fails when no display came up within 10 s.
 start_xvfb() {
@@ -25,6 +46,11 @@ find_window() {
     sleep 0.1
   done
   return 1
+}
+
+# focus_window: gives $win the keyboard focus, so that typed keys reach it.
+focus_window() {
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowactivate "$win" 2>/dev/null
 }
 
 # pixel X Y: the colour of one pixel of $work/shot.png as six hex digits.

@@ -1,5 +1,6 @@
 // theme_test.cpp: theme files, their lookups, resources and parameters.
 #include "lx_test.h"
+#include "theme_fixture.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -12,27 +13,9 @@
 
 namespace {
 
-using Resources = std::vector<std::pair<std::string, std::string>>;
-
-std::string build_theme(const std::string &settings, const Resources &resources = {}) {
-    ThemeBuilder *b = theme_builder_new(settings.data(), settings.size());
-    for (const auto &r : resources)
-        theme_builder_add(b, r.first.c_str(), r.second.data(), r.second.size());
-    size_t size = 0;
-    unsigned char *file = theme_builder_finish(b, &size);
-    std::string out((const char *)file, size);
-    free(file);
-    return out;
-}
-
-// The memory image of a 2-bit bitmap w x h whose every pixel has level v.
-std::string picture(int w, int h, int v) {
-    Bitmap *b = NewBitmap(w, h);
-    memset(b->data, v * 0x55, (size_t)b->scanline * h);
-    std::string out((const char *)b, 8 + (size_t)b->scanline * h);
-    free(b);
-    return out;
-}
+using Resources = lxtest::ThemeResources;
+using lxtest::make_theme;
+using lxtest::theme_picture;
 
 uint32_t le32(const std::string &s, size_t at) {
     return (uint32_t)(unsigned char)s[at] | (uint32_t)(unsigned char)s[at + 1] << 8 |
@@ -56,14 +39,14 @@ protected:
         root().write("/mnt/ext1/system/themes/" + name + ".qvt", file);
     }
     void use(const std::string &settings, const Resources &resources = {}) {
-        system_theme("t", build_theme(settings, resources));
+        system_theme("t", make_theme(settings, resources));
         OpenTheme("t");
     }
 };
 
 TEST_F(ThemeTest, LandscapeVariantsOfKeysAndResources) {
     use("window.color=0x111111\n^window.color=0x222222\nname=plain\n",
-        {{"icon", picture(4, 4, 1)}, {"^icon", picture(8, 4, 2)}});
+        {{"icon", theme_picture(4, 4, 1)}, {"^icon", theme_picture(8, 4, 2)}});
     EXPECT_EQ(GetThemeInt("window.color", 0), 0x111111);
     EXPECT_EQ(window_color, 0x111111);
     Bitmap *b = GetResource("icon", nullptr);
@@ -227,7 +210,7 @@ TEST_F(ThemeTest, FontSpecificationsAndFontsFromTheTheme) {
 }
 
 TEST_F(ThemeTest, ResourcesIgnoreCaseAndDefaultsAnswerTheRest) {
-    use("", {{"ICON_File", picture(16, 20, 0)}});
+    use("", {{"ICON_File", theme_picture(16, 20, 0)}});
     Bitmap *b = GetResource("icon_file", def_fileicon);
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b, def_fileicon);
@@ -252,10 +235,10 @@ TEST_F(ThemeTest, ResourcesIgnoreCaseAndDefaultsAnswerTheRest) {
 }
 
 TEST_F(ThemeTest, WhereThemesAreFound) {
-    system_theme("default", build_theme("from=system default\n"));
-    user_theme("default", build_theme("from=user default\n"));
-    system_theme("mine", build_theme("from=system mine\n"));
-    user_theme("mine", build_theme("from=user mine\n"));
+    system_theme("default", make_theme("from=system default\n"));
+    user_theme("default", make_theme("from=user default\n"));
+    system_theme("mine", make_theme("from=system mine\n"));
+    user_theme("mine", make_theme("from=user mine\n"));
     struct {
         const char *name, *from;
     } cases[] = {
@@ -275,7 +258,7 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
     EXPECT_EQ(list[2], nullptr);
 
     // Safe mode opens and lists only the device's themes.
-    user_theme("useronly", build_theme("from=user only\n"));
+    user_theme("useronly", make_theme("from=user only\n"));
     emulator_set_safemode(1);
     OpenTheme("mine");
     EXPECT_STREQ(GetThemeString("from", ""), "system mine");
@@ -289,9 +272,9 @@ TEST_F(ThemeTest, WhereThemesAreFound) {
 }
 
 TEST_F(ThemeTest, AThemeMayNameTheThemeThatReplacesIt) {
-    system_theme("first", build_theme("next=second theme with a long name\nfrom=first\n"));
-    system_theme("second theme with a long name", build_theme("from=second\n"));
-    system_theme("default", build_theme("from=fallback\n"));
+    system_theme("first", make_theme("next=second theme with a long name\nfrom=first\n"));
+    system_theme("second theme with a long name", make_theme("from=second\n"));
+    system_theme("default", make_theme("from=fallback\n"));
     OpenTheme("first");
     OpenTheme(GetThemeString("next", "default"));
     EXPECT_STREQ(GetThemeString("from", ""), "second");
@@ -329,14 +312,15 @@ TEST_F(ThemeTest, ParametersFromTheThemeAndTheirDefaults) {
 
     // One button image alone is not enough: both become the plain ones.
     use("menu.color.selected=0x123456\ntitle.height=50\nwindow.font=LiberationMono,22\n",
-        {{"button_normal", picture(10, 10, 0)}});
+        {{"button_normal", theme_picture(10, 10, 0)}});
     EXPECT_EQ(menu_s_color, 0x123456);
     EXPECT_EQ(title_height, 50);
     ASSERT_NE(window_font, nullptr);
     EXPECT_EQ(window_font->size, 22);
     EXPECT_EQ(button_normal->width, 124);
 
-    use("", {{"button_normal", picture(10, 10, 0)}, {"button_selected", picture(10, 10, 1)}});
+    use("", {{"button_normal", theme_picture(10, 10, 0)},
+             {"button_selected", theme_picture(10, 10, 1)}});
     EXPECT_EQ(button_normal->width, 10);
     EXPECT_EQ(level(button_selected, 0, 0), 1);
 }
@@ -375,16 +359,16 @@ const Damage kDamages[] = {
     {"image rows too short",
      [](std::string &f) {
          // A picture whose header claims more rows than its data holds.
-         std::string bad = picture(8, 2, 1);
+         std::string bad = theme_picture(8, 2, 1);
          bad[2] = 100;
-         f = build_theme("k=v\n", {{"img", bad}});
+         f = make_theme("k=v\n", {{"img", bad}});
      },
      true, false},
     {"image scanline too small",
      [](std::string &f) {
-         std::string bad = picture(8, 2, 1);
+         std::string bad = theme_picture(8, 2, 1);
          bad[6] = 1; // 8 pixels of 2 bits need 2 bytes a row
-         f = build_theme("k=v\n", {{"img", bad}});
+         f = make_theme("k=v\n", {{"img", bad}});
      },
      true, false},
 };
@@ -392,7 +376,7 @@ const Damage kDamages[] = {
 
 TEST_F(ThemeTest, DamagedFilesAreRefusedOrTreatedAsAbsent) {
     for (const Damage &d : kDamages) {
-        std::string file = build_theme("k=v\n", {{"img", picture(8, 2, 1)}});
+        std::string file = make_theme("k=v\n", {{"img", theme_picture(8, 2, 1)}});
         d.apply(file);
         system_theme("default", file);
         OpenTheme("default");
@@ -405,7 +389,7 @@ TEST_F(ThemeTest, DamagedFilesAreRefusedOrTreatedAsAbsent) {
 }
 
 TEST_F(ThemeTest, HeaderOfExactly32BytesHasOnlySettings) {
-    std::string file = build_theme("k=v\n");
+    std::string file = make_theme("k=v\n");
     ASSERT_EQ(le32(file, 16), 32u);
     system_theme("default", file);
     OpenTheme("default");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "modal_support.h"
+#include "theme_fixture.h"
 
 using namespace modaltest;
 
@@ -39,18 +40,9 @@ int pixel(const std::vector<unsigned char> &f, int x, int y) {
     return f[(size_t)y * hw_getframebuffer()->scanline + x];
 }
 
+// A theme whose only resource is a black w x h picture of this name.
 std::string theme_with_icon(const char *name, int w, int h) {
-    Bitmap *b = NewBitmap(w, h);
-    memset(b->data, 0, (size_t)b->scanline * h); // black
-    std::string icon((const char *)b, 8 + (size_t)b->scanline * h);
-    free(b);
-    ThemeBuilder *t = theme_builder_new("", 0);
-    theme_builder_add(t, name, icon.data(), icon.size());
-    size_t size = 0;
-    unsigned char *file = theme_builder_finish(t, &size);
-    std::string out((const char *)file, size);
-    free(file);
-    return out;
+    return lxtest::make_theme("", {{name, lxtest::theme_picture(w, h, 0)}});
 }
 
 std::optional<int> answer;

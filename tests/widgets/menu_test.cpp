@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modal_support.h"
+#include "theme_fixture.h"
 
 using namespace modaltest;
 
@@ -539,11 +540,7 @@ TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
     // The largest menu font on a landscape screen: the one line does not fit
     // the box that the screen allows and goes on a second page by itself.
     const std::string settings = "menu.font.normal=default,512,0\n";
-    ThemeBuilder *t = theme_builder_new(settings.data(), settings.size());
-    size_t size = 0;
-    unsigned char *file = theme_builder_finish(t, &size);
-    root().write("/ebrmain/themes/big.qvt", std::string((const char *)file, size));
-    free(file);
+    root().write("/ebrmain/themes/big.qvt", lxtest::make_theme(settings));
     OpenTheme("big");
     SetOrientation(1);
     ClearScreen();

@@ -10,6 +10,7 @@
 
 #include "screen_assert.h"
 #include "modal_support.h"
+#include "theme_fixture.h"
 
 namespace {
 
@@ -20,27 +21,6 @@ using lxtest::GreyAt;
 const int W = 600, H = 800, PH = 26;
 const int kPanelGrey = 0x55;
 const int kBatteryW = 32, kBatteryH = 12;
-
-std::string build_theme(const std::string &settings,
-                        const std::vector<std::pair<std::string, std::string>> &resources = {}) {
-    ThemeBuilder *b = theme_builder_new(settings.data(), settings.size());
-    for (const auto &r : resources)
-        theme_builder_add(b, r.first.c_str(), r.second.data(), r.second.size());
-    size_t size = 0;
-    unsigned char *file = theme_builder_finish(b, &size);
-    std::string out((const char *)file, size);
-    free(file);
-    return out;
-}
-
-// The memory image of a w x h 2-bit picture of one grey level (0..3).
-std::string picture(int w, int h, int level) {
-    Bitmap *b = NewBitmap(w, h);
-    memset(b->data, level * 0x55, (size_t)b->scanline * h);
-    std::string out((const char *)b, 8 + (size_t)b->scanline * h);
-    free(b);
-    return out;
-}
 
 // Grey of a pixel of a 2-bit bitmap.
 int bitmap_grey(const Bitmap *b, int x, int y) {
@@ -75,7 +55,7 @@ protected:
     }
     void use_theme(const std::string &settings,
                    const std::vector<std::pair<std::string, std::string>> &resources = {}) {
-        root().write("/ebrmain/themes/t.qvt", build_theme(settings, resources));
+        root().write("/ebrmain/themes/t.qvt", lxtest::make_theme(settings, resources));
         OpenTheme("t");
     }
     void command(int cmd) {
@@ -317,7 +297,8 @@ TEST_F(PanelTest, BuiltInTabsOverlapWithTheActiveOneOnTop) {
 TEST_F(PanelTest, TabWindowKeepsTheCurrentTabInView) {
     // Tabs 90 pixels wide step by 74: six fit between the left edge and the clock.
     use_theme("tab.caption.position=0,0,90,24,cm\n",
-              {{"tab_active", picture(90, 26, 3)}, {"tab_inactive", picture(90, 26, 2)}});
+              {{"tab_active", lxtest::theme_picture(90, 26, 3)},
+               {"tab_inactive", lxtest::theme_picture(90, 26, 2)}});
     const int e = 16, g = 74;
     ASSERT_EQ((W - e - right_width() - 36) / g, 6);
     const int y = H - PH + 2;

@@ -6,6 +6,7 @@
 
 #include "lx_test.h"
 #include "screen_assert.h"
+#include "theme_fixture.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ TEST_F(WindowGoldenTest, ThemedFrameMatchesItsGoldenPicture) {
     const std::string settings = "header.font=#defaultb,20,0xffffff\n"
                                  "window.color=0xaaaaaa\n"
                                  "header.color=0x000000\n";
-    ThemeBuilder *b = theme_builder_new(settings.data(), settings.size());
-    size_t size = 0;
-    unsigned char *file = theme_builder_finish(b, &size);
-    root().write("/ebrmain/themes/frame.qvt", std::string((const char *)file, size));
-    free(file);
+    root().write("/ebrmain/themes/frame.qvt", lxtest::make_theme(settings));
     OpenTheme("frame");
     ClearScreen();
     lx_windowframe(20, 30, 360, 200, 0, 0xFFFFFF, "Settings", 1);
