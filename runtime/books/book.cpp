@@ -62,9 +62,13 @@ void load_lastopen(void) {
     lx_fclose(f);
 }
 
-// A path the list's file can hold: one line, short enough to be read back.
+// A path the list's file can hold: one line that reads back as it is, so
+// no longer than a line the reading takes whole and without the trailing
+// blanks the reading removes.
 bool listable(const char *path) {
-    return path[0] && strlen(path) < PATH_SIZE - 1 && !strpbrk(path, "\r\n");
+    size_t n = strlen(path);
+    return n > 0 && n <= (size_t)PATH_SIZE - 1 && !strpbrk(path, "\r\n") && path[n - 1] != ' ' &&
+           path[n - 1] != '\t';
 }
 
 void save_lastopen(void) {

@@ -92,8 +92,19 @@ TEST_F(LastOpenTest, PathsTheFileCannotHoldAreNotListed) {
     AddLastOpen("");
     AddLastOpen("/two\nlines");
     AddLastOpen(("/" + std::string(1100, 'x')).c_str());
+    AddLastOpen("/trailing blank "); // read back without its blank
+    AddLastOpen("/trailing tab\t");
     AddLastOpen(nullptr);
     EXPECT_EQ(reread(), std::vector<std::string>{"/a"});
+    // The longest line the reading takes whole is listed and reads back.
+    const std::string longest = "/" + std::string(1022, 'x');
+    AddLastOpen(longest.c_str());
+    EXPECT_EQ(reread(), (std::vector<std::string>{longest, "/a"}));
+    // So does the head of a longer line the reading took.
+    root().write(kList, "/a\n/" + std::string(1100, 'y') + "\n");
+    std::string head = reread().back();
+    AddLastOpen(head.c_str());
+    EXPECT_EQ(reread(), (std::vector<std::string>{head, "/a"}));
 }
 
 TEST_F(LastOpenTest, TheFileIsReplacedWholeNotRewrittenInPlace) {
