@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -250,6 +252,35 @@ TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
         }
     }
     EXPECT_FALSE(answer.has_value());
+}
+
+TEST_F(DialogTest, TheEmulatedReadersDefaultThemeGivesEachKindItsOwnIcon) {
+    // The theme the build lays into the emulated reader's root.
+    std::ifstream in(std::string(VANTREL_DEVICE_ROOT) + "/ebrmain/themes/default.qvt",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    root().write("/ebrmain/themes/default.qvt",
+                 std::string(std::istreambuf_iterator<char>(in), {}));
+    OpenTheme("default");
+    const int kinds[] = {ICON_INFORMATION, ICON_QUESTION, ICON_WARNING, ICON_ERROR};
+    std::vector<std::vector<int>> icons;
+    for (int kind : kinds) {
+        ClearScreen();
+        Dialog(kind, "Title", "Text", "@OK", "@Cancel", record_answer);
+        Window g = window_for(0, 2 * kButtonH);
+        // A 48 x 48 picture, 20 pixels in from the window's left edge and
+        // centred below the title, white at its corners and black inside.
+        int iy = g.y + (g.h + header_font->height - 48) / 2;
+        std::vector<int> icon;
+        for (int y = iy; y < iy + 48; y++)
+            for (int x = g.x + 20; x < g.x + 68; x++)
+                icon.push_back(lxtest::GreyAt(x, y));
+        EXPECT_EQ(icon.front(), 255) << kind;
+        EXPECT_GT(std::count(icon.begin(), icon.end(), 0), 48 * 48 / 4) << kind;
+        EXPECT_EQ(std::find(icons.begin(), icons.end(), icon), icons.end()) << kind;
+        icons.push_back(icon);
+        CloseDialog();
+    }
 }
 
 TEST_F(DialogTest, RightToLeftPutsTheIconAndTheFirstButtonOnTheRight) {
