@@ -39,7 +39,7 @@ Coverage shape(const std::function<bool(double x, double y)> &inside) {
 }
 
 // The coverage of one character of the font at this pixel size, centred on
-// (cx, cy) by its ink's bounding box; empty when the font lacks it.
+// (cx, cy) by its ink's bounding box; empty when it cannot be rendered.
 Coverage sign(FT_Face face, unsigned long code, int pixels, double cx, double cy) {
     Coverage c(S * S, 0.0f);
     if (FT_Set_Pixel_Sizes(face, 0, pixels) || FT_Load_Char(face, code, FT_LOAD_RENDER))
