@@ -254,7 +254,7 @@ TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     EXPECT_FALSE(answer.has_value());
 }
 
-TEST_F(DialogTest, TheEmulatedReadersDefaultThemeGivesEachKindItsOwnIcon) {
+TEST_F(DialogTest, TheEmulatedReadersDefaultThemeGivesEachKindItsOwnIconAndTheLinkItsPicture) {
     // The theme the build lays into the emulated reader's root.
     std::ifstream in(std::string(VANTREL_DEVICE_ROOT) + "/ebrmain/themes/default.qvt",
                      std::ios::binary);
@@ -281,6 +281,12 @@ TEST_F(DialogTest, TheEmulatedReadersDefaultThemeGivesEachKindItsOwnIcon) {
         icons.push_back(icon);
         CloseDialog();
     }
+    // And the computer link screen's picture.
+    Bitmap *link = GetResource("usb_exchange", nullptr);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->width, 240);
+    EXPECT_EQ(link->height, 120);
+    free(link);
 }
 
 TEST_F(DialogTest, RightToLeftPutsTheIconAndTheFirstButtonOnTheRight) {
