@@ -109,7 +109,7 @@ void take_screenshot(void) {
         if (lx_stat(path, &st) != 0)
             break;
     }
-    Canvas *current = SetCanvas(NULL);
+    Canvas *current = lx_draw_on_screen();
     Bitmap *bm = BitmapFromScreen(0, 0, ScreenWidth(), ScreenHeight());
     SetCanvas(current);
     if (bm && SaveBitmap(path, bm)) {

@@ -113,8 +113,7 @@ void usbdialog_cb(int button) {
     power.usb_save_orientation = lxstate.orientation;
     free(power.usb_save_bitmap);
     // The link screen goes to the screen whatever the program draws into.
-    Canvas *canvas = GetCanvas();
-    SetCanvas(NULL);
+    Canvas *canvas = lx_draw_on_screen();
     power.usb_save_bitmap = BitmapFromScreen(0, 0, ScreenWidth(), ScreenHeight());
     SetOrientation(0);
     ClearScreen();
@@ -135,8 +134,7 @@ void lx_usb_unplugged(void) {
     if (!power.usb_save_bitmap)
         return;
     SetOrientation(power.usb_save_orientation);
-    Canvas *canvas = GetCanvas();
-    SetCanvas(NULL);
+    Canvas *canvas = lx_draw_on_screen();
     DrawBitmap(0, 0, power.usb_save_bitmap);
     free(power.usb_save_bitmap);
     power.usb_save_bitmap = NULL;

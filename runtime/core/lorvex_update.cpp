@@ -58,7 +58,7 @@ void pre_paint(void) {
     upd.lock_w = sw;
     upd.lock_h = sh;
     // The picture goes onto the screen, whatever canvas is current.
-    Canvas *current = SetCanvas(NULL);
+    Canvas *current = lx_draw_on_screen();
     DrawBitmap(x, 0, upd.lockbm);
     SetCanvas(current);
 }

@@ -114,6 +114,12 @@ Canvas *SetCanvas(Canvas *c) {
 
 Canvas *GetCanvas(void) { return gfx.canvas; }
 
+Canvas *lx_draw_on_screen(void) {
+    Canvas *previous = gfx.canvas;
+    SetCanvas(nullptr);
+    return previous;
+}
+
 void lx_set_screen(Canvas *screen) { gfx.screen = gfx.canvas = screen; }
 
 Canvas *lx_screen(void) { return gfx.screen ? gfx.screen : hw_getframebuffer(); }

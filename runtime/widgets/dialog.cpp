@@ -177,7 +177,7 @@ void draw_dialog(const DialogSlot *s) {
 
 // Draws the top dialog and shows it, normally or black-and-white.
 void show_dialog(const DialogSlot *s, int bw) {
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     draw_dialog(s);
     if (bw)
         PartialUpdateBW(s->x, s->y, s->w + 4, s->h + 4);
@@ -190,7 +190,7 @@ void close_dialog(void) {
     DialogSlot *s = dlg.cd;
     if (!s)
         return;
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     DrawBitmap(s->x, s->y, s->saved);
     PartialUpdate(s->x, s->y, s->w + 4, s->h + 4);
     SetCanvas(prev);
@@ -307,7 +307,7 @@ extern "C" {
 void Message(int kind, const char *title, const char *text, int timeout) {
     if (dlg.level >= MAX_DIALOGS - 1)
         return;
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     fetch_icons();
     DialogSlot *s = next_slot();
     init_dialog(s, kind, title, text, 0);
@@ -324,7 +324,7 @@ void Dialog(int kind, const char *title, const char *text, const char *button1, 
             DialogHandler hproc) {
     if (dlg.level >= MAX_DIALOGS - 1 || GetEventHandler() == dialog_handler)
         return;
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     fetch_icons();
     DialogSlot *s = next_slot();
     int bw = button_normal ? button_normal->width : 0;

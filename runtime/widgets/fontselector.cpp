@@ -116,7 +116,7 @@ void draw_sample(void) {
 // mode 2 the whole panel with the sample and a full update. Modes 0 and 1
 // leave the sample standing: it changes only in mode 2.
 void draw_fontselector(int mode) {
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     SetFont(menu_s_font, -1);
     fs.ftw = StringWidth(kWidestFace);
     if (fs.ftw > ScreenWidth() / 3)
@@ -183,7 +183,7 @@ void close_fontselector(void) {
         return;
     ClearTimer(draw_timer);
     free_faces();
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     DrawBitmap(fs.dx, fs.dy, fs.isaves);
     SetCanvas(prev);
     PartialUpdate(fs.dx, fs.dy, fs.dw + 4, fs.dh + 4);
@@ -431,7 +431,7 @@ void OpenFontSelector(const char *title, const char *current, int withsize,
     fs.iy = fs.dy + hsize + 6;
 
     HideHourglass();
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     fs.isaves = BitmapFromScreen(fs.dx, fs.dy, fs.dw + 4, fs.dh + 4);
     SetCanvas(prev);
     fs.keytm1 = lxstate.repeat_delay;

@@ -152,7 +152,7 @@ void update_screen(int bw) {
 }
 
 void draw_menu(Menu *m) {
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     m->page = m->itempage[m->selected];
     DimArea(m->x + 4, m->y + 4, m->w, m->h, 0);
     FillArea(m->x, m->y + 1, m->w, m->h - 2, menu_n_color);
@@ -181,7 +181,7 @@ void change_item(Menu *m, int n) {
         draw_menu(m);
         return;
     }
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     draw_item(m, m->selected, 0);
     m->selected = n;
     draw_item(m, n, 1);
@@ -208,7 +208,7 @@ void close_menu(int update) {
     Menu *m = menus.cm;
     if (!m)
         return;
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     DrawBitmap(m->x, m->y, m->background);
     if (update)
         PartialUpdate(m->x, m->y, m->w + 4, m->h + 4);
@@ -489,7 +489,7 @@ void OpenMenu(const MenuItem *items, int preselect, int x, int y, MenuHandler hp
     m.selected = selected;
     m.hproc = hproc;
 
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     m.background = BitmapFromScreen(x, y, m.w + 4, m.h + 4);
     SetCanvas(prev);
     size_t n = (size_t)count;

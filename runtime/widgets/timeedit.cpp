@@ -60,7 +60,7 @@ void days_of_month(void) {
 }
 
 void draw_time(void) {
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     FillArea(te.dx + 4, te.iy, te.dw - 8, te.ih, window_color);
     SetFont(menu_s_font, window_font ? window_font->color : 0);
     for (int i = 0; i < FIELDS; i++) {
@@ -90,7 +90,7 @@ void repaint_timeedit(int bw) {
 void close_timeedit(void) {
     if (!te.open)
         return;
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     DrawBitmap(te.dx, te.dy, te.isaves);
     SetCanvas(prev);
     PartialUpdate(te.dx, te.dy, te.dw + 4, te.dh + 4);
@@ -257,7 +257,7 @@ void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hpr
     te.pressed = 0;
     te.chproc = hproc;
 
-    Canvas *prev = SetCanvas(nullptr);
+    Canvas *prev = lx_draw_on_screen();
     te.isaves = BitmapFromScreen(x, y, te.dw + 4, te.dh + 4);
     DimArea(x + 4, y + 4, te.dw, te.dh, 0);
     FillArea(x, y + 1, te.dw, te.dh - 2, menu_n_color);
