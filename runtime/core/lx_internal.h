@@ -320,8 +320,8 @@ Canvas *lx_screen(void);
 // Makes screen the screen canvas and the current canvas (at opening).
 void lx_set_screen(Canvas *screen);
 // Makes the screen canvas current for drawing that belongs on the screen
-// whatever the program draws into (widgets, the key-lock picture, the
-// screenshot); returns the canvas that was current, for SetCanvas after.
+// whatever the program draws into (widgets, the hourglass, the key-lock
+// picture, the screenshot); returns the canvas that was current, for SetCanvas after.
 Canvas *lx_draw_on_screen(void);
 // The font SetFont made current; null for none.
 Font *lx_current_font(void);

@@ -41,6 +41,8 @@ void lx_draw_hourglass(int x, int y) {
 } // namespace
 
 extern "C" void ShowHourglassAt(int x, int y) {
+    // The hourglass belongs on the screen whatever the program draws into.
+    Canvas *prev = lx_draw_on_screen();
     // Showing it again while shown: the earlier hourglass is taken off first,
     // so that the saved background never holds an hourglass itself.
     if (hg.bmsave) {
@@ -51,9 +53,10 @@ extern "C" void ShowHourglassAt(int x, int y) {
         lx_draw_hourglass(x, y);
         if (ox != hg.hgx || oy != hg.hgy)
             PartialUpdate(ox, oy, ow, oh);
-        return;
+    } else {
+        lx_draw_hourglass(x, y);
     }
-    lx_draw_hourglass(x, y);
+    SetCanvas(prev);
 }
 
 extern "C" void ShowHourglass(void) { ShowHourglassAt(-1, -1); }
@@ -61,7 +64,9 @@ extern "C" void ShowHourglass(void) { ShowHourglassAt(-1, -1); }
 extern "C" void HideHourglass(void) {
     if (!hg.bmsave)
         return;
+    Canvas *prev = lx_draw_on_screen();
     DrawBitmap(hg.hgx, hg.hgy, hg.bmsave);
+    SetCanvas(prev);
     PartialUpdate(hg.hgx, hg.hgy, hg.hgw, hg.hgh);
     free(hg.bmsave);
     hg.bmsave = nullptr;

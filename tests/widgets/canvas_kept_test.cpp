@@ -33,6 +33,11 @@ TEST_F(CanvasKeptTest, EachWidgetGivesTheProgramsCanvasBack) {
          }},
         {"time editor", [] { OpenTimeEdit("Clock", 20, 100, 1700000000, no_time); }},
         {"font selector", [] { OpenFontSelector("Font", "LiberationSans,20", 1, no_font); }},
+        {"hourglass",
+         [] {
+             ShowHourglass();
+             HideHourglass();
+         }},
     };
     for (const Case &c : cases) {
         Canvas own = *GetCanvas();
