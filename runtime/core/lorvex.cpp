@@ -29,6 +29,7 @@ struct LoopState {
     int64_t gsensor_polled;
     int64_t deadline; // when the next sleep must end
     int idle;
+    int delivering; // the head event is being delivered (it still holds its slot)
 };
 
 // The module's state, reset by lx_core_reset.
@@ -92,6 +93,8 @@ void default_key_actions(int type, int par1, int par2) {
 int deliver_one(void) {
     QueuedEvent ev = lxstate.queue[lxstate.head];
     int r = 0;
+    int outer = loop.delivering;
+    loop.delivering = 1;
     if (ev.type == EVT_INIT)
         lxstate.init_sent = 1;
     if (ev.type != 0 && ev.handler)
@@ -101,6 +104,7 @@ int deliver_one(void) {
     if (r == 0)
         default_key_actions(ev.type, ev.par1, ev.par2);
     lxstate.head = (lxstate.head + 1) % LX_QUEUE_SLOTS;
+    loop.delivering = outer;
     return lxstate.exit_request ? 0 : 1;
 }
 
@@ -456,6 +460,13 @@ int lx_loop_begin(EventHandler handler) {
     loop.usb_seen = 1;
     core.in_loop = 1;
     return 1;
+}
+
+int EventsWaiting(void) {
+    // The event being delivered still holds the head slot.
+    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS
+                               : 0;
+    return queued > loop.delivering || hw_input_waiting() ? 1 : 0;
 }
 
 int lx_loop_pass(void) {

@@ -79,13 +79,6 @@ void UnwatchDescriptor(int fd) {
     hw_watchfd(fd, 0);
 }
 
-int EventsWaiting(void) {
-    // The event being delivered still holds the head slot.
-    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS
-                               : 0;
-    return queued > 1 || hw_input_waiting() ? 1 : 0;
-}
-
 int lx_watch_pass(void) {
     if (watches.count == 0)
         return 0;

@@ -94,6 +94,31 @@ TEST_F(LoopTest, AtMostSixtyThreeEventsWait) {
         EXPECT_EQ(burst[i].par1, i);
 }
 
+// What EventsWaiting said in a timer with one event queued, and in the
+// handler of that event, the only one.
+int waiting_in_timer = -1, waiting_in_handler = -1;
+
+void queue_one_and_ask(void) {
+    SendEvent(main_handler, 300, 0, 0);
+    waiting_in_timer = EventsWaiting();
+}
+
+TEST_F(LoopTest, EventsWaitingCountsTheQueueOutsideDeliveryAndBeyondTheCurrentEvent) {
+    waiting_in_timer = waiting_in_handler = -1;
+    react = [](int, int type, int, int) {
+        if (type == EVT_SHOW)
+            SetHardTimer("ask", queue_one_and_ask, 0);
+        if (type == 300) {
+            waiting_in_handler = EventsWaiting();
+            CloseApp();
+        }
+        return 0;
+    };
+    run(2000);
+    EXPECT_EQ(waiting_in_timer, 1);
+    EXPECT_EQ(waiting_in_handler, 0);
+}
+
 TEST_F(LoopTest, KeyRepeatCountsAndFinalKeyUp) {
     struct Case {
         int hold_ms;
