@@ -245,9 +245,8 @@ private:
     size_t line_cap;         // the unfinished line is ended when it grows this long (0: never)
     std::vector<Wrap> wraps; // the most recently wrapped long lines
     std::vector<size_t> row_scratch;
-    // The height of a row and the font it was measured for.
+    // The height of a row in the text font; -1 until measured for it.
     int row_h;
-    Font *row_h_font;
     std::string row_text;
 };
 

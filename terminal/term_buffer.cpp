@@ -151,8 +151,9 @@ void Term::output(const char *bytes, size_t n) {
             log_to = ++p;
             continue;
         }
-        if (*p == LF)
-            flush_log();
+        // Whole lines waiting for the log go first: the character may end
+        // the unfinished line, which writes it to the log.
+        flush_log();
         output(*p++);
     }
     flush_log();

@@ -15,10 +15,12 @@ static void change_font(Term &t, int d) {
     t.font_size = size;
 }
 
-// The page is drawn again from its first line; when no complete line is
-// on it (only the unfinished one), the newest output is shown instead.
+// After a font change the page is drawn again from its first line; when no
+// complete line is on it (only the unfinished one), the newest output is
+// shown instead.
 void Term::redraw_from_first() {
     forget_wrapping();
+    row_h = -1; // measured again for the new font
     if (first < static_cast<long>(lines.size()))
         redraw_forward(first);
     else

@@ -149,6 +149,8 @@ bool History::add(const std::string &text) {
 
 bool History::save() {
     error_.clear();
+    if (path_.empty())
+        return true; // an empty "HistoryFile": the history lives in memory only
     std::string data;
     for (const std::string &e : entries_)
         data += e + "\n";

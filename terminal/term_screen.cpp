@@ -168,10 +168,8 @@ int Term::row_height(const char *, size_t) {
     // text block whatever it holds: its height is the font's, measured once
     // per font instead of once per row. An empty row is as tall, so blank
     // output lines stay visible as blank rows.
-    if (row_h_font != text_font || row_h < 0) {
-        row_h_font = text_font;
+    if (row_h < 0)
         row_h = TextRectHeight(StringWidth(" "), " ", 0);
-    }
     return row_h;
 }
 
@@ -409,6 +407,7 @@ void Term::redrawAll() {
     if (!text_font) {
         const std::string &name = setting("FontName");
         text_font = OpenFont(name.c_str(), font_size, 1);
+        row_h = -1;
         if (!text_font) {
             log("---ERROR: Can't open font \"%s\", size: %d\n", name.c_str(), font_size);
             CloseApp();

@@ -44,7 +44,6 @@ void Term::clear() {
     line_cap = 0;
     wraps.clear();
     row_h = -1;
-    row_h_font = nullptr;
 }
 
 Term::Term(Detached) {
@@ -407,10 +406,7 @@ void Term::tick() {
         fresh = true;
     if (!fresh && shown)
         return;
-    if (screen_covered())
-        page_later();
-    else
-        redraw(); // starts the next interval
+    show(); // a page starts the next interval
 }
 
 void Term::page_later() {

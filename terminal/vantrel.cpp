@@ -142,12 +142,7 @@ int main_handler(int type, int par1, int par2) {
         break;
     default: break;
     }
-    if (term && term->update_owed()) {
-        if (EventsWaiting())
-            SetWeakTimer("vantrel_owed", owed_handler, 10);
-        else
-            term->show_owed();
-    }
+    owed_handler();
     prevEvent = type;
     return handled;
 }

@@ -206,6 +206,14 @@ TEST_F(TermMenuTest, HistoryFileAndSizeSettings) {
     EXPECT_EQ(folder().read("keep/commands").substr(0, 9), "echo 209\n");
 }
 
+TEST(HistoryTest, WithoutAFileTheHistoryLivesInMemoryAndWritesNothing) {
+    History h;
+    h.configure("", 20, 79);
+    EXPECT_TRUE(h.add("ls"));
+    EXPECT_EQ(h.error(), "");
+    EXPECT_EQ(h.entries(), std::vector<std::string>{"ls"});
+}
+
 TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
     // 100 KB of a two-byte character: cut between characters.
     std::string huge;
