@@ -29,8 +29,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/lorvex.pc
 install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The emulated reader's files, laid out afresh from data/device/, what the
-# build made (the sample tones) and the Liberation fonts (the build's own
-# root holds what runs and tests wrote).
+# build made (the sample tones and books, the default theme) and the Liberation
+# fonts (the build's own root holds what runs and tests wrote).
 set(LORVEX_INSTALLED_ROOT ${CMAKE_INSTALL_DATADIR}/lorvex/device-root)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOURCE_DIR}/data/device
   -DGENERATED=${VANTREL_GENERATED_ROOT}

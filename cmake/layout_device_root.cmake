@@ -27,7 +27,8 @@ function(lay_over from)
 endfunction()
 
 lay_over("${SOURCE}")
-# What the build made (-DGENERATED=<folder>, laid out as a root: sample music).
+# What the build made (-DGENERATED=<folder>, laid out as a root: sample
+# music and books, the default theme).
 if(DEFINED GENERATED)
   lay_over("${GENERATED}")
 endif()

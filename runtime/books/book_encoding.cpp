@@ -188,22 +188,6 @@ const uint16_t *table_of(int encoding) {
 // Converted texts end after about this many bytes.
 const size_t CONVERTED_MAX = 4092;
 
-size_t put_utf8(char *out, uint16_t c) {
-    if (c < 0x80) {
-        out[0] = (char)c;
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = (char)(0xC0 | c >> 6);
-        out[1] = (char)(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = (char)(0xE0 | c >> 12);
-    out[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-    out[2] = (char)(0x80 | (c & 0x3F));
-    return 3;
-}
-
 } // namespace
 
 int parse_encoding(const char *name) {
@@ -223,7 +207,7 @@ char *lx_book_to_utf8(const char *s, int encoding) {
     size_t n = 0;
     for (const unsigned char *p = (const unsigned char *)s; *p && n < CONVERTED_MAX; p++) {
         uint16_t c = *p < 0x80 ? *p : table ? table[*p - 0x80] : latin1(*p);
-        n += put_utf8(out + n, c ? c : '_');
+        n += (size_t)lx_utf8_encode(c ? c : '_', out + n);
     }
     out[n] = 0;
     return out;

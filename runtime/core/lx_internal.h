@@ -411,6 +411,9 @@ void lx_stretch(const unsigned char *src, int bpp, int sw, int sh, int scanline,
 
 // The bucket hash of a key before the modulo: h = h * 63 + (signed) byte.
 unsigned int lx_hash_key(const char *key);
+// Writes the code c (below 0x10000) as UTF-8 at out in one to three bytes;
+// returns the length.
+int lx_utf8_encode(unsigned int c, char *out);
 
 /* ======================================================================
  * File access (internal)

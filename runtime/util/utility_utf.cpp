@@ -1,6 +1,7 @@
 // utility_utf.cpp: UTF-8 to 16/32-bit code conversion, case-insensitive
 // comparison and search, and in-place case change.
 #include "lorvex.h"
+#include "lx_internal.h"
 
 #include <string.h>
 
@@ -182,6 +183,10 @@ template <size_t N> int change_case(char *s, const CaseRule (&rules)[N]) {
 }
 
 } // namespace
+
+extern "C" int lx_utf8_encode(unsigned int c, char *out) {
+    return encode_char(c, reinterpret_cast<unsigned char *>(out));
+}
 
 extern "C" int utf2ucs(const char *s, unsigned short *out, int capacity) {
     return decode_string(s, out, capacity);

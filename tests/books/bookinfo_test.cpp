@@ -300,11 +300,24 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
         EXPECT_EQ(str(bi->title), c.title) << c.what;
         EXPECT_EQ(str(bi->author), c.author) << c.what;
     }
-    // Cut anywhere, the file gives what was found before the cut.
+    // Cut anywhere, the file gives what was found before the cut: the file's
+    // name while the 72-byte header is incomplete, then the header's name
+    // (the cut EXTH block gives nothing).
     std::string bytes = lxtest::make_mobi(want);
-    for (size_t n : {size_t(0), size_t(40), size_t(71), size_t(72), l.exth + 2, l.exth + 20}) {
-        BookDetails *bi = info("/mnt/ext1/cut.mobi", bytes.substr(0, n));
-        EXPECT_TRUE(bi->title) << n;
+    const struct {
+        size_t n;
+        const char *title;
+    } cuts[] = {{0, "cut"},
+                {40, "cut"},
+                {71, "cut"},
+                {72, "Sample Book"},
+                {l.exth + 2, "Sample Book"},
+                {l.exth + 20, "Sample Book"}};
+    for (const auto &c : cuts) {
+        BookDetails *bi = info("/mnt/ext1/cut.mobi", bytes.substr(0, c.n));
+        ASSERT_NE(bi, nullptr) << c.n;
+        EXPECT_EQ(str(bi->title), c.title) << c.n;
+        EXPECT_EQ(str(bi->author), "(null)") << c.n;
     }
 }
 

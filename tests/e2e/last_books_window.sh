@@ -68,7 +68,6 @@ ok=
 for _ in $(seq 50); do
   sleep 0.2
   shot || continue
-  grep -q 'OpenLastBooks' "$work/err" && break
   # The menu: a box in the middle of the screen with the header bar.
   [ "$(ink 300 200 150 300)" -gt 500 ] && ok=1 && break
 done

@@ -114,8 +114,12 @@ TEST_F(FileTest, DevicePathsLiveInTheDeviceRoot) {
 }
 
 TEST_F(FileTest, OnlyRegularFilesAreOpenedForReading) {
-    // A named pipe nobody writes would block an open for reading for ever.
+    // A named pipe nobody writes would block an open for reading for ever:
+    // the alarm ends a hanging run, and is cancelled however the test ends.
     alarm(20);
+    struct CancelAlarm {
+        ~CancelAlarm() { alarm(0); }
+    } cancel;
     root().write("/mnt/ext1/books/real.fb2", "<FictionBook/>");
     ASSERT_EQ(mkfifo((root().host() + "/mnt/ext1/books/pipe.fb2").c_str(), 0600), 0);
     errno = 0;
@@ -132,7 +136,6 @@ TEST_F(FileTest, OnlyRegularFilesAreOpenedForReading) {
     ASSERT_NE(bd, nullptr);
     EXPECT_STREQ(bd->title, "pipe");
     EXPECT_EQ(LoadJPEG("/mnt/ext1/books/pipe.fb2", 10, 10, 100, 100, 1), nullptr);
-    alarm(0);
 }
 
 TEST_F(FileTest, RelativePathsAreHostPaths) {

@@ -401,6 +401,7 @@ TEST_F(ListLoopTest, ShortAndLongOk) {
     ASSERT_EQ(longs.size(), 2u);
     EXPECT_NEAR(double(longs[0].at - at(3000)), 500, 20);
     EXPECT_NEAR(double(longs[1].at - at(6000)), 500, 20);
+    ASSERT_EQ(of_action(4).size(), 1u);
     EXPECT_NEAR(double(of_action(4)[0].at - at(1100)), 0, 20);
 }
 
@@ -419,6 +420,7 @@ TEST_F(ListLoopTest, PointerChoices) {
     EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 0}, {4, 2}, {5, 3}, {7, 3}}));
     // 750 ms after the press was handled (the band update before the timer
     // takes the panel's time), before the release.
+    ASSERT_EQ(of_action(5).size(), 1u);
     EXPECT_GE(of_action(5)[0].at - at(4000), 750);
     EXPECT_LT(of_action(5)[0].at - at(4000), 1000);
     EXPECT_EQ(pages(rows), (std::vector<int>{0, 1}));
