@@ -117,8 +117,9 @@ TEST_F(BookCoverTest, DamagedArchiveEntryReadsNoStaleBytes) {
     root().write("/mnt/ext1/broken.fb2.zip", bytes);
     EXPECT_FALSE(cover("/mnt/ext1/broken.fb2.zip"));
     BookDetails *bi = GetBookInfo("/mnt/ext1/broken.fb2.zip");
+    ASSERT_NE(bi, nullptr);
     EXPECT_STREQ(bi->filetitle, "broken");
-    EXPECT_TRUE(bi->title);
+    EXPECT_STREQ(bi->title, "broken");
 }
 
 TEST_F(BookCoverTest, MobiCoverRecord) {

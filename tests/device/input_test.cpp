@@ -36,16 +36,16 @@ protected:
 
 TEST_F(InputTest, KeyTableGivesReaderKeys) {
     // The reader key each desktop key stands for, in the order of the
-    // reader's key bits.
+    // reader's key bits; the desktop keys as the Windows virtual-key codes
+    // that the window systems send (F3 0x72, Left 0x25, ...), written out so
+    // that the table is checked against them and not against itself.
     struct Case {
         int vk, code;
     };
     const Case cases[] = {
-        {VK_F3, KC_BACK},     {VK_F4, KC_DEL},   {VK_LEFT, KC_LEFT},
-        {VK_F2, KC_MENU},     {VK_F1, KC_MUSIC}, {VK_ENTER, KC_OK},
-        {VK_RIGHT, KC_RIGHT}, {VK_ADD, KC_PLUS}, {VK_SUBTRACT, KC_MINUS},
-        {VK_DOWN, KC_DOWN},   {VK_UP, KC_UP},    {VK_INSERT, 0},
-        {VK_HOME, 0},         {VK_END, 0},       {VK_ESCAPE, KC_POWER},
+        {0x72, KC_BACK}, {0x73, KC_DEL},   {0x25, KC_LEFT}, {0x71, KC_MENU},  {0x70, KC_MUSIC},
+        {0x0D, KC_OK},   {0x27, KC_RIGHT}, {0x6B, KC_PLUS}, {0x6D, KC_MINUS}, {0x28, KC_DOWN},
+        {0x26, KC_UP},   {0x2D, 0},        {0x24, 0},       {0x23, 0},        {0x1B, KC_POWER},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], size_t(EMU_KEY_COUNT));
     for (int i = 0; i < EMU_KEY_COUNT; i++) {
