@@ -42,6 +42,15 @@ bool ends_with(const std::string &s, const char *suffix) {
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
 }
 
+// The extensions that extensions.cfg gives this program as web pages, all
+// read as HTML, as the runtime's book information reads them.
+bool is_web_page(const std::string &s) {
+    for (const char *ext : {".html", ".htm", ".php", ".cgi", ".asp", ".jsp", ".pl"})
+        if (ends_with(s, ext))
+            return true;
+    return false;
+}
+
 // The trees of the reader's file system; on the desktop they live in the
 // emulated reader's root folder.
 const char *const DEVICE_TREES[] = {"/mnt/", "/ebrmain/", "/tmp/", "/etc/"};
@@ -238,12 +247,11 @@ void load_book(void) {
     std::string name = b, data;
     if (ends_with(b, ".zip"))
         data = read_first_in_zip(b, &name);
-    else if (ends_with(b, ".txt") || ends_with(b, ".html") || ends_with(b, ".htm") ||
-             ends_with(b, ".fb2"))
+    else if (ends_with(b, ".txt") || is_web_page(b) || ends_with(b, ".fb2"))
         data = read_file(b);
     if (ends_with(name, ".txt"))
         reader.text = clean_text(data);
-    else if (ends_with(name, ".html") || ends_with(name, ".htm") || ends_with(name, ".fb2"))
+    else if (is_web_page(name) || ends_with(name, ".fb2"))
         reader.text = markup_text(data);
     if (reader.text.find_first_not_of(" \n") == std::string::npos)
         reader.text.clear();
