@@ -260,11 +260,11 @@ Term::~Term() {
 void Term::command(const char *text) {
     std::string data = text;
     data.push_back('\n');
-    if (to_shell >= 0 && !shell_reaped) {
+    if (to_shell >= 0) {
+        // Written now, as the pipe takes it, or reported when the shell has
+        // ended.
         unsent.push_back(data);
         write_pending();
-    } else if (to_shell >= 0) {
-        log("---ERROR: the shell has ended; not sent: %s", data.c_str());
     }
     // The command stands in the buffer right after the prompt it answers.
     output(data.data(), data.size());
