@@ -86,25 +86,25 @@ int lx_fire_timers(void) {
     return hard;
 }
 
-int64_t lx_next_hard_timer(void) {
+namespace {
+
+// The earliest due time of the armed timers, the weak ones too when asked; 0
+// for none.
+int64_t next_due(bool weak_too) {
     int64_t best = 0;
     for (int i = 0; i < lxstate.timer_count; i++) {
         const TimerSlot *s = &lxstate.timers[i];
-        if (s->function && s->due != 0 && !s->weak && (best == 0 || s->due < best))
+        if (s->function && s->due != 0 && (weak_too || !s->weak) && (best == 0 || s->due < best))
             best = s->due;
     }
     return best;
 }
 
-int64_t lx_next_timer(void) {
-    int64_t best = 0;
-    for (int i = 0; i < lxstate.timer_count; i++) {
-        const TimerSlot *s = &lxstate.timers[i];
-        if (s->function && s->due != 0 && (best == 0 || s->due < best))
-            best = s->due;
-    }
-    return best;
-}
+} // namespace
+
+int64_t lx_next_hard_timer(void) { return next_due(false); }
+
+int64_t lx_next_timer(void) { return next_due(true); }
 
 void lx_key_timer(void) {
     if (!hw_keystate(lxstate.lastkey))
