@@ -86,11 +86,9 @@ int lx_fire_timers(void) {
     return hard;
 }
 
-namespace {
-
 // The earliest due time of the armed timers, the weak ones too when asked; 0
 // for none.
-int64_t next_due(bool weak_too) {
+static int64_t next_due(bool weak_too) {
     int64_t best = 0;
     for (int i = 0; i < lxstate.timer_count; i++) {
         const TimerSlot *s = &lxstate.timers[i];
@@ -99,8 +97,6 @@ int64_t next_due(bool weak_too) {
     }
     return best;
 }
-
-} // namespace
 
 int64_t lx_next_hard_timer(void) { return next_due(false); }
 
