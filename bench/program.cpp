@@ -3,7 +3,9 @@
 // last line is in the buffer, headless and in the GTK window, against `cat`
 // to /dev/null and against st and xterm running the same `cat` under X; the
 // time to the first prompt against xterm's; the idle terminal's wake-ups and
-// processor share at the prompt; resident memory per stored byte.
+// processor share at the prompt; a command printing a line a second, with
+// the wake-ups and processor share of the terminal and of st and xterm;
+// resident memory per stored byte.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
