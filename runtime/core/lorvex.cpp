@@ -30,6 +30,7 @@ struct LoopState {
     int64_t deadline; // when the next sleep must end
     int idle;
     int delivering; // the head event is being delivered (it still holds its slot)
+    int woke_early; // the last awake wait ended before its bound
 };
 
 // The module's state, reset by lx_core_reset.
@@ -522,7 +523,16 @@ int lx_loop_pass(void) {
     // something is due: it waits for input, a watched descriptor or the
     // next timer, bounded by the awake window's end.
     if (now < lxstate.wake_until || !lxstate.may_sleep) {
-        hw_wait(awake_wait_ms(now));
+        // What ended a wait early is taken by the next pass's input poll,
+        // after that pass's watchers: a message that changed the device's
+        // state (the cable, the battery) is looked at by one pass more.
+        if (loop.woke_early) {
+            loop.woke_early = 0;
+            return 1;
+        }
+        int ms = awake_wait_ms(now);
+        hw_wait(ms);
+        loop.woke_early = hw_timeinms() < now + ms;
         return 1;
     }
     hw_set_wakeup(lx_next_timer());
