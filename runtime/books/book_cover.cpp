@@ -139,7 +139,7 @@ extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
     if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !lx_books.use_zip)
         return LoadJPEG(path, width, height, 96, 105, 1);
     bool fb2 = ext_is(dot, ".fb2");
-    if (!fb2 && !ext_is(dot, ".prc") && !ext_is(dot, ".mobi"))
+    if (!fb2 && !lx_palm_extension(dot))
         return nullptr;
     if (!int_fopen(path, lx_books.use_zip ? name : nullptr))
         return nullptr;

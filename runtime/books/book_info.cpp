@@ -190,7 +190,7 @@ void read_book(const char *path, const char *name) {
         handle_html(buf);
     else if (strcasecmp(dot, ".fb2") == 0)
         handle_fb2(buf);
-    else if (strcasecmp(dot, ".prc") == 0 || strcasecmp(dot, ".mobi") == 0)
+    else if (lx_palm_extension(dot))
         handle_prc();
     else if (epub)
         handle_epub(buf);

@@ -96,7 +96,9 @@ void change_encoding(char **s);
 // UTF-8 of len bytes in encoding, into a new string of at most about 4 KB.
 char *lx_book_to_utf8(const char *s, int encoding);
 
-// PalmDB books: the title and the author (handle_prc), the cover image.
+// PalmDB books: the extensions they come under (".prc", ".mobi", ".azw",
+// ".azw3"), the title and the author (handle_prc), the cover image.
+bool lx_palm_extension(const char *dot);
 void handle_prc(void);
 unsigned char *lx_prc_cover(size_t *size);
 

@@ -6,6 +6,8 @@
 #include "lx_test.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,7 +21,8 @@ const char kExtensions[] = "txt:Text file:1:reader.app:ICON_TXT\n"
                            "htm:Web page:1:reader.app:ICON_HTML\n"
                            "epub:EPUB book:1:reader.app:ICON_EPUB\n"
                            "prc:Palm book:1:reader.app:ICON_PRC\n"
-                           "mobi:Mobipocket book:1:reader.app:ICON_MOBI\n";
+                           "mobi:Mobipocket book:1:reader.app:ICON_MOBI\n"
+                           "azw3:Kindle book:1:reader.app:ICON_MOBI\n";
 
 class BookInfoTest : public lxtest::RuntimeTest {
 protected:
@@ -237,6 +240,25 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     EXPECT_EQ(str(bi->title), "plain");
 }
 
+TEST_F(BookInfoTest, PalmDbBooksAsCalibreWritesThem) {
+    // MOBI 6, joint MOBI 6 and KF8 behind a BOUNDARY record, and KF8 alone:
+    // each reads the title and the author from its first header's EXTH
+    // block, in UTF-8, never the database name folded to ASCII.
+    for (const char *name : {"calibre-old.mobi", "calibre-joint.mobi", "calibre-kf8.azw3"}) {
+        std::ifstream in(lxtest::fixture(std::string("books/") + name), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << name;
+        BookDetails *bi = info(std::string("/mnt/ext1/") + name, bytes);
+        EXPECT_EQ(str(bi->title), "ライブシステムマニュアル") << name;
+        EXPECT_EQ(str(bi->author), "山田太郎") << name;
+        // Zipped, the same.
+        std::string zipped = std::string("/mnt/ext1/") + name + ".zip";
+        zip(zipped, {{name, bytes}});
+        bi = GetBookInfo(zipped.c_str());
+        EXPECT_EQ(str(bi->author), "山田太郎") << zipped;
+    }
+}
+
 TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     lxtest::MobiSpec want;
     want.exth = {{101, "Publisher"}, {100, "First Author"}, {100, "Second Author"}};
@@ -245,14 +267,40 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     EXPECT_EQ(str(bi->author), "Second Author"); // the last author record wins
     EXPECT_EQ(str(bi->type_name), "Mobipocket book");
 
-    // Full titles are UTF-8; the database name is Windows-1251.
+    // The updated title outranks the full name; both are in the header's
+    // code page: UTF-8 (65001) or Windows-1252.
     want.full_title = "Ünïcode";
     bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     EXPECT_EQ(str(bi->title), "Ünïcode");
-
-    // Without a full title, the database name with blanks for "_".
-    want.full_title = "";
+    want.exth.push_back({503, "Updated — Title"});
     bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
+    EXPECT_EQ(str(bi->title), "Updated — Title");
+    want.codepage = 1252;
+    want.exth = {{100, "Ren\xe9 \x96 Author"}};
+    want.full_title = "Caf\xe9";
+    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
+    EXPECT_EQ(str(bi->title), "Café");
+    EXPECT_EQ(str(bi->author), "René – Author");
+    want.codepage = 65001;
+
+    // Whatever the unique id seed says: the EXTH block follows the MOBI
+    // header by the header's length.
+    want.full_title = "Seeded";
+    std::string seeded = lxtest::make_mobi(want);
+    for (unsigned seed : {0u, 1u, 7u, 0x10000000u}) {
+        lxtest::put_be32(seeded, 68, seed);
+        bi = info("/mnt/ext1/seed.mobi", seeded);
+        EXPECT_EQ(str(bi->title), "Seeded") << seed;
+        EXPECT_EQ(str(bi->author), "Ren\xe9 \x96 Author") << seed; // UTF-8 claimed: as it is
+    }
+
+    // Without a full title, the database name (Windows-1251) with blanks
+    // for "_"; without the EXTH flag, no author.
+    want.full_title = "";
+    want.exth = {{100, "Hidden"}};
+    std::string unflagged = lxtest::make_mobi(want);
+    lxtest::put_be32(unflagged, lxtest::mobi_layout(want).record0 + 128, 0);
+    bi = info("/mnt/ext1/m.prc", unflagged);
     EXPECT_EQ(str(bi->title), "Sample Book");
     EXPECT_EQ(bi->author, nullptr);
     std::string palm = lxtest::make_mobi(want);
@@ -260,17 +308,7 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     palm.replace(0, 5, "\xc8\xec\xff_1");
     bi = info("/mnt/ext1/p.prc", palm);
     EXPECT_EQ(str(bi->title), "Имя 1e Book");
-
-    // The header's length leaves out the zeros that pad it to four bytes:
-    // the full title comes after them.
-    want.exth = {{100, "Author"}};
-    want.full_title = "Padded Title";
-    std::string padded = lxtest::make_mobi(want);
-    size_t records_end = lxtest::mobi_layout(want).exth + 12 + 14;
-    padded.insert(records_end, 2, '\0');
-    bi = info("/mnt/ext1/pad.mobi", padded);
-    EXPECT_EQ(str(bi->title), "Padded Title");
-    EXPECT_EQ(str(bi->author), "Author");
+    EXPECT_EQ(bi->author, nullptr);
 }
 
 TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
@@ -286,12 +324,18 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
     } cases[] = {
         {"second record shorter than its header", second + 4, 7, "The Full Title", "Kept"},
         {"second record of length 0", second + 4, 0, "The Full Title", "Kept"},
-        {"first record past the buffer", first + 4, 0x7FFFFFF0, "The Full Title", "(null)"},
-        {"header length too small", l.exth + 4, 12, "Sample Book", "(null)"},
-        {"header length too large", l.exth + 4, 4109, "Sample Book", "(null)"},
-        {"too many records", l.exth + 8, 256, "Sample Book", "(null)"},
-        {"record count past the header", l.exth + 8, 200, "The Full Title", "Next"},
-        {"seed far too large", 68, 0x10000000, "Sample Book", "(null)"},
+        {"first record past the block", first + 4, 0x7FFFFFF0, "The Full Title", "(null)"},
+        {"block length leaves no records", l.exth + 4, 12, "The Full Title", "(null)"},
+        {"block length past record 0", l.exth + 4, 0x7FFFFFF0, "The Full Title", "Next"},
+        {"more records than the block holds", l.exth + 8, 200, "The Full Title", "Next"},
+        {"no EXTH mark", l.exth, 0x45585448 ^ 1, "The Full Title", "(null)"},
+        {"MOBI header length past record 0", l.record0 + 20, 0x7FFFFFF0, "The Full Title",
+         "(null)"},
+        {"full name past record 0", l.record0 + 84, 0x7FFFFFF0, "Sample Book", "Next"},
+        {"full name longer than record 0", l.record0 + 88, 0x7FFFFFF0, "Sample Book", "Next"},
+        {"record 0 past the file", l.record_list, 0x7FFFFFF0, "Sample Book", "(null)"},
+        {"record 0 before the list's end", l.record_list, 40, "Sample Book", "(null)"},
+        {"no MOBI header", l.record0 + 16, 0x4D4F4243, "Sample Book", "(null)"},
     };
     for (const auto &c : cases) {
         std::string bytes = lxtest::make_mobi(want);
@@ -302,22 +346,22 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
     }
     // Cut anywhere, the file gives what was found before the cut: the file's
     // name while the 72-byte header is incomplete, then the header's name
-    // (the cut EXTH block gives nothing).
+    // (a cut record 0 gives what it holds).
     std::string bytes = lxtest::make_mobi(want);
     const struct {
         size_t n;
-        const char *title;
-    } cuts[] = {{0, "cut"},
-                {40, "cut"},
-                {71, "cut"},
-                {72, "Sample Book"},
-                {l.exth + 2, "Sample Book"},
-                {l.exth + 20, "Sample Book"}};
+        const char *title, *author;
+    } cuts[] = {{0, "cut", "(null)"},
+                {40, "cut", "(null)"},
+                {71, "cut", "(null)"},
+                {72, "Sample Book", "(null)"},
+                {l.exth + 2, "Sample Book", "(null)"},
+                {first + 12, "Sample Book", "Kept"}};
     for (const auto &c : cuts) {
         BookDetails *bi = info("/mnt/ext1/cut.mobi", bytes.substr(0, c.n));
         ASSERT_NE(bi, nullptr) << c.n;
         EXPECT_EQ(str(bi->title), c.title) << c.n;
-        EXPECT_EQ(str(bi->author), "(null)") << c.n;
+        EXPECT_EQ(str(bi->author), c.author) << c.n;
     }
 }
 
