@@ -136,6 +136,19 @@ TEST_F(BookInfoTest, HtmlPagesGiveTheirTitle) {
         {"<meta content=\"text/html; charset=utf-8\"><title>Café</title><body>", "Café"},
         {"<title></title><body>", "page"},
         {"<title>never closed", "page"},
+        // Tags with blanks, attributes and any letter case.
+        {"<TITLE >Blank</TITLE ><body>", "Blank"},
+        {"<head><title lang=\"en\" dir='ltr'>Attributes</title>", "Attributes"},
+        {"<Title\n>Split</Title>", "Split"},
+        {"<titlebar>No</titlebar><title>Yes</title>", "Yes"},
+        // Character references and named entities, after the page's code
+        // page has been converted: an ASCII title keeps its decoded dash.
+        {"<title>One &#8212; two &#x2014; Ansel&#39;s</title>", "One — two — Ansel's"},
+        {"<title>Wait&hellip; &mdash;&ndash; &apos;q&apos; &Eacute;t&eacute;</title>",
+         "Wait… —– 'q' Été"},
+        {"<meta charset=windows-1251><title>\xcf\xf0 &mdash; &#1055;</title>", "Пр — П"},
+        {"<meta charset=koi8r><title>\xf0\xd2\xc9</title>", "При"},
+        {"<title>&#0;&#xD800;&#x110000;&#xZZ;&#;ok</title>", "ok"},
     };
     for (const auto &c : cases) {
         BookDetails *bi = info("/mnt/ext1/page.html", c.content);
@@ -166,6 +179,11 @@ TEST_F(BookInfoTest, Fb2Descriptions) {
          "</first-name></author></document-info>",
          "book", "Real", "(null)"},
         {"<book-title>  </book-title>", "book", "(null)", "(null)"},
+        // Tags with attributes; entities in every text.
+        {"<author id=\"a1\"><first-name lang=\"en\">Se&#225;n</first-name><last-name>O&#39;Brien"
+         "</last-name></author><book-title lang=\"en\">Ansel&apos;s &mdash; Clock</book-title>"
+         "<sequence name=\"Tom &amp; Jerry\"/>",
+         "Ansel's — Clock", "Seán O'Brien", "Tom & Jerry"},
     };
     for (const auto &c : cases) {
         BookDetails *bi = info("/mnt/ext1/book.fb2", lxtest::make_fb2(c.description));
@@ -238,6 +256,26 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     zip("/mnt/ext1/plain.epub", {{"mimetype", "application/epub+zip"}});
     bi = GetBookInfo("/mnt/ext1/plain.epub");
     EXPECT_EQ(str(bi->title), "plain");
+}
+
+TEST_F(BookInfoTest, PandocTitlesKeepTheirApostrophes) {
+    // pandoc writes the apostrophe as "&#39;" and the page's dashes as
+    // character references.
+    const struct {
+        const char *fixture, *title, *author;
+    } cases[] = {
+        {"pandoc-apostrophe.fb2", "Ansel's Clock — a story", "Seán O'Brien"},
+        {"pandoc-apostrophe.epub", "Ansel's Clock — a story", "Seán O'Brien"},
+        {"pandoc-ascii.html", "Ansel’s Clock — a story", "(null)"},
+    };
+    for (const auto &c : cases) {
+        std::ifstream in(lxtest::fixture(std::string("books/") + c.fixture), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << c.fixture;
+        BookDetails *bi = info(std::string("/mnt/ext1/") + c.fixture, bytes);
+        EXPECT_EQ(str(bi->title), c.title) << c.fixture;
+        EXPECT_EQ(str(bi->author), c.author) << c.fixture;
+    }
 }
 
 TEST_F(BookInfoTest, PalmDbBooksAsCalibreWritesThem) {
@@ -377,6 +415,8 @@ TEST_F(BookInfoTest, EncodingsToUtf8) {
         {"windows-1252", "\x80 \x81 \x8d \x8f \x90 \x9d \x9f", "€ _ _ _ _ _ Ÿ"},
         {"windows-1252", "\xe9\xe8 \xa0\xff \xdf\xc6", "éè \xC2\xA0ÿ ßÆ"},
         {"koi8-r", "\xf0\xd2\xc9 \xa4\xa6", "При єі"},
+        {"koi8r", "\xf0\xd2\xc9", "При"},
+        {"KOI8-U", "\xa4", "є"},
         {"iso-8859-1", "Caf\xe9 \xa9 \x85", "Café © _"},
         {"ISO8859-1", "\xfc", "ü"},
         {"iso-8859-5", "\xbf\xe0\xd8 \x90 \xf0", "При _ №"},
@@ -412,7 +452,8 @@ TEST_F(BookInfoTest, MarkupHelpers) {
         {"a&amp;b &LT;c&gt; &nbsp;&quot;", "a&b <c>  \""},
         {"&laquo;q&raquo; &ldquo;w&rdquo; &bdquo;e &lsquo;r&rsquo;", "\"q\" \"w\" \"e `r'"},
         {"&copy; 2026 &circ;&tilde;", "(c) 2026 ^~"},
-        {"x&unknown;y &#233;z", "xy z"},
+        {"x&unknown;y &#233;z &#x41;&#X42;", "xy éz AB"},
+        {"&eacute;&Eacute;&EACUTE; &mdash;&hellip;", "éÉÉ —…"},
         {"cut &amp", "cut "},
         {"a<b>b</b>c<d", "a b c "},
         {"line\r\nnext\n", "line next "},
@@ -434,7 +475,8 @@ TEST_F(BookInfoTest, MarkupHelpers) {
         {"<sequence filename=\"f\" name=\"n\">", "name", "f"},
         {"<sequence> name=\"outside\"", "name", "(null)"},
         {"<sequence name=\"open", "name", "open"},
-        {"<sequence name=\"a&amp;b\">", "name", "a&b"},
+        // Entities wait for the conversion to UTF-8 (the series is decoded after it).
+        {"<sequence name=\"a&amp;b\">", "name", "a&amp;b"},
     };
     for (const auto &o : options) {
         char *v = get_option(o.tag, o.name);
