@@ -75,6 +75,26 @@ TEST_F(BookCoverTest, Fb2CoverFarFromItsReference) {
     expect_cover(cover("/mnt/ext1/far.fb2").get(), 60, 80);
 }
 
+TEST_F(BookCoverTest, LargeFb2CoverIsDecodedWhole) {
+    // A cover of more than 200,000 bytes of Base64: noise above, black in
+    // its lowest quarter, which comes out only when the whole picture is read.
+    lxtest::JpegSpec big;
+    big.width = 600;
+    big.height = 800;
+    big.pixel = [](int x, int y) { return y >= 600 ? 0 : (x * 7919 + y * 104729) % 251; };
+    std::string jpeg = lxtest::make_jpeg(big);
+    std::string fb2 = lxtest::make_fb2("<book-title>Big</book-title>", jpeg);
+    ASSERT_GT(lxtest::base64(jpeg).size(), 400000u);
+    root().write("/mnt/ext1/big.fb2", fb2);
+    BitmapPtr b = cover("/mnt/ext1/big.fb2", 60, 80);
+    ASSERT_TRUE(b);
+    int black = 0;
+    for (int y = 64; y < 80; y++)
+        for (int x = 0; x < 60; x++)
+            black += level_at(b.get(), x, y) == 0;
+    EXPECT_EQ(black, 16 * 60);
+}
+
 TEST_F(BookCoverTest, Fb2WithoutAUsableCover) {
     std::string good = lxtest::make_fb2("<book-title>B</book-title>", cover_jpeg());
     auto replaced = [&](const std::string &from, const std::string &to) {
