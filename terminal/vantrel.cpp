@@ -78,6 +78,10 @@ void catch_child(int) {
 }
 
 void catch_sig(int sig) {
+    // The terminal goes down with this signal: the shell and its jobs do not
+    // outlive it.
+    if (comm_pid > 0)
+        kill(-comm_pid, SIGHUP);
     signal(sig, SIG_DFL);
     if (setuid(getuid()) != 0) {
         // nothing more can be done from here
@@ -125,7 +129,7 @@ int main_handler(int type, int par1, int par2) {
             delete term;
             term = nullptr;
         }
-        SetOrientation(0);
+        SetOrientation(ORIENTATION_PORTRAIT);
         break;
     case EVT_SHOW:
         if (prevEvent != EVT_INIT && term)
