@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,6 +133,71 @@ TEST_F(TermMenuTest, KillEndsAProgramThatIgnoresTheInterruptAfterItsQuestion) {
     expect_prompt_within_a_tick();
     EXPECT_TRUE(wait_running(0));
     expect_shell_alive();
+}
+
+// A child of the test process that takes the given process number (the
+// kernel's next number is set for it), or 0 when the number cannot be had.
+pid_t process_with_number(pid_t wanted) {
+    for (int attempt = 0; attempt < 50; attempt++) {
+        FILE *f = fopen("/proc/sys/kernel/ns_last_pid", "w");
+        if (!f)
+            return 0;
+        bool set = fprintf(f, "%d", static_cast<int>(wanted) - 1) > 0;
+        if (fclose(f) != 0 || !set)
+            return 0;
+        pid_t child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        if (child == wanted)
+            return child;
+        // Another process took the number first.
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
+
+TEST_F(TermMenuTest, KillNeverSignalsAProcessThatTookTheNumberOfOneFound) {
+    start();
+    term->command("sleep 100");
+    ASSERT_TRUE(wait_running(1));
+    std::vector<FoundProcess> found;
+    ASSERT_TRUE(find_below_shell(found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].parent, comm_pid);
+
+    // The sleep ends between the scan and the signal, and its number goes to
+    // a process that is not below the shell.
+    const pid_t number = found[0].pid;
+    ASSERT_EQ(kill(number, SIGKILL), 0);
+    for (int i = 0; i < 2000 && fs::exists("/proc/" + std::to_string(number)); i++)
+        usleep(1000);
+    ASSERT_FALSE(fs::exists("/proc/" + std::to_string(number))) << "the shell did not reap it";
+    pid_t other = process_with_number(number);
+    if (!other)
+        GTEST_SKIP() << "the next process number cannot be set here";
+
+    HeldProcesses held;
+    EXPECT_FALSE(held.hold(found[0]));
+    EXPECT_EQ(held.signal_all(SIGSTOP), 0);
+    EXPECT_EQ(held.signal_all(SIGKILL), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(other, &status, WNOHANG | WUNTRACED), 0) << "the other process was signalled";
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+
+    // A process found now is held and signalled through its pidfd.
+    term->command("sleep 100");
+    ASSERT_TRUE(wait_running(1));
+    ASSERT_TRUE(find_below_shell(found));
+    ASSERT_EQ(found.size(), 1u);
+    HeldProcesses now;
+    EXPECT_TRUE(now.hold(found[0]));
+    EXPECT_EQ(now.signal_all(SIGKILL), 1);
+    EXPECT_TRUE(wait_running(0));
+    EXPECT_EQ(kill(comm_pid, 0), 0) << "the shell ended too";
 }
 
 TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
