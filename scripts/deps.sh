@@ -11,6 +11,8 @@ build=(
   cmake g++ make pkg-config
   libfreetype-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev libgtk-3-dev libcairo2-dev
   fonts-liberation
+  # the faces of the runtime's font fallback chain, laid into the device root
+  fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-symbola
 )
 # The SDK's API reference, made from lorvex.h.
 docs=(doxygen)
