@@ -12,6 +12,7 @@ packages=(
   python3 # the window tests press the close button through Xlib with ctypes
   procps # pgrep: the menu's window test finds the shell and its command
   libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
+  libx11-dev libxtst-dev # the terminal benchmark types into st and xterm through XTest
 )
 missing=()
 for p in "${packages[@]}"; do
