@@ -146,7 +146,18 @@ int EventsWaiting(void);
  * Screen opening and orientation
  * ====================================================================== */
 
-// Orientation codes: 0 portrait, 1 and 2 landscape, 3 portrait upside down.
+// Orientation codes of SetOrientation and GetOrientation, named as the
+// reader is held: in ORIENTATION_LANDSCAPE_90 the panel's right edge is on
+// top, in ORIENTATION_LANDSCAPE_270 its left edge.
+enum {
+    ORIENTATION_PORTRAIT = 0,
+    ORIENTATION_LANDSCAPE_90 = 1,
+    ORIENTATION_LANDSCAPE_270 = 2,
+    ORIENTATION_PORTRAIT_180 = 3, // portrait upside down
+    // GetGlobalOrientation and SetGlobalOrientation: the screen follows the
+    // g-sensor; ReadGSensor: the reader lies flat (no position).
+    ORIENTATION_GSENSOR = -1,
+};
 
 // Opens the screen with the global settings (language, theme, fonts,
 // keyboard, orientation); LorvexMain calls it when the program has not.
@@ -271,9 +282,41 @@ void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
 
-// Music player. States: 0 stopped, 2 playing, 3 paused; 4 and 5 are the
-// previous- and next-track commands given through the state. Changes of
-// state and track reach the current handler as PLAYERSTATE and PLAYERTRACK.
+// The command numbers of the emulated reader's right-button menu. Each pick
+// is echoed as "[cmd=N]" on standard error; tests that drive the offscreen
+// device give the same numbers.
+enum {
+    EMU_CMD_BATTERY_0 = 200, // "Battery" > "Level 0"; EMU_CMD_BATTERY_0 + n is level n
+    EMU_CMD_BATTERY_5 = 205, // the full battery (charge 20 percent a level)
+    EMU_CMD_SD_INSERTED = 301,
+    EMU_CMD_SD_REMOVED = 302,
+    EMU_CMD_USB_PLUGGED = 401,
+    EMU_CMD_USB_UNPLUGGED = 402,
+    EMU_CMD_POSITION_FLAT = 500, // "Position" > "Horizontal": the g-sensor has no position
+    EMU_CMD_POSITION_0 = 501,    // EMU_CMD_POSITION_0 + an orientation code: the g-sensor reads it
+    EMU_CMD_TOUCH_ON = 601,      // "Touch panel" > "On"
+    EMU_CMD_TOUCH_OFF = 602,
+    EMU_CMD_EXIT = 901,
+};
+
+// Music player. Changes of state and track reach the current handler as
+// PLAYERSTATE and PLAYERTRACK.
+// The player's states (SetPlayerState, GetPlayerState); MP_PREVTRACK and
+// MP_NEXTTRACK are commands given through the state.
+enum {
+    MP_STOPPED = 0,
+    MP_PLAYING = 2,
+    MP_PAUSED = 3,
+    MP_PREVTRACK = 4,
+    MP_NEXTTRACK = 5,
+};
+// Play modes (SetPlayerMode, GetPlayerMode), as the player panel's mode box
+// shows them from left to right.
+enum {
+    MP_ONCE = 0,    // the list once through
+    MP_REPEAT = 1,  // the list again and again
+    MP_SHUFFLE = 2, // in a random order
+};
 void PlayFile(const char *path);
 // Replaces the play list with copies of a null-terminated list of paths;
 // GetPlaylist returns the stored list (the player's, not to be freed).
@@ -640,6 +683,69 @@ int OpenCustomKeyboard(const char *path, const char *title, char *buffer, int ma
 // Closes an open keyboard without calling its callback or updating the panel.
 void CloseKeyboard(void);
 
+// The docked keyboard: a grid of keys that stays open across the bottom of
+// the screen while the program runs and draws above it, and hands every key
+// to the program as it is typed. Its keys are the current layout of the
+// user's keyboard file (its touch grid, or the rows of its key set when the
+// layout has none) under a row of the keys terminals need: Esc, Tab, Ctrl,
+// the four arrows, Home, End, PgUp, PgDn and a key that hides the keyboard.
+// Shift and the layout key work as on the modal keyboard; Ctrl is sticky:
+// it stays on for the next key, which then carries DK_CTRL. On a reader
+// with a touch panel the keys are tapped and the reader's keys stay the
+// program's; without one the arrows choose a key, OK types it (held, it
+// repeats) and back hides the keyboard. It never draws above its top row,
+// updates only its own area (black-and-white partial updates for a key,
+// normal ones for the whole keyboard), and follows the screen's size: after
+// a rotation DockedKeyboardTop gives its new top.
+
+// The keys a DockedKeyHandler receives.
+enum {
+    DK_TEXT = 0,  // a character: text holds its UTF-8 form
+    DK_ENTER,     // the layout's enter key
+    DK_BACKSPACE, // the layout's backspace key
+    DK_ESCAPE,
+    DK_TAB,
+    DK_UP,
+    DK_DOWN,
+    DK_LEFT,
+    DK_RIGHT,
+    DK_HOME,
+    DK_END,
+    DK_PAGEUP,
+    DK_PAGEDOWN,
+    DK_CLOSE, // the user hid the keyboard; it is closed already and its
+              // rows are the program's again, to be redrawn
+};
+// Modifier bits of a DockedKeyHandler's key.
+#define DK_CTRL 1 // the sticky Ctrl key was on for this key
+
+// Called for every key typed on the docked keyboard: key is a DK_ code,
+// text the UTF-8 of one character for DK_TEXT and "" otherwise (valid only
+// during the call), modifiers the DK_ bits in force. The handler may draw,
+// update and close the keyboard.
+typedef void (*DockedKeyHandler)(int key, const char *text, int modifiers);
+
+// Opens the docked keyboard (or gives an open one a new handler), draws it
+// at the bottom of the screen and updates its area; messages appear above
+// it (lx_msgtop) while it is open. Returns its top row: the program keeps
+// to the rows above. Returns -1 for a null handler or a screen too small.
+int OpenDockedKeyboard(DockedKeyHandler handler);
+// Closes the docked keyboard without calling its handler, drawing or
+// updating: its rows are the program's again.
+void CloseDockedKeyboard(void);
+// The docked keyboard's top row in the current orientation; -1 when closed.
+int DockedKeyboardTop(void);
+// The program's handler hands every event to this first while the keyboard
+// is open; 1 means the keyboard used it and the program leaves it alone.
+// It uses the pointer events on its area (and the release of a press that
+// began there) and, without a touch panel, the arrows, OK and back; it
+// passes on every other event (EVT_ORIENTATION among them: the program
+// rotates, asks DockedKeyboardTop and draws). 0 when closed.
+int DockedKeyboardEvent(int type, int par1, int par2);
+// Draws the whole docked keyboard again (after the program drew over the
+// screen, or rotated it) and updates its area with a partial update.
+void DrawDockedKeyboard(void);
+
 /* ======================================================================
  * Configuration files, themes and languages
  * ====================================================================== */
@@ -651,12 +757,26 @@ const char *GetLangText(const char *key);
 // text "*(W,H".
 Bitmap *GetResource(const char *name, const void *deflt);
 
-// One setting of a configuration editor page; a list ends with kind 0.
-// kind: bits 0-4 the kind code (1 text, 2 choice by string, 3 choice by
-// index, 4 date and time, 5 font with faces, 6 font, 7 action, 31 nested
-// page), bit 7 hidden. The word is pointer-wide so that a list in the legacy
-// layout (ConfigEditorItemOld, whose first word is a text pointer) can be
-// told apart by its first word.
+// The kind of a configuration editor item: a kind code (the low five bits),
+// with CFG_HIDDEN added for an item that is not shown but whose default is
+// still stored.
+enum {
+    CFG_END = 0,            // ends a list of items
+    CFG_TEXT = 1,           // free text, edited on the on-screen keyboard
+    CFG_CHOICE = 2,         // one of the variants, stored as its text
+    CFG_INDEX = 3,          // one of the variants, stored as its number (from 0)
+    CFG_TIME = 4,           // date and time, stored as seconds since the epoch
+    CFG_FONT_WITH_SIZE = 5, // a font and its size, stored as "name,size"
+    CFG_FONT = 6,           // a font, stored as its name
+    CFG_ACTION = 7,         // no value: choosing it calls the item callback
+    CFG_PAGE = 31,          // a nested page: the item's submenu list
+    CFG_KIND_MASK = 0x1f,
+    CFG_HIDDEN = 0x80,
+};
+// One setting of a configuration editor page; a list ends with kind
+// CFG_END. The kind word is pointer-wide so that a list in the legacy layout
+// (ConfigEditorItemOld, whose first word is a text pointer) can be told
+// apart by its first word.
 typedef struct ConfigEditorItem {
     intptr_t kind;
     const Bitmap *icon;
@@ -838,15 +958,41 @@ void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
 
-// Full-screen lists. The callback gets (action, x, y, index, state):
-// 1 before a page's cells (index: the page's first item, state: 1 the only
-// page, 2 the first, 3 a middle, 4 the last), 2 draw the cell of index at
-// (x, y) (its area already cleared; state 1 for the current item), 3 after
-// the cells and tabs, 4 the current item chosen (short OK), 5 long press
-// (OK held 500 ms, pointer held 750 ms), 6 the delete key, 7 the user
-// leaves (nothing is closed: the callback installs what follows), 8 a new
-// orientation (in index), 9 every pointer event (x, y, the item under it
-// or -1, the event type in state). Its result is not used.
+// Full-screen lists. The callback gets (action, x, y, index, state); x, y
+// is the current item's corner unless said otherwise, (0, 0) when that item
+// is not on the page shown.
+enum {
+    LIST_BEGINPAGE = 1,   // before a page's cells: x, y 0, index the page's first item,
+                          // state the page's kind (LIST_PAGE_* below)
+    LIST_PAINT = 2,       // draw the cell of index at (x, y), its area already cleared;
+                          // state 1 for the current item, else 0
+    LIST_ENDPAGE = 3,     // after the cells and the tabs: as LIST_BEGINPAGE
+    LIST_CHOOSE = 4,      // the current item (index) chosen: a short OK or tap
+    LIST_LONGPRESS = 5,   // OK held 500 ms or the pointer held 750 ms on the current item
+    LIST_DELETE = 6,      // the delete key on the current item
+    LIST_LEAVE = 7,       // the user leaves (back, or left on the first page); nothing
+                          // is closed: the callback installs what follows
+    LIST_ORIENTATION = 8, // the screen turned: index the new orientation code
+    LIST_POINTER = 9,     // every pointer event, before the list handles it: x, y the
+                          // point, index the item under it or -1, state the event type
+    LIST_KEY = 10,        // a key the list does not use itself (all but the arrows, OK,
+                          // KC_DEL, KC_BACK, KC_PREV and KC_NEXT): index the key code,
+                          // turned with the screen, state EVT_KEYPRESS, EVT_KEYREPEAT or
+                          // EVT_KEYUP
+};
+// The page kinds of LIST_BEGINPAGE and LIST_ENDPAGE.
+enum {
+    LIST_PAGE_ONLY = 1,
+    LIST_PAGE_FIRST = 2,
+    LIST_PAGE_MIDDLE = 3,
+    LIST_PAGE_LAST = 4,
+};
+// The callback's result counts only for LIST_KEY, where non-zero means the
+// callback took the key: the runtime's default action for it (the main
+// menu on KC_MENU, the player on KC_MUSIC, the volume on KC_PLUS and
+// KC_MINUS, the power key's action) then does not run. 0 leaves the key to
+// those actions, so a callback that returns 0 for the actions it does not
+// know keeps them all.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
 // translated title (may be null; on a touch device the title line holds the
