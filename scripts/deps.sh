@@ -12,6 +12,9 @@ packages=(
   python3 # the window tests press the close button through Xlib with ctypes
   procps # pgrep: the menu's window test finds the shell and its command
   libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
+  libvterm-dev # the terminal's screen mode: the VT engine that interprets escape sequences
+  less # screen mode's tests run a real full-screen program
+  stterm # the whole-program benchmark runs st beside the terminal
 )
 missing=()
 for p in "${packages[@]}"; do

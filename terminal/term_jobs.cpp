@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "term.h"
+#include "term_screen_mode.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ int command_running() {
 }
 
 bool interrupt_command() {
+    if (term && term->screen)
+        return term->screen->interrupt();
     if (comm_pid <= 0)
         return false;
     // The shell leads a process group of its own, which the commands it

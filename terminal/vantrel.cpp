@@ -8,6 +8,7 @@
 #include "lorvex.h"
 #include "term.h"
 #include "term_menu.h"
+#include "term_screen_mode.h"
 
 Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
@@ -51,8 +52,14 @@ void keyboard_entry(char *text) {
     // The command's echo goes into the buffer first, so that one page shows
     // the screen without the keyboard and the command together.
     if (text && text[0]) {
+        // In screen mode only what the shell reads at its prompt is a
+        // command to recall, not what was typed into a running program.
+        bool at_prompt = !term->screen || term->screen->at_prompt();
         term->command(text);
-        term->remember(text);
+        if (at_prompt)
+            term->remember(text);
+    } else if (text && term->screen) {
+        term->command(""); // Enter alone: programs wait for it
     }
     term->redrawAll();
 }
@@ -88,6 +95,8 @@ void catch_sig(int sig) {
 // What each reader key does on the terminal's screen; true for a key whose
 // default action of the runtime must not run as well.
 static bool key_command(int key) {
+    if (term->screen && term->screen->page_key(key))
+        return false;
     switch (key) {
     case KC_MENU:
         // The terminal's menu in place of the device's, which is its last entry.
