@@ -27,7 +27,7 @@ void start_quiet_loop(void) {
         lx_loop_pass();
     ClearTimer(lx_keylock_timer);
     ClearTimer(lx_poweroff_timer);
-    // Awake for good: every pass takes the 50-microsecond pause, which the
+    // Awake for good: every pass waits for its next timer, which the
     // offscreen clock counts without sleeping.
     lxstate.wake_until = INT64_MAX;
 }

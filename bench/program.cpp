@@ -3,9 +3,12 @@
 // last line is in the buffer, headless and in the GTK window, against `cat`
 // to /dev/null and against st and xterm running the same `cat` under X; the
 // time to the first prompt against xterm's; the idle terminal's wake-ups and
-// processor share at the prompt; resident memory per stored byte.
+// processor share at the prompt; a command printing a line a second, with
+// the wake-ups and processor share of the terminal and of st and xterm;
+// resident memory per stored byte.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -69,14 +72,68 @@ size_t resident_bytes() {
     return 0;
 }
 
+// A command that prints one line a second, as a clock or a log follower does.
+const char *const TICKER = "while :; do date; sleep 1; done";
+// How long a ticking terminal is measured, after a start of TICK_SETTLE_MS.
+const int TICK_MEASURE_MS = 10000, TICK_SETTLE_MS = 2000;
+
+// What a process (all its threads) has cost so far: wake-ups (voluntary
+// context switches: each one a sleep that ended) and processor time from
+// the scheduler's own count, which sees far below the clock tick.
+struct ProcCost {
+    long wakeups = 0;
+    double cpu = 0, wall = 0;
+};
+
+ProcCost proc_cost(pid_t pid) {
+    ProcCost c;
+    c.wall = wall_seconds();
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return c;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string task = dir + "/" + e->d_name;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+                c.wakeups += std::stol(line.substr(24));
+        std::ifstream sched(task + "/schedstat");
+        double ns = 0;
+        sched >> ns;
+        c.cpu += ns / 1e9;
+    }
+    closedir(d);
+    return c;
+}
+
+// Wake-ups per second and share of a core between two samples.
+struct Rates {
+    double wakeups = -1, share = -1;
+};
+Rates rates(const ProcCost &a, const ProcCost &b) {
+    Rates r;
+    double wall = b.wall - a.wall;
+    if (wall > 0) {
+        r.wakeups = double(b.wakeups - a.wakeups) / wall;
+        r.share = (b.cpu - a.cpu) / wall;
+    }
+    return r;
+}
+
 // One run of the terminal's loop on a window system, driven by a probe.
-enum Mode { DRAIN, IDLE, TO_PROMPT };
+enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING };
 struct Run {
     Mode mode;
     double started = 0, prompt = 0, command = 0, done = 0;
     size_t rss_prompt = 0, rss_done = 0;
     int waits = 0, waits_from = 0;
     double cpu_from = 0, cpu = 0, wall_from = 0, wall = 0;
+    ProcCost tick_from;
+    Rates ticking;
 };
 Run run;
 int waits_seen;
@@ -101,6 +158,16 @@ void idle_begin() {
     SetHardTimer("bench_idle_end", idle_end, 10000);
 }
 
+void ticking_end() {
+    run.ticking = rates(run.tick_from, proc_cost(getpid()));
+    CloseApp();
+}
+
+void ticking_begin() {
+    run.tick_from = proc_cost(getpid());
+    SetHardTimer("bench_ticking_end", ticking_end, TICK_MEASURE_MS);
+}
+
 void probe() {
     if (!term) {
         SetHardTimer("bench_probe", probe, 1);
@@ -117,6 +184,14 @@ void probe() {
             // At the prompt once the page's wake period is over; no probe
             // runs while the idle terminal is measured.
             SetHardTimer("bench_idle_begin", idle_begin, 2000);
+            return;
+        }
+        if (run.mode == TICKING) {
+            // Typed on the keyboard; no probe runs while it is measured.
+            static char typed[KBUFFER_SIZE];
+            snprintf(typed, sizeof typed, "%s", TICKER);
+            keyboard_entry(typed);
+            SetHardTimer("bench_ticking_begin", ticking_begin, TICK_SETTLE_MS);
             return;
         }
         term->command(("cat " + data).c_str());
@@ -170,7 +245,10 @@ bool run_terminal(const Winsys *ws, Mode mode) {
     signal(SIGCHLD, SIG_DFL);
     lx_reset_runtime();
     setenv("HOME", home.c_str(), 1);
-    bool done = mode == IDLE ? run.wall > 0 : mode == TO_PROMPT ? run.prompt > 0 : run.done > 0;
+    bool done = mode == IDLE        ? run.wall > 0
+                : mode == TO_PROMPT ? run.prompt > 0
+                : mode == TICKING   ? run.ticking.share >= 0
+                                    : run.done > 0;
     return chdir(cwd) == 0 && done;
 }
 
@@ -221,6 +299,87 @@ void BM_IdleAtPrompt(benchmark::State &state) {
     }
 }
 
+bool installed(const char *program);
+
+// The terminal in the GTK window running TICKER: its share of a core and
+// (as the next figure) its wake-ups per second, each as seconds per second.
+Rates ours_ticking;
+void BM_TickerShare(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, TICKING)) {
+            state.SkipWithError("the terminal did not run the command");
+            return;
+        }
+        ours_ticking = run.ticking;
+        state.SetIterationTime(run.ticking.share);
+    }
+}
+
+void report_wakeups(benchmark::State &state, const Rates &r) {
+    for (auto _ : state) {
+        if (r.wakeups < 0) {
+            state.SkipWithError("not measured");
+            return;
+        }
+        state.SetIterationTime(r.wakeups);
+    }
+}
+void BM_TickerWakeups(benchmark::State &state) { report_wakeups(state, ours_ticking); }
+
+// A peer running TICKER under X: the same figures from /proc, its own
+// process alone (not the shell inside it).
+Rates peer_ticking(const char *emulator) {
+    Rates r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp(emulator, emulator, "-e", "sh", "-c", TICKER, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return r;
+    usleep(TICK_SETTLE_MS * 1000);
+    ProcCost from = proc_cost(pid);
+    usleep(TICK_MEASURE_MS * 1000);
+    ProcCost to = proc_cost(pid);
+    bool alive = waitpid(pid, nullptr, WNOHANG) == 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (alive)
+        r = rates(from, to);
+    return r;
+}
+
+const char *st_name() { return installed("stterm") ? "stterm" : "st"; }
+
+Rates st_ticking, xterm_ticking;
+void peer_ticker_share(benchmark::State &state, const char *emulator, Rates &r) {
+    if (!getenv("DISPLAY") || !installed(emulator)) {
+        state.SkipWithError((std::string(emulator) + " or an X display is missing").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        r = peer_ticking(emulator);
+        if (r.share < 0) {
+            state.SkipWithError("the emulator did not run the command");
+            return;
+        }
+        state.SetIterationTime(r.share);
+    }
+}
+void BM_StTickerShare(benchmark::State &state) { peer_ticker_share(state, st_name(), st_ticking); }
+void BM_StTickerWakeups(benchmark::State &state) { report_wakeups(state, st_ticking); }
+void BM_XtermTickerShare(benchmark::State &state) {
+    peer_ticker_share(state, "xterm", xterm_ticking);
+}
+void BM_XtermTickerWakeups(benchmark::State &state) { report_wakeups(state, xterm_ticking); }
+
 // Runs a command line with sh; the wall time it took, or -1.
 double timed_shell(const std::string &command) {
     double started = wall_seconds();
@@ -265,7 +424,7 @@ void peer_cat(benchmark::State &state, const char *emulator) {
     }
 }
 
-void BM_StCat(benchmark::State &state) { peer_cat(state, installed("stterm") ? "stterm" : "st"); }
+void BM_StCat(benchmark::State &state) { peer_cat(state, st_name()); }
 void BM_XtermCat(benchmark::State &state) { peer_cat(state, "xterm"); }
 
 // The reference: cat of the same file to /dev/null.
@@ -329,6 +488,12 @@ BENCHMARK(BM_FirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_XtermFirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleAtPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCoreSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StTickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XtermTickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     pid_t xvfb = start_xvfb();
@@ -340,6 +505,11 @@ int main(int argc, char **argv) {
     if (memory_per_byte >= 0)
         printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n",
                memory_per_byte);
+    for (const auto &t : {std::make_pair("vantrel", ours_ticking), std::make_pair("st", st_ticking),
+                          std::make_pair("xterm", xterm_ticking)})
+        if (t.second.share >= 0)
+            printf("%s running `%s`: %.1f wake-ups per second, %.4f %% of a core\n", t.first,
+                   TICKER, t.second.wakeups, t.second.share * 100);
     if (idle_wakeups >= 0)
         printf("terminal at its prompt in the window: %.2f wake-ups per second (target under 5)\n",
                idle_wakeups);

@@ -47,8 +47,12 @@ int hw_winmessage(const char *caption, const char *text, int type);
 
 time_t hw_gettime(void);
 int64_t hw_timeinms(void);
-// The event loop's short pause between busy passes, in microseconds.
+// A short fixed pause, in microseconds (the file wrappers' retries).
 void hw_pause_us(int us);
+// The loop's wait while the device stays awake: returns after at most ms, or
+// as soon as input waits, a descriptor named by hw_watchfd is ready or
+// hw_wakeup is called; 0 or less returns at once.
+void hw_wait(int ms);
 
 /* ---- Device state and services ---- */
 

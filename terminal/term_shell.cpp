@@ -79,8 +79,13 @@ Term::Term() {
 
     open_log();
 
+    // A request to end (hang-up, interrupt, quit, terminate) keeps the
+    // runtime's handler, which ends the loop so that the terminal ends as it
+    // does by any other way: last output read, log flushed and closed, the
+    // shell's group hung up. Any other signal ends it at once.
     for (int sig = 1; sig <= 15; sig++)
-        signal(sig, catch_sig);
+        if (sig != SIGHUP && sig != SIGINT && sig != SIGQUIT && sig != SIGTERM)
+            signal(sig, catch_sig);
     signal(SIGCHLD, catch_child);
 
     const std::string &mode = setting("Mode");

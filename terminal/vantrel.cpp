@@ -85,6 +85,10 @@ void catch_child(int) {
 }
 
 void catch_sig(int sig) {
+    // The terminal goes down with this signal: the shell and its jobs do not
+    // outlive it.
+    if (comm_pid > 0)
+        kill(-comm_pid, SIGHUP);
     signal(sig, SIG_DFL);
     if (setuid(getuid()) != 0) {
         // nothing more can be done from here

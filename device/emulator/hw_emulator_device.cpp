@@ -206,14 +206,18 @@ extern "C" int hw_sleep(int ms, int) {
             ms = until_timer < 0 ? 0 : int(until_timer);
     }
     dev.wakeup_ms = 0;
+    hw_wait(ms);
+    return 0;
+}
+
+extern "C" void hw_wait(int ms) {
     if (ms <= 0)
-        return 0;
+        return;
     const Winsys *ws = emu_window();
     if (ws)
         ws->wait_ready(ms, dev.watched, dev.nwatched);
     else if (dev.nwatched > 0)
         poll(dev.watched, nfds_t(dev.nwatched), ms);
-    return 0;
 }
 
 extern "C" void hw_wakeup(void) {

@@ -73,9 +73,9 @@ const BoxType kBoxTypes[] = {
 
 // Messages taken per next_message at most, so input never starves the loop.
 constexpr int kPumpBatch = 32;
-// The loop asks for messages every 50 microseconds while awake; asking the
-// desktop once a millisecond is quick enough for input and saves most of
-// the system calls.
+// The loop asks for messages at every pass, which a flood of output makes
+// frequent; asking the desktop once a millisecond is quick enough for input
+// and saves most of the system calls.
 constexpr gint64 kPumpIntervalUs = 1000;
 // How long opening waits for the window's first drawing, in steps.
 constexpr gint64 kFirstFrameWaitUs = 1000000;

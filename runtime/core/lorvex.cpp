@@ -30,6 +30,7 @@ struct LoopState {
     int64_t deadline; // when the next sleep must end
     int idle;
     int delivering; // the head event is being delivered (it still holds its slot)
+    int woke_early; // the last awake wait ended before its bound
 };
 
 // The module's state, reset by lx_core_reset.
@@ -106,6 +107,25 @@ int deliver_one(void) {
     lxstate.head = (lxstate.head + 1) % LX_QUEUE_SLOTS;
     loop.delivering = outer;
     return lxstate.exit_request ? 0 : 1;
+}
+
+// An awake pass with nothing else due still looks at the device's state
+// (battery, cable, player) at least this often.
+constexpr int kAwakeWaitMaxMs = 1000;
+
+// How long an awake pass waits for input, a watched descriptor or a wake-up
+// before the next pass: until the next timer of either kind, the end of the
+// awake window or the next g-sensor poll, whichever comes first.
+int awake_wait_ms(int64_t now) {
+    int64_t until = now + kAwakeWaitMaxMs;
+    int64_t timer = lx_next_timer();
+    if (timer != 0 && timer < until)
+        until = timer;
+    if (now < lxstate.wake_until && lxstate.wake_until < until)
+        until = lxstate.wake_until;
+    if (lxstate.gsensor_mode == 1 && !lxstate.keylocked && loop.gsensor_polled + 250 < until)
+        until = loop.gsensor_polled + 250;
+    return until > now ? (int)(until - now) : 0;
 }
 
 // Picks the sleep deadline: the earliest hard timer within 30 minutes, else
@@ -495,19 +515,31 @@ int lx_loop_pass(void) {
 
     if (poll_input())
         return 1;
-    // A timer or watch that asked the loop to end must not send it to sleep
-    // first: the idle wait can last hours.
-    if (lxstate.head != lxstate.tail || now < lxstate.wake_until || !lxstate.may_sleep ||
-        lxstate.exit_request) {
-        hw_pause_us(50);
+    // Queued events go on at once. A timer or watch that asked the loop to
+    // end must not send it to sleep first: the idle wait can last hours.
+    if (lxstate.head != lxstate.tail || lxstate.exit_request)
+        return 1;
+    // Awake, the loop keeps its rhythm of passes but runs one only when
+    // something is due: it waits for input, a watched descriptor or the
+    // next timer, bounded by the awake window's end.
+    if (now < lxstate.wake_until || !lxstate.may_sleep) {
+        // What ended a wait early is taken by the next pass's input poll,
+        // after that pass's watchers: a message that changed the device's
+        // state (the cable, the battery) is looked at by one pass more.
+        if (loop.woke_early) {
+            loop.woke_early = 0;
+            return 1;
+        }
+        int ms = awake_wait_ms(now);
+        hw_wait(ms);
+        loop.woke_early = hw_timeinms() < now + ms;
         return 1;
     }
     hw_set_wakeup(lx_next_timer());
+    // A device that did not sleep has waited for the same things.
     if (GoSleep((int)(loop.deadline - now), loop.idle)) {
         lxstate.last_wake = hw_timeinms();
         extend_wtime(1500);
-    } else {
-        hw_pause_us(50);
     }
     loop.active = 0;
     poll_input();

@@ -487,3 +487,69 @@ TEST_F(LoopTest, CloseAppFromAWeakTimerEndsTheLoopWithoutAnIdleWait) {
     // The hourglass at the end takes its refresh; the idle wait would take hours.
     EXPECT_LT(offscreen_now_ms() - t0, 6000) << "the loop slept after the request to end";
 }
+
+namespace awaketest {
+
+int pipe_fds[2];
+int passes_at_write;
+int64_t written_at, read_at;
+std::vector<int64_t> weak_at;
+
+void weak_tick() {
+    weak_at.push_back(offscreen_now_ms());
+    SetWeakTimer("tick", weak_tick, 250);
+}
+
+// Keeps the loop awake for the whole test, as a stream of output would.
+void keep_awake() {
+    extend_wtime(1500);
+    SetHardTimer("awake", keep_awake, 1000);
+}
+
+void write_one() {
+    written_at = offscreen_now_ms();
+    EXPECT_EQ(write(pipe_fds[1], "x", 1), 1);
+}
+
+void on_readable(int fd, int) {
+    char c;
+    if (read(fd, &c, 1) == 1)
+        read_at = offscreen_now_ms();
+    UnwatchDescriptor(fd);
+}
+
+// A real descriptor makes the offscreen wait watch it in real time, so it is
+// watched only around the write.
+void watch_pipe() { EXPECT_EQ(WatchDescriptor(pipe_fds[0], WATCH_READ, on_readable), 1); }
+
+} // namespace awaketest
+
+TEST_F(LoopTest, AwakeLoopRunsAPassOnlyWhenSomethingIsDue) {
+    using namespace awaketest;
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    weak_at.clear();
+    written_at = read_at = 0;
+    open();
+    ASSERT_TRUE(lx_loop_begin(main_handler));
+    int64_t start = offscreen_now_ms();
+    keep_awake();
+    SetWeakTimer("watch", watch_pipe, 4300);
+    SetWeakTimer("tick", weak_tick, 250);
+    SetWeakTimer("write", write_one, 4321);
+    int passes = 0;
+    while (offscreen_now_ms() - start < 10000 && lx_loop_pass())
+        passes++;
+    RecordProperty("passes", passes);
+    EXPECT_GT(lxstate.wake_until, offscreen_now_ms()) << "the loop was to stay awake";
+    // 10 s awake: 40 weak ticks, 10 hard timers, one descriptor and the
+    // events of the start, where a fixed pause made 200,000 passes.
+    EXPECT_LT(passes, 150);
+    ASSERT_GE(weak_at.size(), 39u);
+    for (size_t i = 1; i < weak_at.size(); i++)
+        EXPECT_NEAR(weak_at[i] - weak_at[i - 1], 250, 2) << "tick " << i << " was not on time";
+    EXPECT_EQ(written_at - start, 4321);
+    EXPECT_EQ(read_at, written_at) << "the wait did not end for the ready descriptor";
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    lx_loop_end();
+}

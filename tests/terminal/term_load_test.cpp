@@ -1,9 +1,11 @@
 // term_load_test.cpp: the terminal under load and bad input: a shell that
 // never reads its commands, a back key behind a burst of keys while the shell
 // floods, the last words of a shell that ends, named pipes as settings file
-// or log, and the shell's jobs hung up when the terminal ends.
+// or log, and the shell's jobs hung up when the terminal ends, by its own
+// choice or by a signal.
 #include "term_fixture.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,42 @@ TEST_F(TermLoadTest, JobsOfTheShellAreHungUpWhenTheTerminalEnds) {
     EXPECT_FALSE(gone(job));
     main_handler(EVT_EXIT, 0, 0);
     EXPECT_TRUE(wait_gone(job)) << "sleep " << job << " outlived the terminal";
+}
+
+// A signal that asks the terminal to end gets the end every other way of
+// leaving gets: the output still buffered for the log reaches it, and the
+// shell's group is hung up. The terminal runs in a child process, which the
+// runtime ends with status 127 once the end is done.
+TEST_F(TermLoadTest, ASignalEndsTheTerminalCleanly) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        unlink("vantrel.log");
+        // The child stands for the process that opened the screen.
+        EXPECT_EXIT((lxstate.pid = getpid(), run_terminal([this, sig] {
+                         if (!poll_until(*term, [] { return term->line == PROMPT; }))
+                             _exit(2);
+                         term->command("sleep 1000 & echo $! >job; seq 1 200");
+                         if (!poll_until(*term, [] {
+                                 return term->line == PROMPT &&
+                                        buffer_text(*term).find("\n200\n") != std::string::npos;
+                             }))
+                             _exit(3);
+                         kill(getpid(), sig);
+                     })),
+                    testing::ExitedWithCode(127), "");
+        std::string log = folder().read("vantrel.log");
+        int numbers = 0;
+        for (int i = 1; i <= 200; i++)
+            if (log.find("\n" + std::to_string(i) + "\n") != std::string::npos)
+                numbers++;
+        EXPECT_EQ(numbers, 200) << log;
+        pid_t job = atoi(folder().read("job").c_str());
+        ASSERT_GT(job, 0);
+        EXPECT_TRUE(wait_gone(job)) << "sleep " << job << " outlived the terminal";
+        if (!gone(job))
+            kill(job, SIGKILL);
+    }
 }
 
 } // namespace
