@@ -4,7 +4,8 @@
 #include "term_screen_mode.h"
 
 // Portrait, landscape, portrait upside down, the other landscape.
-const int orientations[4] = {0, 2, 3, 1};
+const int orientations[4] = {ORIENTATION_PORTRAIT, ORIENTATION_LANDSCAPE_270,
+                             ORIENTATION_PORTRAIT_180, ORIENTATION_LANDSCAPE_90};
 
 static void change_font(Term &t, int d) {
     int size = t.font_size + d;

@@ -138,7 +138,7 @@ int main_handler(int type, int par1, int par2) {
             delete term;
             term = nullptr;
         }
-        SetOrientation(0);
+        SetOrientation(ORIENTATION_PORTRAIT);
         break;
     case EVT_SHOW:
         if (prevEvent != EVT_INIT && term)

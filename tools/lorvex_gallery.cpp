@@ -219,10 +219,8 @@ void other_menu_chosen(int value) {
 
 int list_cell(int action, int x, int y, int index, int state) {
     switch (action) {
-    case 1: // a page begins
-        report("list: page from cell %d", index + 1);
-        break;
-    case 2: {
+    case LIST_BEGINPAGE: report("list: page from cell %d", index + 1); break;
+    case LIST_PAINT: {
         char text[32];
         snprintf(text, sizeof text, "Cell %d", index + 1);
         if (g.cell_font) {
@@ -234,16 +232,16 @@ int list_cell(int action, int x, int y, int index, int state) {
             InvertArea(x, y, ScreenWidth(), kCellH - 1);
         break;
     }
-    case 4:
+    case LIST_CHOOSE:
         report("list: chose cell %d", index + 1);
         Message(ICON_INFORMATION, "A list", GetLangTextF("Cell %d chosen", index + 1), 1500);
         break;
-    case 5:
+    case LIST_LONGPRESS:
         report("list: long press on cell %d", index + 1);
         Message(ICON_INFORMATION, "A list", GetLangTextF("Long press on cell %d", index + 1), 1500);
         break;
-    case 6: report("list: delete on cell %d", index + 1); break;
-    case 7:
+    case LIST_DELETE: report("list: delete on cell %d", index + 1); break;
+    case LIST_LEAVE:
         g.list_pos = index;
         report("list: left at cell %d", index + 1);
         back_to_menu();
@@ -254,7 +252,7 @@ int list_cell(int action, int x, int y, int index, int state) {
 }
 
 int dummy_list(int action, int, int, int, int) {
-    if (action == 7) {
+    if (action == LIST_LEAVE) {
         report("dummy list: left");
         back_to_menu();
     }
@@ -339,29 +337,29 @@ const char *const demo_sizes[] = {"Small", ":Tiny", ":Little", "Medium", "Large"
 const char *const demo_modes[] = {"Off", "On", "Automatic", nullptr};
 // clang-format off
 const ConfigEditorItem demo_deeper[] = {
-    {1, nullptr, "Note", "Two pages down", "note", "Nothing yet", nullptr, nullptr},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {CFG_TEXT, nullptr, "Note", "Two pages down", "note", "Nothing yet", nullptr, nullptr},
+    {CFG_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 const ConfigEditorItem demo_nested[] = {
-    {3, nullptr, "Another mode", nullptr, "mode2", "0", demo_modes, nullptr},
-    {31, nullptr, "Deeper still", "A page in a page", nullptr, nullptr, nullptr, demo_deeper},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {CFG_INDEX, nullptr, "Another mode", nullptr, "mode2", "0", demo_modes, nullptr},
+    {CFG_PAGE, nullptr, "Deeper still", "A page in a page", nullptr, nullptr, nullptr, demo_deeper},
+    {CFG_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
 // One item of every kind; the hidden one's default is stored all the same.
 // clang-format off
 const ConfigEditorItem demo_items[] = {
-    {1, nullptr, "Owner", "Free text, typed on the keyboard", "owner", "A reader", nullptr, nullptr},
-    {2, nullptr, "Size", "A choice stored as its text, with a group", "size", "Medium", demo_sizes, nullptr},
-    {3, nullptr, "Mode", "A choice stored as its number", "mode", "2", demo_modes, nullptr},
-    {4, nullptr, "Alarm", "A date and time", "alarm", "1767261600", nullptr, nullptr},
-    {5, nullptr, "Reading font", "A font with its size and styles", "readfont", "LiberationSerif,24", nullptr,
+    {CFG_TEXT, nullptr, "Owner", "Free text, typed on the keyboard", "owner", "A reader", nullptr, nullptr},
+    {CFG_CHOICE, nullptr, "Size", "A choice stored as its text, with a group", "size", "Medium", demo_sizes, nullptr},
+    {CFG_INDEX, nullptr, "Mode", "A choice stored as its number", "mode", "2", demo_modes, nullptr},
+    {CFG_TIME, nullptr, "Alarm", "A date and time", "alarm", "1767261600", nullptr, nullptr},
+    {CFG_FONT_WITH_SIZE, nullptr, "Reading font", "A font with its size and styles", "readfont", "LiberationSerif,24", nullptr,
      nullptr},
-    {6, nullptr, "Title font", "A font without a size", "titlefont", "LiberationSans-Bold", nullptr, nullptr},
-    {7, nullptr, "Say hello", "An action: the program is called", "hello", nullptr, nullptr, nullptr},
-    {0x80 | 1, nullptr, "Hidden", nullptr, "hidden", "stored, not shown", nullptr, nullptr},
-    {31, nullptr, "More settings", "A nested page", nullptr, nullptr, nullptr, demo_nested},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {CFG_FONT, nullptr, "Title font", "A font without a size", "titlefont", "LiberationSans-Bold", nullptr, nullptr},
+    {CFG_ACTION, nullptr, "Say hello", "An action: the program is called", "hello", nullptr, nullptr, nullptr},
+    {CFG_HIDDEN | CFG_TEXT, nullptr, "Hidden", nullptr, "hidden", "stored, not shown", nullptr, nullptr},
+    {CFG_PAGE, nullptr, "More settings", "A nested page", nullptr, nullptr, nullptr, demo_nested},
+    {CFG_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
 const char *const kDemoConfig = "/mnt/ext1/system/config/gallery.cfg";
@@ -443,11 +441,15 @@ void open_settings() {
         const char *text, *key, *deflt;
         int list; // index into the variants, -1 for none
     } const table[] = {
-        {2, "Language", "language", "en", 0},       {2, "Theme", "theme", "default", 1},
-        {2, "Keyboard", "keyboard", "EN-RU-UA", 2}, {2, "Keyboard layout", "layout", layout, 3},
-        {3, "Orientation", "orientation", "0", 4},  {3, "Key lock", "keylock", "0", 5},
-        {3, "Power off", "poweroff", "1", 6},       {2, "Power key", "key.power", "@Last_open", 7},
-        {6, "Font", "font", "LiberationSans", -1},
+        {CFG_CHOICE, "Language", "language", "en", 0},
+        {CFG_CHOICE, "Theme", "theme", "default", 1},
+        {CFG_CHOICE, "Keyboard", "keyboard", "EN-RU-UA", 2},
+        {CFG_CHOICE, "Keyboard layout", "layout", layout, 3},
+        {CFG_INDEX, "Orientation", "orientation", "0", 4},
+        {CFG_INDEX, "Key lock", "keylock", "0", 5},
+        {CFG_INDEX, "Power off", "poweroff", "1", 6},
+        {CFG_CHOICE, "Power key", "key.power", "@Last_open", 7},
+        {CFG_FONT, "Font", "font", "LiberationSans", -1},
     };
     g.settings.clear();
     for (const Setting &s : table)

@@ -107,17 +107,18 @@ int64_t steady_us() {
 } // namespace
 
 extern "C" void emu_device_command(int command) {
-    if (command >= 200 && command <= 205) {
-        dev.emu_battery = command - 200;
+    if (command >= EMU_CMD_BATTERY_0 && command <= EMU_CMD_BATTERY_5) {
+        dev.emu_battery = command - EMU_CMD_BATTERY_0;
         dev.charge_percent = -1;
-    } else if (command == 301 || command == 302)
-        dev.emu_sdcard = 302 - command;
-    else if (command == 401 || command == 402)
-        dev.emu_charging = 402 - command;
-    else if (command >= 500 && command <= 504)
-        dev.emu_gpos = command - 501;
-    else if (command == 601 || command == 602)
-        emulator_set_touchpanel(602 - command);
+    } else if (command == EMU_CMD_SD_INSERTED || command == EMU_CMD_SD_REMOVED)
+        dev.emu_sdcard = EMU_CMD_SD_REMOVED - command;
+    else if (command == EMU_CMD_USB_PLUGGED || command == EMU_CMD_USB_UNPLUGGED)
+        dev.emu_charging = EMU_CMD_USB_UNPLUGGED - command;
+    else if (command >= EMU_CMD_POSITION_FLAT &&
+             command <= EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT_180)
+        dev.emu_gpos = command - EMU_CMD_POSITION_0;
+    else if (command == EMU_CMD_TOUCH_ON || command == EMU_CMD_TOUCH_OFF)
+        emulator_set_touchpanel(EMU_CMD_TOUCH_OFF - command);
 }
 
 extern "C" void emulator_set_battery_percent(int percent) { dev.charge_percent = percent; }

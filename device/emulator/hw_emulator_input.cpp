@@ -24,7 +24,7 @@ int key_row(int vk) {
 
 void menu_command(int command) {
     fprintf(stderr, "[cmd=%i]\n", command);
-    if (command == 901)
+    if (command == EMU_CMD_EXIT)
         input.exit_asked = 1;
     else
         emu_device_command(command);
@@ -33,10 +33,10 @@ void menu_command(int command) {
 // Puts the radio marks on the entries that match the device's state.
 void mark_menu(void) {
     WinMenuEntry *menu = emu_menu();
-    menu[0].checked_command = 200 + hw_power() / 20;
-    menu[1].checked_command = 302 - hw_issdinserted();
-    menu[2].checked_command = 402 - hw_ischarging();
-    menu[4].checked_command = 602 - hw_touchpanel_ready();
+    menu[0].checked_command = EMU_CMD_BATTERY_0 + hw_power() / 20;
+    menu[1].checked_command = EMU_CMD_SD_REMOVED - hw_issdinserted();
+    menu[2].checked_command = EMU_CMD_USB_UNPLUGGED - hw_ischarging();
+    menu[4].checked_command = EMU_CMD_TOUCH_OFF - hw_touchpanel_ready();
 }
 
 // Translates one message; 1 with the event filled in, 0 for no event.

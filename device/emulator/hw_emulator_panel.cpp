@@ -26,43 +26,48 @@ constexpr size_t kBlockBytes = size_t(WIDTH) * (HEIGHT + 16);
 
 // The right-button menu, top to bottom, with a separator before "Exit"; each command
 // number is acted on by the input pump and the device state.
+// clang-format off
 WinMenuEntry subMenuBattery[] = {
-    {"Level 5", 205, nullptr, 0, 0}, {"Level 4", 204, nullptr, 0, 0},
-    {"Level 3", 203, nullptr, 0, 0}, {"Level 2", 202, nullptr, 0, 0},
-    {"Level 1", 201, nullptr, 0, 0}, {"Level 0", 200, nullptr, 0, 0},
+    {"Level 5", EMU_CMD_BATTERY_0 + 5, nullptr, 0, 0}, {"Level 4", EMU_CMD_BATTERY_0 + 4, nullptr, 0, 0},
+    {"Level 3", EMU_CMD_BATTERY_0 + 3, nullptr, 0, 0}, {"Level 2", EMU_CMD_BATTERY_0 + 2, nullptr, 0, 0},
+    {"Level 1", EMU_CMD_BATTERY_0 + 1, nullptr, 0, 0}, {"Level 0", EMU_CMD_BATTERY_0, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuSD[] = {
-    {"Inserted", 301, nullptr, 0, 0},
-    {"Removed", 302, nullptr, 0, 0},
+    {"Inserted", EMU_CMD_SD_INSERTED, nullptr, 0, 0},
+    {"Removed", EMU_CMD_SD_REMOVED, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuUSB[] = {
-    {"Plugged", 401, nullptr, 0, 0},
-    {"Unplugged", 402, nullptr, 0, 0},
+    {"Plugged", EMU_CMD_USB_PLUGGED, nullptr, 0, 0},
+    {"Unplugged", EMU_CMD_USB_UNPLUGGED, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuGsensor[] = {
-    {"Horizontal", 500, nullptr, 0, 0},   {"Portrait 0", 501, nullptr, 0, 0},
-    {"Landscape 90", 502, nullptr, 0, 0}, {"Landscape 270", 503, nullptr, 0, 0},
-    {"Portrait 180", 504, nullptr, 0, 0}, {nullptr, 0, nullptr, 0, 0},
+    {"Horizontal", EMU_CMD_POSITION_FLAT, nullptr, 0, 0},
+    {"Portrait 0", EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT, nullptr, 0, 0},
+    {"Landscape 90", EMU_CMD_POSITION_0 + ORIENTATION_LANDSCAPE_90, nullptr, 0, 0},
+    {"Landscape 270", EMU_CMD_POSITION_0 + ORIENTATION_LANDSCAPE_270, nullptr, 0, 0},
+    {"Portrait 180", EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT_180, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
 };
 WinMenuEntry subMenuTouch[] = {
-    {"On", 601, nullptr, 0, 0},
-    {"Off", 602, nullptr, 0, 0},
+    {"On", EMU_CMD_TOUCH_ON, nullptr, 0, 0},
+    {"Off", EMU_CMD_TOUCH_OFF, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
 // "Position" carries no radio mark: the g-sensor has no one true state.
 WinMenuEntry winMenu[] = {
-    {"Battery", 0, subMenuBattery, 1, 205},
-    {"SD Card", 0, subMenuSD, 1, 301},
-    {"USB cable", 0, subMenuUSB, 1, 402},
+    {"Battery", 0, subMenuBattery, 1, EMU_CMD_BATTERY_5},
+    {"SD Card", 0, subMenuSD, 1, EMU_CMD_SD_INSERTED},
+    {"USB cable", 0, subMenuUSB, 1, EMU_CMD_USB_UNPLUGGED},
     {"Position", 0, subMenuGsensor, 0, 0},
-    {"Touch panel", 0, subMenuTouch, 1, 601},
+    {"Touch panel", 0, subMenuTouch, 1, EMU_CMD_TOUCH_ON},
     {nullptr, WINMENU_SEPARATOR, nullptr, 0, 0},
-    {"Exit", 901, nullptr, 0, 0},
+    {"Exit", EMU_CMD_EXIT, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
+// clang-format on
 
 struct Panel {
     Canvas fb;        // the frame buffer the runtime draws into
@@ -339,8 +344,8 @@ extern "C" void emu_panel_reset(void) {
     panel.ws = nullptr;
     panel.bmdata = nullptr;
     panel.eink_closing = 0;
-    winMenu[0].checked_command = 205;
-    winMenu[1].checked_command = 301;
-    winMenu[2].checked_command = 402;
-    winMenu[4].checked_command = 601;
+    winMenu[0].checked_command = EMU_CMD_BATTERY_5;
+    winMenu[1].checked_command = EMU_CMD_SD_INSERTED;
+    winMenu[2].checked_command = EMU_CMD_USB_UNPLUGGED;
+    winMenu[4].checked_command = EMU_CMD_TOUCH_ON;
 }

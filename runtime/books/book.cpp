@@ -209,13 +209,13 @@ void OpenBook(const char *path, const char *extra, int flags) {
         char *state = GetAssociatedFile(path, 0);
         struct stat sst;
         if (lx_stat(state, &sst) != 0)
-            Message(3, "@Warning", "@Size_too_large", 15000);
+            Message(ICON_WARNING, "@Warning", "@Size_too_large", 15000);
         lx_free(state);
     }
     FILE *f = lx_fopen(path, "rb");
     if (!f) {
         if (flags >= 0)
-            Message(3, "@Error", "@Book_deleted", 2000);
+            Message(ICON_WARNING, "@Error", "@Book_deleted", 2000);
         return;
     }
     char peek[PEEK_SIZE];
@@ -224,14 +224,14 @@ void OpenBook(const char *path, const char *extra, int flags) {
     FileTypeEntry *type = FileType(path);
     if (!type) {
         if (flags >= 0)
-            Message(3, "Error", "@Unk_book_type", 2000);
+            Message(ICON_WARNING, "Error", "@Unk_book_type", 2000);
         return;
     }
     if (!program_name_ok(type->program)) {
         fprintf(stderr, "OpenBook: refusing the program name '%s'\n",
                 type->program ? type->program : "");
         if (flags >= 0)
-            Message(3, "@Error", "@Cant_start", 2000);
+            Message(ICON_WARNING, "@Error", "@Cant_start", 2000);
         return;
     }
     if (flags > 0 && type->type == 1)
@@ -257,7 +257,7 @@ void OpenBook(const char *path, const char *extra, int flags) {
         start_reader(PROGRAM_FOLDERS[i], program, book, extra_copy);
     }
     if (flags >= 0)
-        Message(3, "@Error", "@Cant_start", 2000);
+        Message(ICON_WARNING, "@Error", "@Cant_start", 2000);
     lx_free(extra_copy);
     exit(1);
 }

@@ -18,7 +18,7 @@ const int kWindMs = 500;
 const int kProgressMs = 2000;
 const int kMaxVolume = 36;
 const int kVolumeStep = 3;
-const int kModes = 3;      // play modes 0, 1, 2
+const int kModes = 3;      // play modes MP_ONCE, MP_REPEAT, MP_SHUFFLE
 const int kScrollZone = 6; // rightmost pixels of the list
 const int kShadow = 4;     // the panel's shadow, right and below
 const int kBlack = 0x000000;
@@ -63,18 +63,18 @@ void draw_default_background(int w, int h) {
     for (int i = 0; i < kModes; i++) {
         int x = m.x + i * tw, cx = x + tw / 2, cy = m.y + m.h / 2;
         switch (i) {
-        case 0: // once through: an arrow to a stop line
+        case MP_ONCE: // an arrow to a stop line
             DrawLine(x + 4, cy, x + tw - 7, cy, kBlack);
             DrawLine(x + tw - 10, cy - 3, x + tw - 7, cy, kBlack);
             DrawLine(x + tw - 10, cy + 3, x + tw - 7, cy, kBlack);
             DrawLine(x + tw - 5, cy - 5, x + tw - 5, cy + 5, kBlack);
             break;
-        case 1: // repeat: a loop with an arrow head
+        case MP_REPEAT: // a loop with an arrow head
             DrawRect(x + 4, cy - 5, tw - 8, 11, kBlack);
             DrawLine(cx - 2, cy - 8, cx + 1, cy - 5, kBlack);
             DrawLine(cx - 2, cy - 2, cx + 1, cy - 5, kBlack);
             break;
-        default: // shuffle: two crossing paths
+        default: // MP_SHUFFLE: two crossing paths
             DrawLine(x + 4, cy - 5, x + tw - 5, cy + 5, kBlack);
             DrawLine(x + 4, cy + 5, x + tw - 5, cy - 5, kBlack);
             DrawLine(x + tw - 8, cy + 5, x + tw - 5, cy + 5, kBlack);
@@ -293,10 +293,10 @@ void draw_list(int state, int cur) {
         }
         SetFont(font, -1);
         DrawTextRect(x + 18, y + 1, l.w - 28, pl.itemh, pl.id3[n], PLACE_LEFT | PLACE_ELLIPSIS);
-        if (n == cur && (state == 2 || state == 3)) {
+        if (n == cur && (state == MP_PLAYING || state == MP_PAUSED)) {
             // Left of the bar, so in the colour of the plain lines.
             SetFont(pl.list_font_n, -1);
-            DrawSymbol(x, y, state == 2 ? 2 : 6);
+            DrawSymbol(x, y, state == MP_PLAYING ? 2 : 6);
         }
     }
     if (pl.plcount > 1)
@@ -337,7 +337,7 @@ extern "C" void update_player(int mode) {
             const Rect &r = pl.inforect;
             DrawTextRect(pl.px + r.x, pl.py + r.y, r.w, r.h, pl.id3[cur], (int)r.flags);
         }
-        if (state == 2 || state == 3)
+        if (state == MP_PLAYING || state == MP_PAUSED)
             draw_progressbar();
     }
     draw_volume();
@@ -360,13 +360,13 @@ void update_bar(void) {
 // bar does not stretch their period.
 void progress_timer(void) {
     SetWeakTimer("PROGRESS", progress_timer, kProgressMs);
-    if (GetPlayerState() == 2)
+    if (GetPlayerState() == MP_PLAYING)
         update_bar();
 }
 
 void fw_timer(void) {
     SetWeakTimer("FW", fw_timer, kWindMs);
-    SetPlayerState(3);
+    SetPlayerState(MP_PAUSED);
     int64_t position = (int64_t)GetTrackPosition() + pl.fwdir, size = GetTrackSize();
     if (position > size)
         position = size;
@@ -415,10 +415,10 @@ int player_key(int type, int key) {
     int state = GetPlayerState();
     switch (key) {
     case KC_OK:
-        if (pl.pos == current_track() && state == 2)
-            SetPlayerState(3);
-        else if (pl.pos == current_track() && state == 3)
-            SetPlayerState(2);
+        if (pl.pos == current_track() && state == MP_PLAYING)
+            SetPlayerState(MP_PAUSED);
+        else if (pl.pos == current_track() && state == MP_PAUSED)
+            SetPlayerState(MP_PLAYING);
         else
             PlayTrack(pl.pos);
         break;
@@ -431,7 +431,7 @@ int player_key(int type, int key) {
             pl.pos++;
         break;
     case KC_LEFT:
-        if (state == 0) {
+        if (state == MP_STOPPED) {
             close_player();
             return 1;
         }
@@ -448,7 +448,7 @@ int player_key(int type, int key) {
     case KC_PREV: SetVolume(GetVolume() + kVolumeStep); break;
     case KC_MENU: {
         int mode = GetPlayerMode() + 1;
-        SetPlayerMode(mode >= 0 && mode < kModes ? mode : 0);
+        SetPlayerMode(mode >= 0 && mode < kModes ? mode : MP_ONCE);
         break;
     }
     case KC_BACK:
@@ -601,7 +601,7 @@ extern "C" void def_openplayer(void) {
         update_player(2);
     }
 
-    if (pl.firstcall && GetPlayerState() != 2) {
+    if (pl.firstcall && GetPlayerState() != MP_PLAYING) {
         char **list = static_cast<char **>(lx_malloc(sizeof(char *) * (kMaxTracks + 1)));
         int count = 0;
         for (const char *root : kMusicRoots)
@@ -611,7 +611,7 @@ extern "C" void def_openplayer(void) {
         for (int i = 0; i < count; i++)
             lx_free(list[i]);
         lx_free(list);
-        SetPlayerMode(1);
+        SetPlayerMode(MP_REPEAT);
         SetVolume(16);
     }
 

@@ -88,13 +88,16 @@ const KeyDefault *defaults_of_type(int type) {
     }
 }
 
-// Arrow and page keys per orientation: {from, to} pairs, others unchanged.
+// Arrow and page keys per orientation code: {from, to} pairs, others unchanged.
 // clang-format off
 const int ROTATION[4][6][2] = {
-    {{0, 0}},
+    /* ORIENTATION_PORTRAIT */ {{0, 0}},
+    /* ORIENTATION_LANDSCAPE_90 */
     {{KC_UP, KC_LEFT}, {KC_DOWN, KC_RIGHT}, {KC_LEFT, KC_DOWN},
      {KC_RIGHT, KC_UP}, {KC_PREV, KC_NEXT}, {KC_NEXT, KC_PREV}},
+    /* ORIENTATION_LANDSCAPE_270 */
     {{KC_UP, KC_RIGHT}, {KC_DOWN, KC_LEFT}, {KC_LEFT, KC_UP}, {KC_RIGHT, KC_DOWN}},
+    /* ORIENTATION_PORTRAIT_180 */
     {{KC_UP, KC_DOWN}, {KC_DOWN, KC_UP}, {KC_LEFT, KC_RIGHT},
      {KC_RIGHT, KC_LEFT}, {KC_PREV, KC_NEXT}, {KC_NEXT, KC_PREV}},
 };
@@ -115,9 +118,9 @@ void take_screenshot(void) {
     if (bm && SaveBitmap(path, bm)) {
         char text[1024];
         snprintf(text, sizeof text, "%s scr%04d.bmp", GetLangText("@Scrn_saved"), n);
-        Message(1, "@Screenshot", text, 3000);
+        Message(ICON_INFORMATION, "@Screenshot", text, 3000);
     } else {
-        Message(1, "@Screenshot", "@Write_error", 3000);
+        Message(ICON_INFORMATION, "@Screenshot", "@Write_error", 3000);
     }
     free(bm);
 }
@@ -128,7 +131,7 @@ extern "C" {
 
 int transform_key(int key) {
     int o = lxstate.orientation;
-    if (o < 1 || o > 3)
+    if (o < ORIENTATION_LANDSCAPE_90 || o > ORIENTATION_PORTRAIT_180)
         return key;
     for (const auto &pair : ROTATION[o])
         if (pair[0] != 0 && pair[0] == key)

@@ -168,7 +168,7 @@ void watch_usb(void) {
 // A new position counts only after it was read at four polls in a row.
 void poll_gsensor(void) {
     int r = hw_read_gsensor(NULL, NULL, NULL);
-    if (r == -1) {
+    if (r == ORIENTATION_GSENSOR) {
         loop.gsensor_candidate = loop.gsensor_accepted;
         loop.gsensor_count = 0;
     } else if (r == loop.gsensor_candidate) {
@@ -190,7 +190,7 @@ void poll_gsensor(void) {
 
 void watch_battery(int64_t now) {
     if (GetBatteryPower() <= 4 && now >= loop.next_battery_warning) {
-        Message(3, "@Warning", "@Battery_low", 2000);
+        Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
         loop.next_battery_warning = now + 600000;
     }
 }
@@ -226,15 +226,15 @@ int calibrate_point(int px, int py, int *sx, int *sy) {
     const Canvas *fb = lx_screen();
     int W = fb->width, H = fb->height;
     switch (lxstate.orientation) {
-    case 1:
+    case ORIENTATION_LANDSCAPE_90:
         *sx = Y;
         *sy = H - 1 - X;
         break;
-    case 2:
+    case ORIENTATION_LANDSCAPE_270:
         *sx = W - 1 - Y;
         *sy = X;
         break;
-    case 3:
+    case ORIENTATION_PORTRAIT_180:
         *sx = W - 1 - X;
         *sy = H - 1 - Y;
         break;
@@ -381,7 +381,7 @@ const char *lx_evttype(int code) {
 static void out_of_memory(void) {
     free(core.mreserve);
     core.mreserve = NULL;
-    Message(4, "@Error", "@No_memory", 2000);
+    Message(ICON_ERROR, "@Error", "@No_memory", 2000);
     exit(1);
 }
 

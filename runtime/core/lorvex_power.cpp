@@ -84,7 +84,8 @@ void charge_timer(void) {
     switch (lxstate.usbmode) {
     case 0: usbdialog_cb(1); break;
     case 2:
-        Dialog(2, "@USB_connected", "@Choose_USB_mode", "@PC_link", "@Charge", usbdialog_cb);
+        Dialog(ICON_QUESTION, "@USB_connected", "@Choose_USB_mode", "@PC_link", "@Charge",
+               usbdialog_cb);
         // Refused while another question is open: then there is nothing
         // for the watch to close.
         if (lx_dialog_asks(usbdialog_cb))
@@ -115,7 +116,7 @@ void usbdialog_cb(int button) {
     // The link screen goes to the screen whatever the program draws into.
     Canvas *canvas = lx_draw_on_screen();
     power.usb_save_bitmap = BitmapFromScreen(0, 0, ScreenWidth(), ScreenHeight());
-    SetOrientation(0);
+    SetOrientation(ORIENTATION_PORTRAIT);
     ClearScreen();
     int W = ScreenWidth(), H = ScreenHeight();
     if (!power.uxicon)

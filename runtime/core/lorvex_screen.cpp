@@ -168,8 +168,8 @@ int ScreenHeight(void) {
 }
 
 void SetOrientation(int code) {
-    if (code < 0 || code >= 4)
-        code = 0;
+    if (code < ORIENTATION_PORTRAIT || code > ORIENTATION_PORTRAIT_180)
+        code = ORIENTATION_PORTRAIT;
     hw_rotate(code);
     Canvas *fb = hw_getframebuffer();
     fb->clip_left = 0;
@@ -198,13 +198,13 @@ void lx_update_orientation(void) {
         lxstate.gsensor_mode = 1;
         hw_set_gsensor(2);
         int r = hw_read_gsensor(NULL, NULL, NULL);
-        if (r == -1)
+        if (r == ORIENTATION_GSENSOR)
             r = hw_last_gsensor();
         SetOrientation(r);
     } else {
         lxstate.gsensor_mode = 0;
         hw_set_gsensor(1);
-        SetOrientation(0);
+        SetOrientation(ORIENTATION_PORTRAIT);
     }
 }
 

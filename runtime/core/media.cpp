@@ -57,8 +57,8 @@ const char *GetSoftwareVersion(void) {
 }
 
 void PlayFile(const char *path) {
-    SetPlayerState(0);
-    SetPlayerMode(0);
+    SetPlayerState(MP_STOPPED);
+    SetPlayerMode(MP_ONCE);
     char *list[2] = {(char *)path, NULL};
     LoadPlaylist(list);
     PlayTrack(0);
@@ -67,8 +67,8 @@ void PlayFile(const char *path) {
 void LoadPlaylist(char **list) { hw_mp_loadplaylist(list); }
 char **GetPlaylist(void) { return hw_mp_getplaylist(); }
 void PlayTrack(int n) { hw_mp_playtrack(n); }
-void PreviousTrack(void) { SetPlayerState(4); }
-void NextTrack(void) { SetPlayerState(5); }
+void PreviousTrack(void) { SetPlayerState(MP_PREVTRACK); }
+void NextTrack(void) { SetPlayerState(MP_NEXTTRACK); }
 int GetCurrentTrack(void) { return hw_mp_currenttrack(); }
 int GetTrackSize(void) { return hw_mp_tracksize(); }
 int GetTrackPosition(void) { return hw_mp_trackposition(); }
@@ -99,17 +99,17 @@ void OpenPlayer(void) {
 
 void TogglePlaying(void) {
     switch (hw_mp_getstate()) {
-    case 0:
+    case MP_STOPPED:
         fputs("start playing 0\n", stderr);
         PlayTrack(0);
         break;
-    case 2:
+    case MP_PLAYING:
         fputs("pause\n", stderr);
-        SetPlayerState(3);
+        SetPlayerState(MP_PAUSED);
         break;
-    case 3:
+    case MP_PAUSED:
         fputs("play\n", stderr);
-        SetPlayerState(2);
+        SetPlayerState(MP_PLAYING);
         break;
     default: break;
     }

@@ -165,7 +165,7 @@ extern "C" FILE *lx_fopen(const char *path, const char *mode) {
     if (f || errno != EROFS)
         return f;
     if (hw_gettime() - files.lastmsg > MESSAGE_INTERVAL_S) {
-        Message(4, "@Error", "@FS_need_check", 5000);
+        Message(ICON_ERROR, "@Error", "@FS_need_check", 5000);
         files.lastmsg = hw_gettime();
     }
     hw_remountfs();

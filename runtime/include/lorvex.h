@@ -146,7 +146,18 @@ int EventsWaiting(void);
  * Screen opening and orientation
  * ====================================================================== */
 
-// Orientation codes: 0 portrait, 1 and 2 landscape, 3 portrait upside down.
+// Orientation codes of SetOrientation and GetOrientation, named as the
+// reader is held: in ORIENTATION_LANDSCAPE_90 the panel's right edge is on
+// top, in ORIENTATION_LANDSCAPE_270 its left edge.
+enum {
+    ORIENTATION_PORTRAIT = 0,
+    ORIENTATION_LANDSCAPE_90 = 1,
+    ORIENTATION_LANDSCAPE_270 = 2,
+    ORIENTATION_PORTRAIT_180 = 3, // portrait upside down
+    // GetGlobalOrientation and SetGlobalOrientation: the screen follows the
+    // g-sensor; ReadGSensor: the reader lies flat (no position).
+    ORIENTATION_GSENSOR = -1,
+};
 
 // Opens the screen with the global settings (language, theme, fonts,
 // keyboard, orientation); LorvexMain calls it when the program has not.
@@ -271,9 +282,41 @@ void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
 
-// Music player. States: 0 stopped, 2 playing, 3 paused; 4 and 5 are the
-// previous- and next-track commands given through the state. Changes of
-// state and track reach the current handler as PLAYERSTATE and PLAYERTRACK.
+// The command numbers of the emulated reader's right-button menu. Each pick
+// is echoed as "[cmd=N]" on standard error; tests that drive the offscreen
+// device give the same numbers.
+enum {
+    EMU_CMD_BATTERY_0 = 200, // "Battery" > "Level 0"; EMU_CMD_BATTERY_0 + n is level n
+    EMU_CMD_BATTERY_5 = 205, // the full battery (charge 20 percent a level)
+    EMU_CMD_SD_INSERTED = 301,
+    EMU_CMD_SD_REMOVED = 302,
+    EMU_CMD_USB_PLUGGED = 401,
+    EMU_CMD_USB_UNPLUGGED = 402,
+    EMU_CMD_POSITION_FLAT = 500, // "Position" > "Horizontal": the g-sensor has no position
+    EMU_CMD_POSITION_0 = 501,    // EMU_CMD_POSITION_0 + an orientation code: the g-sensor reads it
+    EMU_CMD_TOUCH_ON = 601,      // "Touch panel" > "On"
+    EMU_CMD_TOUCH_OFF = 602,
+    EMU_CMD_EXIT = 901,
+};
+
+// Music player. Changes of state and track reach the current handler as
+// PLAYERSTATE and PLAYERTRACK.
+// The player's states (SetPlayerState, GetPlayerState); MP_PREVTRACK and
+// MP_NEXTTRACK are commands given through the state.
+enum {
+    MP_STOPPED = 0,
+    MP_PLAYING = 2,
+    MP_PAUSED = 3,
+    MP_PREVTRACK = 4,
+    MP_NEXTTRACK = 5,
+};
+// Play modes (SetPlayerMode, GetPlayerMode), as the player panel's mode box
+// shows them from left to right.
+enum {
+    MP_ONCE = 0,    // the list once through
+    MP_REPEAT = 1,  // the list again and again
+    MP_SHUFFLE = 2, // in a random order
+};
 void PlayFile(const char *path);
 // Replaces the play list with copies of a null-terminated list of paths;
 // GetPlaylist returns the stored list (the player's, not to be freed).
@@ -651,12 +694,26 @@ const char *GetLangText(const char *key);
 // text "*(W,H".
 Bitmap *GetResource(const char *name, const void *deflt);
 
-// One setting of a configuration editor page; a list ends with kind 0.
-// kind: bits 0-4 the kind code (1 text, 2 choice by string, 3 choice by
-// index, 4 date and time, 5 font with faces, 6 font, 7 action, 31 nested
-// page), bit 7 hidden. The word is pointer-wide so that a list in the legacy
-// layout (ConfigEditorItemOld, whose first word is a text pointer) can be
-// told apart by its first word.
+// The kind of a configuration editor item: a kind code (the low five bits),
+// with CFG_HIDDEN added for an item that is not shown but whose default is
+// still stored.
+enum {
+    CFG_END = 0,            // ends a list of items
+    CFG_TEXT = 1,           // free text, edited on the on-screen keyboard
+    CFG_CHOICE = 2,         // one of the variants, stored as its text
+    CFG_INDEX = 3,          // one of the variants, stored as its number (from 0)
+    CFG_TIME = 4,           // date and time, stored as seconds since the epoch
+    CFG_FONT_WITH_SIZE = 5, // a font and its size, stored as "name,size"
+    CFG_FONT = 6,           // a font, stored as its name
+    CFG_ACTION = 7,         // no value: choosing it calls the item callback
+    CFG_PAGE = 31,          // a nested page: the item's submenu list
+    CFG_KIND_MASK = 0x1f,
+    CFG_HIDDEN = 0x80,
+};
+// One setting of a configuration editor page; a list ends with kind
+// CFG_END. The kind word is pointer-wide so that a list in the legacy layout
+// (ConfigEditorItemOld, whose first word is a text pointer) can be told
+// apart by its first word.
 typedef struct ConfigEditorItem {
     intptr_t kind;
     const Bitmap *icon;
@@ -838,15 +895,32 @@ void ShowHourglassAt(int x, int y);
 // Puts the screen under a shown hourglass back (nothing when none is shown).
 void HideHourglass(void);
 
-// Full-screen lists. The callback gets (action, x, y, index, state):
-// 1 before a page's cells (index: the page's first item, state: 1 the only
-// page, 2 the first, 3 a middle, 4 the last), 2 draw the cell of index at
-// (x, y) (its area already cleared; state 1 for the current item), 3 after
-// the cells and tabs, 4 the current item chosen (short OK), 5 long press
-// (OK held 500 ms, pointer held 750 ms), 6 the delete key, 7 the user
-// leaves (nothing is closed: the callback installs what follows), 8 a new
-// orientation (in index), 9 every pointer event (x, y, the item under it
-// or -1, the event type in state). Its result is not used.
+// Full-screen lists. The callback gets (action, x, y, index, state); x, y
+// is the current item's corner unless said otherwise, (0, 0) when that item
+// is not on the page shown.
+enum {
+    LIST_BEGINPAGE = 1,   // before a page's cells: x, y 0, index the page's first item,
+                          // state the page's kind (LIST_PAGE_* below)
+    LIST_PAINT = 2,       // draw the cell of index at (x, y), its area already cleared;
+                          // state 1 for the current item, else 0
+    LIST_ENDPAGE = 3,     // after the cells and the tabs: as LIST_BEGINPAGE
+    LIST_CHOOSE = 4,      // the current item (index) chosen: a short OK or tap
+    LIST_LONGPRESS = 5,   // OK held 500 ms or the pointer held 750 ms on the current item
+    LIST_DELETE = 6,      // the delete key on the current item
+    LIST_LEAVE = 7,       // the user leaves (back, or left on the first page); nothing
+                          // is closed: the callback installs what follows
+    LIST_ORIENTATION = 8, // the screen turned: index the new orientation code
+    LIST_POINTER = 9,     // every pointer event, before the list handles it: x, y the
+                          // point, index the item under it or -1, state the event type
+};
+// The page kinds of LIST_BEGINPAGE and LIST_ENDPAGE.
+enum {
+    LIST_PAGE_ONLY = 1,
+    LIST_PAGE_FIRST = 2,
+    LIST_PAGE_MIDDLE = 3,
+    LIST_PAGE_LAST = 4,
+};
+// The callback's result is not used.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
 // translated title (may be null; on a touch device the title line holds the

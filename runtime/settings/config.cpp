@@ -107,7 +107,7 @@ const ConfigEditorItem *check_ce_version(const ConfigEditorItem *list) {
         return list;
     const ConfigEditorItemOld *old = (const ConfigEditorItemOld *)(const void *)list;
     size_t n = 0;
-    while (old[n].kind != 0)
+    while (old[n].kind != CFG_END)
         n++;
     ConfigEditorItem *items = (ConfigEditorItem *)lx_malloc((n + 1) * sizeof *items);
     memset(items, 0, (n + 1) * sizeof *items);
@@ -124,8 +124,8 @@ const ConfigEditorItem *check_ce_version(const ConfigEditorItem *list) {
 
 static void preload_level(Config *cfg, const ConfigEditorItem *list, const ConfigEditorItem *from,
                           int depth) {
-    for (const ConfigEditorItem *it = list; it->kind != 0; it++) {
-        if (it->kind == 31) {
+    for (const ConfigEditorItem *it = list; it->kind != CFG_END; it++) {
+        if (it->kind == CFG_PAGE) {
             if (it->submenu && it->submenu != from && depth < TEMPLATE_DEPTH)
                 preload_level(cfg, it->submenu, list, depth + 1);
         } else if (it->name && it->deflt) {

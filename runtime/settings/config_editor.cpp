@@ -11,17 +11,6 @@
 namespace {
 
 enum {
-    KIND_MASK = 0x1f,
-    HIDDEN = 0x80,
-    KIND_TEXT = 1,
-    KIND_CHOICE = 2,     // stored as the chosen string
-    KIND_INDEX = 3,      // stored as the variant's index
-    KIND_TIME = 4,       // seconds since the epoch
-    KIND_FONT_FACES = 5, // with its bold, italic and bold italic faces
-    KIND_FONT = 6,
-    KIND_ACTION = 7,
-    KIND_PAGE = 31,
-
     MAX_SHOWN = 256,   // list positions of one page
     LEVELS = 8,        // the top page and seven nested ones
     MIN_CELL = 55,     // cell content height without icons
@@ -75,8 +64,8 @@ ConfigEditor ce;
 
 void empty_iproc(const char *) {}
 
-int kind_of(const ConfigEditorItem *it) { return (int)(it->kind & KIND_MASK); }
-int hidden(const ConfigEditorItem *it) { return (it->kind & HIDDEN) != 0; }
+int kind_of(const ConfigEditorItem *it) { return (int)(it->kind & CFG_KIND_MASK); }
+int hidden(const ConfigEditorItem *it) { return (it->kind & CFG_HIDDEN) != 0; }
 
 // A page in the current layout that stays valid while it is shown: a
 // legacy page's conversion is copied, since the next conversion anywhere
@@ -88,7 +77,7 @@ const ConfigEditorItem *page_list(const ConfigEditorItem *list) {
     if (conv == list || !conv)
         return conv;
     size_t n = 0;
-    while (conv[n].kind != 0)
+    while (conv[n].kind != CFG_END)
         n++;
     ce.own = (ConfigEditorItem *)lx_malloc((n + 1) * sizeof *ce.own);
     memcpy(ce.own, conv, (n + 1) * sizeof *ce.own);
@@ -98,7 +87,7 @@ const ConfigEditorItem *page_list(const ConfigEditorItem *list) {
 // The shown items of a page given in either layout.
 int count_shown(const ConfigEditorItem *list) {
     int n = 0;
-    for (const ConfigEditorItem *it = check_ce_version(list); it && it->kind != 0; it++)
+    for (const ConfigEditorItem *it = check_ce_version(list); it && it->kind != CFG_END; it++)
         n += !hidden(it);
     return n;
 }
@@ -127,14 +116,14 @@ const char *variant_text(const char *v) { return v[0] == ':' ? v + 1 : v; }
 // What the cell shows on its right, by kind.
 const char *value_text(const ConfigEditorItem *it, char *buf, size_t size) {
     switch (kind_of(it)) {
-    case KIND_INDEX: {
+    case CFG_INDEX: {
         int n = variant_count(it);
         if (n == 0)
             return "";
         int i = ReadInt(ce.ccfg, it->name, atoi(it->deflt ? it->deflt : "0"));
         return variant_text(it->variants[i >= 0 && i < n ? i : 0]);
     }
-    case KIND_TIME: {
+    case CFG_TIME: {
         time_t t = read_time(it);
         struct tm lt;
         if (!localtime_r(&t, &lt))
@@ -142,8 +131,8 @@ const char *value_text(const ConfigEditorItem *it, char *buf, size_t size) {
         strftime(buf, size, kTimeFormat, &lt);
         return buf;
     }
-    case KIND_ACTION:
-    case KIND_PAGE: return kMore;
+    case CFG_ACTION:
+    case CFG_PAGE: return kMore;
     default: return current_value(it);
     }
 }
@@ -254,7 +243,7 @@ void menu_selected(int value) {
     int i = value - VALUE_BASE;
     if (i < 0 || i >= variant_count(it))
         return;
-    if (kind_of(it) == KIND_CHOICE)
+    if (kind_of(it) == CFG_CHOICE)
         WriteString(ce.ccfg, it->name, variant_text(it->variants[i]));
     else
         WriteInt(ce.ccfg, it->name, i);
@@ -376,17 +365,17 @@ void choose(int cy, int index) {
     int py = cy + ce.maxh / 2;
     const char *text = it->text ? it->text : "";
     switch (kind_of(it)) {
-    case KIND_TEXT:
+    case CFG_TEXT:
         snprintf(ce.keybuffer, sizeof ce.keybuffer, "%s", current_value(it));
         OpenKeyboard(text, ce.keybuffer, TEXT_BYTES - 1, 0, text_entered);
         break;
-    case KIND_CHOICE: open_itemmenu(it, px, py, 0); break;
-    case KIND_INDEX: open_itemmenu(it, px, py, 1); break;
-    case KIND_TIME: OpenTimeEdit(text, px, py, read_time(it), time_updated); break;
-    case KIND_FONT_FACES: OpenFontSelector(text, current_value(it), 1, font_selected); break;
-    case KIND_FONT: OpenFontSelector(text, current_value(it), 0, font_selected); break;
-    case KIND_ACTION: ce.iproc(it->name); break;
-    case KIND_PAGE:
+    case CFG_CHOICE: open_itemmenu(it, px, py, 0); break;
+    case CFG_INDEX: open_itemmenu(it, px, py, 1); break;
+    case CFG_TIME: OpenTimeEdit(text, px, py, read_time(it), time_updated); break;
+    case CFG_FONT_WITH_SIZE: OpenFontSelector(text, current_value(it), 1, font_selected); break;
+    case CFG_FONT: OpenFontSelector(text, current_value(it), 0, font_selected); break;
+    case CFG_ACTION: ce.iproc(it->name); break;
+    case CFG_PAGE:
         // Seven nested pages at most, and only a page that shows something.
         if (ce.level < LEVELS - 1 && count_shown(it->submenu) > 0) {
             ce.pos_stack[ce.level] = index;
@@ -443,10 +432,10 @@ int configedit_handler(int action, int x, int y, int index, int state) {
     if (!ce.open)
         return 0;
     switch (action) {
-    case 2: draw_cell(x, y, index, state); break;
-    case 4:
-    case 5: choose(y, index); break;
-    case 7: leave(); break;
+    case LIST_PAINT: draw_cell(x, y, index, state); break;
+    case LIST_CHOOSE:
+    case LIST_LONGPRESS: choose(y, index); break;
+    case LIST_LEAVE: leave(); break;
     default: break;
     }
     return 0;
@@ -457,16 +446,16 @@ void show_page(const char *title, const ConfigEditorItem *list, int pos) {
     if (!page)
         return;
     ce.cce = page;
-    for (const ConfigEditorItem *it = page; it->kind != 0; it++) {
+    for (const ConfigEditorItem *it = page; it->kind != CFG_END; it++) {
         int k = kind_of(it);
-        if (k != KIND_ACTION && k != KIND_PAGE && it->name && it->deflt &&
+        if (k != CFG_ACTION && k != CFG_PAGE && it->name && it->deflt &&
             !ReadString(ce.ccfg, it->name, nullptr))
             WriteString(ce.ccfg, it->name, it->deflt);
     }
     ce.nitems = 0;
     ce.maxw = 0;
     ce.maxh = MIN_CELL;
-    for (int i = 0; page[i].kind != 0 && ce.nitems < MAX_SHOWN; i++) {
+    for (int i = 0; page[i].kind != CFG_END && ce.nitems < MAX_SHOWN; i++) {
         if (hidden(&page[i]))
             continue;
         ce.cindex[ce.nitems++] = i;

@@ -124,7 +124,10 @@ static void parse_settings(char *text, size_t len) {
     }
 }
 
-static int landscape(void) { return lxstate.orientation == 1 || lxstate.orientation == 2; }
+static int landscape(void) {
+    return lxstate.orientation == ORIENTATION_LANDSCAPE_90 ||
+           lxstate.orientation == ORIENTATION_LANDSCAPE_270;
+}
 
 // The theme's value of a key, the landscape variant first in landscape.
 static const char *theme_value(const char *key) {

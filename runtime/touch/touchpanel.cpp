@@ -247,7 +247,7 @@ extern "C" int CalibrateTouchpanel(void) {
     if (ts.calibrating)
         return 1;
     ts.ori = GetOrientation();
-    SetOrientation(0);
+    SetOrientation(ORIENTATION_PORTRAIT);
     if (!ts.font)
         ts.font = OpenFont("LiberationSans", 20, 1);
     ts.sw = ScreenWidth();

@@ -9,22 +9,6 @@
 
 namespace {
 
-// The callback's actions.
-enum {
-    ACT_PAGE_BEGIN = 1,
-    ACT_DRAW_ITEM = 2,
-    ACT_PAGE_END = 3,
-    ACT_CHOOSE = 4,
-    ACT_LONG_PRESS = 5,
-    ACT_DELETE = 6,
-    ACT_LEAVE = 7,
-    ACT_ORIENTATION = 8,
-    ACT_POINTER = 9,
-};
-
-// Page kinds given with the page actions.
-enum { PAGE_ONLY = 1, PAGE_FIRST = 2, PAGE_MIDDLE = 3, PAGE_LAST = 4 };
-
 enum {
     HOLD_KEY_MS = 500,     // a held OK or page-forward key
     HOLD_POINTER_MS = 750, // a held pointer
@@ -135,7 +119,7 @@ int paint_item(int i) {
         DrawBitmapArea(x, y, list.cbkg, x, y, list.iw, list.ih);
     else
         FillArea(x, y, list.iw, list.ih, kWhite);
-    call(ACT_DRAW_ITEM, x, y, i, i == list.pos);
+    call(LIST_PAINT, x, y, i, i == list.pos);
     return y;
 }
 
@@ -186,11 +170,11 @@ void paint_list(void) {
         if (!last_page)
             DrawBitmap(list.sw - width_of(list.button_next), 0, list.button_next);
     }
-    int kind = list.npages == 1 ? PAGE_ONLY
-               : page == 0      ? PAGE_FIRST
-               : last_page      ? PAGE_LAST
-                                : PAGE_MIDDLE;
-    call(ACT_PAGE_BEGIN, 0, 0, first, kind);
+    int kind = list.npages == 1 ? LIST_PAGE_ONLY
+               : page == 0      ? LIST_PAGE_FIRST
+               : last_page      ? LIST_PAGE_LAST
+                                : LIST_PAGE_MIDDLE;
+    call(LIST_BEGINPAGE, 0, 0, first, kind);
     if (list.softupdate) {
         // The frame is flashed clean first; the cells follow in one
         // whole-screen partial update.
@@ -200,7 +184,7 @@ void paint_list(void) {
     for (int i = first; i < first + list.maxn && i < list.nitems; i++)
         paint_item(i);
     DrawTabs(nullptr, page, list.npages);
-    call(ACT_PAGE_END, 0, 0, first, kind);
+    call(LIST_ENDPAGE, 0, 0, first, kind);
     finish_update();
 }
 
@@ -244,7 +228,7 @@ void move_to(int i) {
 
 void openmenu_timer(void) {
     list.cmenu_open = 1;
-    call_current(ACT_LONG_PRESS);
+    call_current(LIST_LONGPRESS);
 }
 
 // The item under a point of the grid, or -1.
@@ -261,7 +245,7 @@ int item_at(int x, int y) {
 
 void pointer_event(int type, int x, int y) {
     int item = item_at(x, y);
-    call(ACT_POINTER, x, y, item, type);
+    call(LIST_POINTER, x, y, item, type);
     switch (type) {
     case EVT_POINTERDOWN:
     case EVT_POINTERPAUSE:
@@ -329,7 +313,7 @@ void key_left(bool repeat) {
     if (column > 0)
         move_to(list.pos - 1);
     else if (page == 0)
-        call_current(ACT_LEAVE);
+        call_current(LIST_LEAVE);
     else
         show_page(page - 1);
 }
@@ -365,7 +349,7 @@ void key_event(int type, int key) {
     switch (key) {
     case KC_DEL:
         if (!repeat)
-            call_current(ACT_DELETE);
+            call_current(LIST_DELETE);
         break;
     case KC_OK:
     case KC_NEXT:
@@ -382,7 +366,7 @@ void key_event(int type, int key) {
     case KC_LEFT: key_left(repeat); break;
     case KC_RIGHT: key_right(repeat); break;
     case KC_PREV:
-    case KC_BACK: call_current(ACT_LEAVE); break;
+    case KC_BACK: call_current(LIST_LEAVE); break;
     default: break;
     }
 }
@@ -390,12 +374,12 @@ void key_event(int type, int key) {
 int list_handler(int type, int par1, int par2) {
     switch (type) {
     case EVT_SHOW: paint_list(); return 0;
-    case EVT_ORIENTATION: call(ACT_ORIENTATION, 0, 0, par1, 0); return 0;
+    case EVT_ORIENTATION: call(LIST_ORIENTATION, 0, 0, par1, 0); return 0;
     default: break;
     }
     if (list.isdummy) {
         if (type == EVT_KEYPRESS || type == EVT_POINTERUP)
-            call(ACT_LEAVE, 0, 0, 0, 1);
+            call(LIST_LEAVE, 0, 0, 0, 1);
         return 0;
     }
     switch (type) {
@@ -408,7 +392,7 @@ int list_handler(int type, int par1, int par2) {
         if (par1 == KC_OK || par1 == KC_NEXT) {
             ClearTimer(openmenu_timer);
             if (!list.cmenu_open)
-                call_current(ACT_CHOOSE);
+                call_current(LIST_CHOOSE);
             list.cmenu_open = 0;
         }
         break;
