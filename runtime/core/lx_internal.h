@@ -325,6 +325,8 @@ void lx_set_screen(Canvas *screen);
 Canvas *lx_draw_on_screen(void);
 // The font SetFont made current; null for none.
 Font *lx_current_font(void);
+// The colour SetFont made current.
+int lx_current_color(void);
 
 /* ======================================================================
  * Module resets: each module puts its file-local state back to the state
@@ -338,6 +340,7 @@ void lx_text_reset(void);     // fonts, faces, caches
 void lx_files_reset(void);
 void lx_settings_reset(void); // configuration, themes, languages
 void lx_keyboard_reset(void);
+void lx_docked_keyboard_reset(void);
 void lx_widgets_reset(void);
 void lx_touch_reset(void);
 

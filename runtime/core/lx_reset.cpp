@@ -10,6 +10,7 @@ extern "C" void lx_reset_runtime(void) {
     lx_files_reset();
     lx_settings_reset();
     lx_keyboard_reset();
+    lx_docked_keyboard_reset();
     lx_widgets_reset();
     lx_panel_reset();
     lx_list_reset();

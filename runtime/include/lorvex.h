@@ -683,6 +683,69 @@ int OpenCustomKeyboard(const char *path, const char *title, char *buffer, int ma
 // Closes an open keyboard without calling its callback or updating the panel.
 void CloseKeyboard(void);
 
+// The docked keyboard: a grid of keys that stays open across the bottom of
+// the screen while the program runs and draws above it, and hands every key
+// to the program as it is typed. Its keys are the current layout of the
+// user's keyboard file (its touch grid, or the rows of its key set when the
+// layout has none) under a row of the keys terminals need: Esc, Tab, Ctrl,
+// the four arrows, Home, End, PgUp, PgDn and a key that hides the keyboard.
+// Shift and the layout key work as on the modal keyboard; Ctrl is sticky:
+// it stays on for the next key, which then carries DK_CTRL. On a reader
+// with a touch panel the keys are tapped and the reader's keys stay the
+// program's; without one the arrows choose a key, OK types it (held, it
+// repeats) and back hides the keyboard. It never draws above its top row,
+// updates only its own area (black-and-white partial updates for a key,
+// normal ones for the whole keyboard), and follows the screen's size: after
+// a rotation DockedKeyboardTop gives its new top.
+
+// The keys a DockedKeyHandler receives.
+enum {
+    DK_TEXT = 0,  // a character: text holds its UTF-8 form
+    DK_ENTER,     // the layout's enter key
+    DK_BACKSPACE, // the layout's backspace key
+    DK_ESCAPE,
+    DK_TAB,
+    DK_UP,
+    DK_DOWN,
+    DK_LEFT,
+    DK_RIGHT,
+    DK_HOME,
+    DK_END,
+    DK_PAGEUP,
+    DK_PAGEDOWN,
+    DK_CLOSE, // the user hid the keyboard; it is closed already and its
+              // rows are the program's again, to be redrawn
+};
+// Modifier bits of a DockedKeyHandler's key.
+#define DK_CTRL 1 // the sticky Ctrl key was on for this key
+
+// Called for every key typed on the docked keyboard: key is a DK_ code,
+// text the UTF-8 of one character for DK_TEXT and "" otherwise (valid only
+// during the call), modifiers the DK_ bits in force. The handler may draw,
+// update and close the keyboard.
+typedef void (*DockedKeyHandler)(int key, const char *text, int modifiers);
+
+// Opens the docked keyboard (or gives an open one a new handler), draws it
+// at the bottom of the screen and updates its area; messages appear above
+// it (lx_msgtop) while it is open. Returns its top row: the program keeps
+// to the rows above. Returns -1 for a null handler or a screen too small.
+int OpenDockedKeyboard(DockedKeyHandler handler);
+// Closes the docked keyboard without calling its handler, drawing or
+// updating: its rows are the program's again.
+void CloseDockedKeyboard(void);
+// The docked keyboard's top row in the current orientation; -1 when closed.
+int DockedKeyboardTop(void);
+// The program's handler hands every event to this first while the keyboard
+// is open; 1 means the keyboard used it and the program leaves it alone.
+// It uses the pointer events on its area (and the release of a press that
+// began there) and, without a touch panel, the arrows, OK and back; it
+// passes on every other event (EVT_ORIENTATION among them: the program
+// rotates, asks DockedKeyboardTop and draws). 0 when closed.
+int DockedKeyboardEvent(int type, int par1, int par2);
+// Draws the whole docked keyboard again (after the program drew over the
+// screen, or rotated it) and updates its area with a partial update.
+void DrawDockedKeyboard(void);
+
 /* ======================================================================
  * Configuration files, themes and languages
  * ====================================================================== */

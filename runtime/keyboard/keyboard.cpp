@@ -60,17 +60,11 @@ void exec_cmd(int cmd) {
         break;
     case CMD_OK: finish(1); break;
     case CMD_CANCEL: finish(0); break;
-    case CMD_LAYOUT: {
-        kbd.clang = (kbd.clang + 1) % (kbd.nlangs > 0 ? kbd.nlangs : 1);
-        Config *cfg = GetGlobalConfig();
-        if (cfg) {
-            WriteString(cfg, "layout", kbd.lang[kbd.clang]);
-            SaveConfig(cfg);
-        }
+    case CMD_LAYOUT:
+        kbd_next_layout();
         ks.area = AREA_IDLE;
         draw_keyboard(KBD_UPDATE_NORMAL);
         break;
-    }
     default: break;
     }
 }
@@ -403,10 +397,7 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.cbuffer = (uint16_t *)lx_malloc(((size_t)maxlen + 2) * sizeof(uint16_t));
     ks.clen = ks.cpos = utf2ucs(ks.savebuffer, ks.cbuffer, maxlen);
     ks.selectall = 1;
-    if (!ks.keyboard_font)
-        ks.keyboard_font = GetThemeFont("keyboard.font", "#defaultb,24,0");
-    if (!ks.keyboard_tsfont)
-        ks.keyboard_tsfont = GetThemeFont("keyboard.font.ts", "#defaultb,24,0");
+    kbd_open_fonts();
     if (kbd.reloadkbd)
         LoadKeyboard(kbd.klang);
 

@@ -242,29 +242,41 @@ void draw_touch_keys(void) {
     for (int i = 0; i < count; i++) {
         int x, y, w, h;
         ts_keyposition(i, &x, &y, &w, &h);
-        FillArea(x + 2, y + 2, w - 4, h - 4, kWhite);
-        DrawRect(x + 1, y + 2, w - 2, h - 4, kBlack);
-        DrawRect(x + 2, y + 1, w - 4, h - 2, kBlack);
-        int ix = x + 1, iy = y + 1, iw = w - 2, ih = h - 2;
-        switch (keys[i].code) {
-        case TSK_LANG: draw_centred_text(ix, iy, iw, ih, kbd.lang[kbd.clang], menu_s_font); break;
-        case TSK_SHIFT: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_arrow); break;
-        case TSK_BS: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_bs); break;
-        case TSK_OK: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_enter); break;
-        case TSK_CANCEL: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_can); break;
-        default: {
-            if (!ks.keyboard_tsfont)
-                break;
-            SetFont(ks.keyboard_tsfont, kBlack);
-            uint16_t c = keys[i].code;
-            draw_char(ix + (iw - CharWidth(c)) / 2, iy + (ih - ks.keyboard_tsfont->height) / 2, c);
-            break;
-        }
-        }
+        draw_touch_key(x, y, w, h, keys[i].code);
     }
 }
 
 } // namespace
+
+void draw_touch_key(int x, int y, int w, int h, uint16_t code) {
+    load_images();
+    FillArea(x + 2, y + 2, w - 4, h - 4, kWhite);
+    DrawRect(x + 1, y + 2, w - 2, h - 4, kBlack);
+    DrawRect(x + 2, y + 1, w - 4, h - 2, kBlack);
+    int ix = x + 1, iy = y + 1, iw = w - 2, ih = h - 2;
+    switch (code) {
+    case 0: break; // the face alone
+    case TSK_LANG: draw_centred_text(ix, iy, iw, ih, kbd.lang[kbd.clang], menu_s_font); break;
+    case TSK_SHIFT: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_arrow); break;
+    case TSK_BS: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_bs); break;
+    case TSK_OK: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_enter); break;
+    case TSK_CANCEL: draw_centred_bitmap(ix, iy, iw, ih, images.tsk_can); break;
+    default:
+        if (!ks.keyboard_tsfont)
+            break;
+        SetFont(ks.keyboard_tsfont, kBlack);
+        draw_char(ix + (iw - CharWidth(code)) / 2, iy + (ih - ks.keyboard_tsfont->height) / 2,
+                  code);
+        break;
+    }
+}
+
+void kbd_open_fonts(void) {
+    if (!ks.keyboard_font)
+        ks.keyboard_font = GetThemeFont("keyboard.font", "#defaultb,24,0");
+    if (!ks.keyboard_tsfont)
+        ks.keyboard_tsfont = GetThemeFont("keyboard.font.ts", "#defaultb,24,0");
+}
 
 const TouchKey *ts_current_keys(int *count) {
     const TouchLayout &ts = kbd.tskeyboard[kbd.clang];

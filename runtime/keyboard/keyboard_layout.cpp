@@ -302,6 +302,15 @@ extern "C" const char *GetKeyboardLayout(int n) {
     return n >= 0 && n < kbd.nlangs ? kbd.lang[n] : nullptr;
 }
 
+void kbd_next_layout(void) {
+    kbd.clang = (kbd.clang + 1) % (kbd.nlangs > 0 ? kbd.nlangs : 1);
+    Config *cfg = GetGlobalConfig();
+    if (cfg) {
+        WriteString(cfg, "layout", kbd.lang[kbd.clang]);
+        SaveConfig(cfg);
+    }
+}
+
 // Puts the layout tables back to those of a fresh process.
 void kbd_layout_reset(void) {
     char **list = kbd.kbd_list;

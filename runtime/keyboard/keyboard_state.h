@@ -12,12 +12,16 @@
 #define kbd                  lx_kbd_layouts
 #define ks                   lx_kbd_screen
 #define kbd_layout_reset     lx_kbd_layout_reset
+#define kbd_next_layout      lx_kbd_next_layout
 #define draw_keyboard        lx_draw_keyboard
 #define draw_edit_line       lx_draw_edit_line
 #define kbd_compute_geometry lx_kbd_compute_geometry
 #define ts_keyposition       lx_ts_keyposition
 #define ts_current_keys      lx_ts_current_keys
 #define kbd_draw_reset       lx_kbd_draw_reset
+#define draw_touch_key       lx_draw_touch_key
+#define kbd_open_fonts       lx_kbd_open_fonts
+#define docked_keys          lx_docked_keys
 #define kbd_insert_char      lx_kbd_insert_char
 #define kbd_backspace        lx_kbd_backspace
 #define kbd_clear_text       lx_kbd_clear_text
@@ -128,6 +132,9 @@ enum { KBD_NO_UPDATE = 0, KBD_UPDATE_BW = 1, KBD_UPDATE_NORMAL = 2 };
 
 // keyboard_layout.cpp
 void kbd_layout_reset(void);
+// Makes the next loaded layout current and saves its tag as the global
+// configuration's "layout".
+void kbd_next_layout(void);
 
 // keyboard_draw.cpp
 void draw_keyboard(int update);
@@ -138,6 +145,24 @@ void ts_keyposition(int i, int *x, int *y, int *w, int *h);
 // The current touch layout's key list and count.
 const TouchKey *ts_current_keys(int *count);
 void kbd_draw_reset(void);
+// One touch key in the rectangle (x, y, w, h): its white face with cut
+// corners and, centred, what code shows (a character, the layout tag, the
+// image of a special key, nothing for 0).
+void draw_touch_key(int x, int y, int w, int h, uint16_t code);
+// Opens the two key fonts of the theme once; they are kept until reset.
+void kbd_open_fonts(void);
+
+// keyboard_docked.cpp: what a key of the docked keyboard does: types a
+// character, sends a DK_ key, or works shift, the layout key or Ctrl.
+enum { DOCK_CHAR, DOCK_SEND, DOCK_SHIFT, DOCK_LAYOUT, DOCK_CTRL };
+typedef struct DockKey {
+    int kind;
+    int code; // the character of DOCK_CHAR, the DK_ key of DOCK_SEND
+    int x, y, w, h;
+} DockKey;
+// The open docked keyboard's keys as laid out now, the terminal row first
+// (count 0 when closed).
+const DockKey *docked_keys(int *count);
 
 // keyboard_edit.cpp
 void kbd_insert_char(uint16_t c);

@@ -335,6 +335,8 @@ extern "C" void CloseFont(Font *font) {
 
 extern "C" Font *lx_current_font(void) { return fonts.font; }
 
+extern "C" int lx_current_color(void) { return fonts.current.color; }
+
 extern "C" void SetFont(Font *font, int color) {
     fonts.font = font;
     TextCurrent &cur = fonts.current;
