@@ -10,18 +10,21 @@
 namespace {
 
 // Bounds of the FB2 cover: its name, the bytes of a search step kept for a
-// name straddling two pieces, and the Base64 text of the image.
-const size_t COVER_NAME_MAX = 64, SEARCH_KEEP = 80, BINARY_MAX = 200000;
+// name straddling two pieces, and the binary element read whole up to
+// BINARY_MAX bytes of Base64 (a picture of about 9 MB: real covers take
+// well under 1 MB).
+const size_t COVER_NAME_MAX = 64, SEARCH_KEEP = 80, BINARY_MAX = 12u << 20;
 
 // Searches the rest of the book for the binary element's id attribute of
-// the image name; on success fills bin (BINARY_MAX bytes with a NUL) from
-// there and returns the bytes placed.
-size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bin) {
+// the image name; on success returns the element from there up to its end
+// (or the bound) in a new buffer with a NUL, its length in *len.
+char *find_binary(const char *rest, size_t rest_len, const char *name, size_t *len) {
     char pattern[2][COVER_NAME_MAX + 8];
     snprintf(pattern[0], sizeof pattern[0], "id=\"%s\"", name);
     snprintf(pattern[1], sizeof pattern[1], "id='%s'", name);
     char *win = (char *)lx_malloc(SEARCH_KEEP + READ_PIECE * 4);
-    size_t have = rest_len, found = 0;
+    size_t have = rest_len, found = 0, room = 0;
+    char *bin = nullptr;
     const char *text = rest;
     for (;;) {
         const char *hit = nullptr;
@@ -32,6 +35,8 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
         }
         if (hit) {
             found = have - (size_t)(hit - text);
+            room = found + READ_PIECE * 16;
+            bin = (char *)lx_malloc(room + 1);
             memcpy(bin, hit, found);
             break;
         }
@@ -44,15 +49,20 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
         have = keep + got;
     }
     free(win);
-    if (!found)
-        return 0;
-    // The rest of the element, up to its end or the bound.
+    if (!bin)
+        return nullptr;
+    // The rest of the element, up to its end or the bound, in a buffer that
+    // doubles as it fills.
     bin[found] = 0;
     const size_t close_len = strlen("</binary>");
     size_t from = 0;
     while (found < BINARY_MAX && !lx_memcasemem(bin + from, found - from, "</binary>")) {
         from = found >= close_len ? found - close_len + 1 : 0;
-        size_t piece = BINARY_MAX - found < READ_PIECE ? BINARY_MAX - found : READ_PIECE;
+        if (found == room) {
+            room = room * 2 < BINARY_MAX ? room * 2 : BINARY_MAX;
+            bin = (char *)lx_realloc(bin, room + 1);
+        }
+        size_t piece = room - found < READ_PIECE * 16 ? room - found : READ_PIECE * 16;
         size_t got = int_fread(bin + found, piece);
         if (got == 0)
             break;
@@ -60,7 +70,8 @@ size_t find_binary(const char *rest, size_t rest_len, const char *name, char *bi
         bin[found] = 0;
     }
     bin[found] = 0; // a failed read may have left bytes past the count
-    return found;
+    *len = found;
+    return bin;
 }
 
 bool base64_symbol(char c) {
@@ -89,9 +100,9 @@ unsigned char *fb2_cover(size_t *size) {
         memcpy(id, name, (size_t)(quote - name));
         id[quote - name] = 0;
 
-        bin = (char *)lx_malloc(BINARY_MAX + 1);
-        size_t len = find_binary(quote, n - (size_t)(quote - buf), id, bin);
-        if (!len)
+        size_t len = 0;
+        bin = find_binary(quote, n - (size_t)(quote - buf), id, &len);
+        if (!bin)
             break;
         char *text = strchr(bin, '>');
         if (!text)
@@ -139,7 +150,7 @@ extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
     if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !lx_books.use_zip)
         return LoadJPEG(path, width, height, 96, 105, 1);
     bool fb2 = ext_is(dot, ".fb2");
-    if (!fb2 && !ext_is(dot, ".prc") && !ext_is(dot, ".mobi"))
+    if (!fb2 && !lx_palm_extension(dot))
         return nullptr;
     if (!int_fopen(path, lx_books.use_zip ? name : nullptr))
         return nullptr;

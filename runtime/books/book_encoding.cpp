@@ -22,7 +22,7 @@ const struct {
     {"cp1251", ENC_WIN1251},
     {"windows-1252", ENC_WIN1252},
     {"cp1252", ENC_WIN1252},
-    {"koi8-", ENC_KOI8},
+    {"koi8", ENC_KOI8}, // koi8-r, koi8r, koi8-u
     {"iso-8859-15", ENC_ISO8859_15},
     {"iso8859-15", ENC_ISO8859_15},
     {"iso-8859-1", ENC_ISO8859_1},

@@ -52,10 +52,10 @@ void handle_html(char *buf) {
 
 // "first middle last" of the parts that exist, or null.
 char *author_name(const char *text) {
-    const char *start = stristr(text, "<author>");
+    const char *start = lx_find_tag(text, "<author>");
     if (!start)
         return nullptr;
-    const char *end = stristr(start, "</author>");
+    const char *end = lx_find_tag(start, "</author>");
     char *parts[3] = {read_tag(start, end, "<first-name>"), read_tag(start, end, "<middle-name>"),
                       read_tag(start, end, "<last-name>")};
     size_t len = 0;
@@ -131,6 +131,7 @@ bool open_epub_package(const char *path, char *buf) {
     read_upto(buf, BOOK_TEXT_MAX, "</rootfiles>");
     const char *rootfile = stristr(buf, "<rootfile ");
     char *opf = rootfile ? get_option(rootfile, "full-path") : nullptr;
+    lx_decode_entities(opf);
     bool open = opf && int_fopen(path, opf);
     free(opf);
     if (!open)
@@ -152,18 +153,31 @@ bool has_high_byte(const char *s) {
 }
 
 // Every text found is made UTF-8; a title of unknown encoding with bytes
-// outside ASCII would show as garbage and gives way to the file name.
-void convert_texts(BookDetails &bi) {
-    if (bi.title && strcmp(bi.title, bi.filetitle) != 0 && has_high_byte(bi.title)) {
-        if (lx_books.encoding == ENC_NONE)
+// outside ASCII would show as garbage and gives way to the file name. The
+// entities of markup texts are decoded then, into UTF-8 that no conversion
+// may touch again.
+void convert_texts(BookDetails &bi, bool markup) {
+    bool own_title = bi.title && strcmp(bi.title, bi.filetitle) != 0;
+    if (own_title && has_high_byte(bi.title)) {
+        if (lx_books.encoding == ENC_NONE) {
             replace(&bi.title, lx_strdup(bi.filetitle));
-        else
+            own_title = false;
+        } else {
             change_encoding(&bi.title);
+        }
     }
     change_encoding(&bi.author);
     change_encoding(&bi.series);
     for (char *&g : bi.genres)
         change_encoding(&g);
+    if (!markup)
+        return;
+    if (own_title)
+        lx_decode_entities(bi.title);
+    lx_decode_entities(bi.author);
+    lx_decode_entities(bi.series);
+    for (char *g : bi.genres)
+        lx_decode_entities(g);
 }
 
 void read_book(const char *path, const char *name) {
@@ -177,7 +191,7 @@ void read_book(const char *path, const char *name) {
     buf[0] = 0;
     if (!int_fopen(path, lx_books.use_zip ? (epub ? "OPS/title.xml" : name) : nullptr)) {
         if (epub && open_epub_package(path, buf))
-            convert_texts(lx_books.bi);
+            convert_texts(lx_books.bi, true);
         int_fclose();
         free(buf);
         return;
@@ -186,16 +200,17 @@ void read_book(const char *path, const char *name) {
     bool html = false;
     for (const char *ext : HTML_EXTENSIONS)
         html = html || strcasecmp(dot, ext) == 0;
+    bool palm = lx_palm_extension(dot);
     if (html)
         handle_html(buf);
     else if (strcasecmp(dot, ".fb2") == 0)
         handle_fb2(buf);
-    else if (strcasecmp(dot, ".prc") == 0 || strcasecmp(dot, ".mobi") == 0)
+    else if (palm)
         handle_prc();
     else if (epub)
         handle_epub(buf);
     free(buf);
-    convert_texts(lx_books.bi);
+    convert_texts(lx_books.bi, !palm);
     int_fclose();
 }
 

@@ -74,19 +74,29 @@ size_t read_upto(char *buf, size_t limit, const char *marker);
 
 // Case-insensitive search of an ASCII pattern in a NUL-terminated text.
 char *stristr(const char *text, const char *pattern);
+// The same for a tag given with its ">" ("<author>"): the tag's name
+// followed by ">", a blank or "/", so that attributes do not hide it.
+const char *lx_find_tag(const char *text, const char *tag);
 // The same in len bytes that may hold NULs.
 const char *lx_memcasemem(const char *text, size_t len, const char *pattern);
 // The text of the element opened by tag: after the next ">", blanks
-// skipped, up to the next "<", unescaped, trailing blanks dropped. Null when
+// skipped, up to the next "<", its markup stripped (entities stay), trailing
+// blanks dropped. A tag given with its ">" ("<title>") also matches the tag
+// with blanks and attributes ("<TITLE >", "<title lang=en>"). Null when
 // the tag is absent, at or after limit (when given) or has no "<" after it,
 // or when the text is empty. *after (when given) receives the position of
 // the "<" that ends the text.
 char *read_tag(const char *text, const char *limit, const char *tag, const char **after = nullptr);
-// The unescaped value of attribute name of the tag starting at tag, or null.
+// The value of attribute name of the tag starting at tag (markup stripped,
+// entities kept), or null.
 char *get_option(const char *tag, const char *name);
 // In place: tags become a blank, CR goes, LF becomes a blank, entities
-// become their text (unknown ones are dropped).
+// become their text in UTF-8 (unknown ones are dropped).
 void html_unescape(char *s);
+// Its two halves: the markup alone, and the entities alone (character
+// references and names, run after a text has been made UTF-8).
+void lx_strip_markup(char *s);
+void lx_decode_entities(char *s);
 
 // The encoding code of a name ("windows-1251", "utf-8", ...), ENC_NONE when
 // it names none that is known.
@@ -96,7 +106,9 @@ void change_encoding(char **s);
 // UTF-8 of len bytes in encoding, into a new string of at most about 4 KB.
 char *lx_book_to_utf8(const char *s, int encoding);
 
-// PalmDB books: the title and the author (handle_prc), the cover image.
+// PalmDB books: the extensions they come under (".prc", ".mobi", ".azw",
+// ".azw3"), the title and the author (handle_prc), the cover image.
+bool lx_palm_extension(const char *dot);
 void handle_prc(void);
 unsigned char *lx_prc_cover(size_t *size);
 

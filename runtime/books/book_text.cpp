@@ -8,7 +8,10 @@
 
 namespace {
 
-// The entities books use in titles and names, without their "&".
+// The entities whose text is fixed here, without their "&", compared
+// ignoring letter case: the markup's own, the quotes (as plain quotes) and
+// the punctuation titles carry.
+// clang-format off
 const struct {
     const char *name;
     const char *text;
@@ -16,7 +19,27 @@ const struct {
     {"nbsp;", " "},   {"quot;", "\""},  {"amp;", "&"},    {"lt;", "<"},     {"gt;", ">"},
     {"circ;", "^"},   {"tilde;", "~"},  {"lsquo;", "`"},  {"rsquo;", "'"},  {"ldquo;", "\""},
     {"rdquo;", "\""}, {"laquo;", "\""}, {"raquo;", "\""}, {"bdquo;", "\""}, {"copy;", "(c)"},
+    {"apos;", "'"},   {"mdash;", "—"},  {"ndash;", "–"},  {"hellip;", "…"}, {"minus;", "−"},
+    {"bull;", "•"},   {"euro;", "€"},   {"trade;", "™"},  {"prime;", "′"},  {"sbquo;", "‚"},
+    {"shy;", ""},     {"thinsp;", " "}, {"ensp;", " "},   {"emsp;", " "},
 };
+// The names of the Latin-1 characters U+00A0 to U+00FF, in order (their
+// letters' case matters: "Eacute" is É, "eacute" é).
+const char *const LATIN1[96] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
+    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
+    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
+    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
+    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
+    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
+    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+// clang-format on
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -28,9 +51,10 @@ char *copy_span(const char *from, const char *to) {
     return s;
 }
 
-// Unescapes a copied value; null (and freed) when nothing but blanks is left.
+// Strips a copied value of its markup (its entities stay for after the
+// conversion to UTF-8); null (and freed) when nothing but blanks is left.
 char *finish(char *s) {
-    html_unescape(s);
+    lx_strip_markup(s);
     size_t n = strlen(s);
     while (n > 0 && blank(s[n - 1]))
         s[--n] = 0;
@@ -87,8 +111,28 @@ char *stristr(const char *text, const char *pattern) {
     return (char *)lx_memcasemem(text, strlen(text), pattern);
 }
 
+const char *lx_find_tag(const char *text, const char *tag) {
+    if (!text || !tag)
+        return nullptr;
+    size_t n = strlen(tag);
+    if (n < 2 || tag[n - 1] != '>')
+        return stristr(text, tag);
+    // The name without its ">", then what may follow a tag's name.
+    char name[64];
+    if (n - 1 >= sizeof name)
+        return nullptr;
+    memcpy(name, tag, n - 1);
+    name[n - 1] = 0;
+    for (const char *p = text; (p = stristr(p, name)); p++) {
+        char c = p[n - 1];
+        if (c == '>' || c == '/' || blank(c))
+            return p;
+    }
+    return nullptr;
+}
+
 char *read_tag(const char *text, const char *limit, const char *tag, const char **after) {
-    const char *p = stristr(text, tag);
+    const char *p = lx_find_tag(text, tag);
     if (!p || (limit && p >= limit))
         return nullptr;
     const char *gt = strchr(p, '>');
@@ -136,7 +180,52 @@ char *get_option(const char *tag, const char *name) {
     return nullptr;
 }
 
-void html_unescape(char *s) {
+namespace {
+
+// The UTF-8 text of the entity name[0..len) (without "&" and ";") into out
+// (room for 4 bytes); its length, or -1 for no entity known.
+int entity_text(const char *name, size_t len, char *out) {
+    if (len >= 2 && name[0] == '#') {
+        bool hex = name[1] == 'x' || name[1] == 'X';
+        size_t i = hex ? 2 : 1;
+        if (i == len)
+            return -1;
+        unsigned long c = 0;
+        for (; i < len; i++) {
+            int d = name[i] >= '0' && name[i] <= '9'          ? name[i] - '0'
+                    : hex && name[i] >= 'a' && name[i] <= 'f' ? name[i] - 'a' + 10
+                    : hex && name[i] >= 'A' && name[i] <= 'F' ? name[i] - 'A' + 10
+                                                              : -1;
+            if (d < 0)
+                return -1;
+            c = c * (hex ? 16 : 10) + (unsigned long)d;
+            if (c > 0x10FFFF)
+                return -1;
+        }
+        // No NUL, no surrogate halves: neither is a character of a text.
+        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+            return -1;
+        return lx_utf8_encode((unsigned)c, out);
+    }
+    for (const auto &e : ENTITIES) {
+        size_t n = strlen(e.name) - 1; // without its ";"
+        if (len == n && strncasecmp(name, e.name, n) == 0) {
+            memcpy(out, e.text, strlen(e.text));
+            return (int)strlen(e.text);
+        }
+    }
+    // The letters by their exact name first, then ignoring case.
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < 96; i++)
+            if (strlen(LATIN1[i]) == len && (pass == 0 ? strncmp(name, LATIN1[i], len)
+                                                       : strncasecmp(name, LATIN1[i], len)) == 0)
+                return lx_utf8_encode(0xA0u + (unsigned)i, out);
+    return -1;
+}
+
+} // namespace
+
+void lx_strip_markup(char *s) {
     if (!s)
         return;
     char *out = s;
@@ -150,22 +239,39 @@ void html_unescape(char *s) {
         } else if (*p == '\n') {
             *out++ = ' ';
             p++;
-        } else if (*p == '&') {
-            char *name = p + 1;
-            char *semi = strchr(name, ';');
-            p = semi ? semi + 1 : name + strlen(name);
-            for (const auto &e : ENTITIES) {
-                size_t n = strlen(e.name);
-                if ((size_t)(p - name) == n && strncasecmp(name, e.name, n) == 0) {
-                    // Every text is shorter than its entity: out stays behind p.
-                    memcpy(out, e.text, strlen(e.text));
-                    out += strlen(e.text);
-                    break;
-                }
-            }
         } else {
             *out++ = *p++;
         }
     }
     *out = 0;
+}
+
+void lx_decode_entities(char *s) {
+    if (!s)
+        return;
+    char *out = s;
+    for (char *p = s; *p;) {
+        if (*p != '&') {
+            *out++ = *p++;
+            continue;
+        }
+        char *name = p + 1;
+        char *semi = strchr(name, ';');
+        p = semi ? semi + 1 : name + strlen(name);
+        // An unknown entity, or a "&" without its ";", goes with what follows
+        // up to the ";". Every text is shorter than its entity, so out stays
+        // behind p.
+        char text[8];
+        int n = semi ? entity_text(name, (size_t)(semi - name), text) : -1;
+        if (n > 0) {
+            memcpy(out, text, (size_t)n);
+            out += n;
+        }
+    }
+    *out = 0;
+}
+
+void html_unescape(char *s) {
+    lx_strip_markup(s);
+    lx_decode_entities(s);
 }

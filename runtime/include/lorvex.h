@@ -975,6 +975,10 @@ enum {
     LIST_ORIENTATION = 8, // the screen turned: index the new orientation code
     LIST_POINTER = 9,     // every pointer event, before the list handles it: x, y the
                           // point, index the item under it or -1, state the event type
+    LIST_KEY = 10,        // a key the list does not use itself (all but the arrows, OK,
+                          // KC_DEL, KC_BACK, KC_PREV and KC_NEXT): index the key code,
+                          // turned with the screen, state EVT_KEYPRESS, EVT_KEYREPEAT or
+                          // EVT_KEYUP
 };
 // The page kinds of LIST_BEGINPAGE and LIST_ENDPAGE.
 enum {
@@ -983,7 +987,12 @@ enum {
     LIST_PAGE_MIDDLE = 3,
     LIST_PAGE_LAST = 4,
 };
-// The callback's result is not used.
+// The callback's result counts only for LIST_KEY, where non-zero means the
+// callback took the key: the runtime's default action for it (the main
+// menu on KC_MENU, the player on KC_MUSIC, the volume on KC_PLUS and
+// KC_MINUS, the power key's action) then does not run. 0 leaves the key to
+// those actions, so a callback that returns 0 for the actions it does not
+// know keeps them all.
 typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // Opens a list of count cells of width x height pixels in a grid under the
 // translated title (may be null; on a touch device the title line holds the

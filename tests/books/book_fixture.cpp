@@ -69,13 +69,23 @@ void put_be16(std::string &s, size_t at, unsigned v) {
 
 namespace {
 
+// Record 0 as calibre writes it: the PalmDOC header, a 232-byte MOBI header
+// (code page, first image record, full name's place, EXTH flag), the EXTH
+// block, then the full name padded to four bytes.
 std::string record0(const MobiSpec &want, int image_index) {
     std::string r(16 + 232, '\0');
+    put_be16(r, 0, 1);                           // no compression
+    put_be16(r, 8, unsigned(want.text_records)); // text records
     r.replace(16, 4, "MOBI");
     put_be32(r, 20, 232);
-    put_be32(r, 16 + 176, unsigned(image_index)); // first image index at 192
+    put_be32(r, 28, want.codepage);
+    put_be32(r, 108, image_index ? unsigned(image_index) : 0xFFFFFFFFu);
+    put_be32(r, 128, 0x40); // an EXTH block follows
+    auto exth_records = want.exth;
+    if (!want.image.empty() && want.cover_exth)
+        exth_records.push_back({201, std::string(4, '\0')});
     std::string records;
-    for (const auto &[type, data] : want.exth) {
+    for (const auto &[type, data] : exth_records) {
         std::string rec(8, '\0');
         put_be32(rec, 0, type);
         put_be32(rec, 4, unsigned(8 + data.size()));
@@ -83,10 +93,13 @@ std::string record0(const MobiSpec &want, int image_index) {
     }
     std::string exth = "EXTH" + std::string(8, '\0');
     put_be32(exth, 4, unsigned(12 + records.size()));
-    put_be32(exth, 8, unsigned(want.exth.size()));
-    r += exth + records + want.full_title + std::string(4, '\0');
-    while (r.size() < 208 + 64)
+    put_be32(exth, 8, unsigned(exth_records.size()));
+    r += exth + records;
+    while (r.size() % 4)
         r += '\0';
+    put_be32(r, 84, unsigned(r.size()));
+    put_be32(r, 88, unsigned(want.full_title.size()));
+    r += want.full_title + std::string(4 - want.full_title.size() % 4, '\0');
     return r;
 }
 
@@ -117,14 +130,14 @@ std::string make_mobi(const MobiSpec &want) {
     std::string s(78, '\0');
     s.replace(0, std::min<size_t>(want.db_name.size(), 31), want.db_name.substr(0, 31));
     s.replace(60, 8, "BOOKMOBI");
-    put_be32(s, 68, unsigned(count));
+    put_be32(s, 68, unsigned(2 * count - 1)); // the seed after unique ids 0, 2, 4, ...
     put_be16(s, 76, unsigned(count));
     size_t at = l.record0;
     std::string list;
     for (int i = 0; i < count; i++) {
         std::string entry(8, '\0');
         put_be32(entry, 0, unsigned(at));
-        put_be32(entry, 4, unsigned(i));
+        put_be32(entry, 4, unsigned(2 * i));
         list += entry;
         at += records[i].size();
     }

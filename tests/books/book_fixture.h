@@ -25,20 +25,22 @@ struct MobiSpec {
     std::string full_title = "The Full Title";
     std::vector<std::pair<unsigned, std::string>> exth; // type, data
     std::string image;                                  // the cover record's data; none when empty
-    int text_records = 1;                               // records between record 0 and the image
+    bool cover_exth = true; // with an image, an EXTH cover offset of 0 is added
+    int text_records = 1;   // records between record 0 and the image
+    unsigned codepage = 65001;
 };
 
-// A PalmDB "BOOKMOBI" file: the record list, record 0 with its MOBI header,
-// the EXTH records and the full title, text records, the image record and
-// an end record. The unique id seed is the record count and each record's
-// unique id is its index.
+// A PalmDB "BOOKMOBI" file laid out as calibre lays it out: the record list
+// (unique ids 0, 2, 4, ...), record 0 with its MOBI header, the EXTH
+// records and the full title, text records, the image record (the first
+// image record) and an end record.
 std::string make_mobi(const MobiSpec &want);
 
 // Offsets into files that make_mobi lays out, for tests that damage them.
 struct MobiLayout {
     size_t record_list = 78; // 8 bytes per record
     size_t record0;          // record 0's offset
-    size_t exth;             // the "EXTH" mark
+    size_t exth;             // the "EXTH" mark (right after the MOBI header)
     size_t image;            // the image record's offset (0 without one)
     int image_index;         // its index
 };

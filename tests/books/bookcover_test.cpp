@@ -75,6 +75,26 @@ TEST_F(BookCoverTest, Fb2CoverFarFromItsReference) {
     expect_cover(cover("/mnt/ext1/far.fb2").get(), 60, 80);
 }
 
+TEST_F(BookCoverTest, LargeFb2CoverIsDecodedWhole) {
+    // A cover of more than 200,000 bytes of Base64: noise above, black in
+    // its lowest quarter, which comes out only when the whole picture is read.
+    lxtest::JpegSpec big;
+    big.width = 600;
+    big.height = 800;
+    big.pixel = [](int x, int y) { return y >= 600 ? 0 : (x * 7919 + y * 104729) % 251; };
+    std::string jpeg = lxtest::make_jpeg(big);
+    std::string fb2 = lxtest::make_fb2("<book-title>Big</book-title>", jpeg);
+    ASSERT_GT(lxtest::base64(jpeg).size(), 400000u);
+    root().write("/mnt/ext1/big.fb2", fb2);
+    BitmapPtr b = cover("/mnt/ext1/big.fb2", 60, 80);
+    ASSERT_TRUE(b);
+    int black = 0;
+    for (int y = 64; y < 80; y++)
+        for (int x = 0; x < 60; x++)
+            black += level_at(b.get(), x, y) == 0;
+    EXPECT_EQ(black, 16 * 60);
+}
+
 TEST_F(BookCoverTest, Fb2WithoutAUsableCover) {
     std::string good = lxtest::make_fb2("<book-title>B</book-title>", cover_jpeg());
     auto replaced = [&](const std::string &from, const std::string &to) {
@@ -122,6 +142,25 @@ TEST_F(BookCoverTest, DamagedArchiveEntryReadsNoStaleBytes) {
     EXPECT_STREQ(bi->title, "broken");
 }
 
+TEST_F(BookCoverTest, MobiCoversAsCalibreWritesThem) {
+    // The cover (black above, white below) is the first image record plus
+    // the EXTH cover offset, in MOBI 6, joint and KF8 files alike; no text
+    // or index record reaches the decoder.
+    for (const char *name : {"calibre-old.mobi", "calibre-joint.mobi", "calibre-kf8.azw3"}) {
+        std::ifstream in(lxtest::fixture(std::string("books/") + name), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << name;
+        std::string path = std::string("/mnt/ext1/") + name;
+        root().write(path, bytes);
+        testing::internal::CaptureStderr();
+        BitmapPtr b = cover(path, 30, 40);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        ASSERT_TRUE(b) << name;
+        EXPECT_EQ(level_at(b.get(), 15, 5), 0) << name;
+        EXPECT_EQ(level_at(b.get(), 15, 35), 3) << name;
+    }
+}
+
 TEST_F(BookCoverTest, MobiCoverRecord) {
     lxtest::MobiSpec want;
     want.image = cover_jpeg();
@@ -130,8 +169,20 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
     root().write("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     expect_cover(cover("/mnt/ext1/m.prc", 20, 20).get(), 20, 20);
 
+    // Without a cover offset the thumbnail's is taken; with neither there
+    // is no cover (the first image may be an illustration).
+    want.cover_exth = false;
+    want.exth = {{202, std::string(4, '\0')}};
+    root().write("/mnt/ext1/t.mobi", lxtest::make_mobi(want));
+    expect_cover(cover("/mnt/ext1/t.mobi").get(), 60, 80);
+    want.exth.clear();
+    root().write("/mnt/ext1/n.mobi", lxtest::make_mobi(want));
+    EXPECT_FALSE(cover("/mnt/ext1/n.mobi"));
+    want.cover_exth = true;
+
     lxtest::MobiLayout l = lxtest::mobi_layout(want);
     size_t image_entry = l.record_list + 8 * size_t(l.image_index);
+    size_t cover_offset = l.exth + 12 + 8; // the data of the only EXTH record
     struct Case {
         const char *what;
         size_t at;
@@ -142,7 +193,11 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
         {"too many records", 76, 16385, true},
         {"record 0 past the file", l.record_list, 0x7FFF0000, false},
         {"record 0 inside the list", l.record_list, 40, false},
-        {"no such image record", l.record0 + 194, 999, true},
+        {"no first image", l.record0 + 108, 0xFFFFFFFF, false},
+        {"cover offset past the records", cover_offset, 2, false},
+        {"cover offset wrapping round", cover_offset, 0xFFFFFFFE, false},
+        {"the cover a text record", l.record0 + 108, 1, false},
+        {"the cover record 0", l.record0 + 108, 0, false},
         {"image past the file", image_entry, 0x7FFF0000, false},
         {"image end past the file", image_entry + 8, 0x7FFF0000, false},
         {"image before record 0", image_entry, 100, false},
@@ -155,21 +210,32 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
         else
             lxtest::put_be32(bytes, c.at, c.value);
         root().write("/mnt/ext1/d.mobi", bytes);
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(cover("/mnt/ext1/d.mobi")) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     }
     std::string no_mobi = lxtest::make_mobi(want);
     no_mobi.replace(64, 4, "REAd");
     root().write("/mnt/ext1/d.prc", no_mobi);
     EXPECT_FALSE(cover("/mnt/ext1/d.prc"));
 
-    // An image above 100,000 bytes is no cover.
+    // Pictures the decoder does not read give no cover, quietly.
+    for (const char *picture : {"GIF89a\x01\x00\x01\x00", "\x89PNG\r\n\x1a\n", "BM\x36\x00"}) {
+        want.image = std::string(picture) + std::string(200, '\x01');
+        root().write("/mnt/ext1/g.mobi", lxtest::make_mobi(want));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(cover("/mnt/ext1/g.mobi")) << picture;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << picture;
+    }
+
+    // A real cover of a few hundred kilobytes is a cover.
     lxtest::JpegSpec big;
     big.width = big.height = 600;
     big.pixel = [](int x, int y) { return (x * 31 + y * 17 + x * y) % 256; };
     want.image = lxtest::make_jpeg(big);
     ASSERT_GT(want.image.size(), 100000u);
     root().write("/mnt/ext1/big.mobi", lxtest::make_mobi(want));
-    EXPECT_FALSE(cover("/mnt/ext1/big.mobi"));
+    EXPECT_TRUE(cover("/mnt/ext1/big.mobi"));
 }
 
 TEST_F(BookCoverTest, PicturesAndBooksWithoutCovers) {

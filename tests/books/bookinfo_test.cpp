@@ -6,6 +6,8 @@
 #include "lx_test.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,7 +21,8 @@ const char kExtensions[] = "txt:Text file:1:reader.app:ICON_TXT\n"
                            "htm:Web page:1:reader.app:ICON_HTML\n"
                            "epub:EPUB book:1:reader.app:ICON_EPUB\n"
                            "prc:Palm book:1:reader.app:ICON_PRC\n"
-                           "mobi:Mobipocket book:1:reader.app:ICON_MOBI\n";
+                           "mobi:Mobipocket book:1:reader.app:ICON_MOBI\n"
+                           "azw3:Kindle book:1:reader.app:ICON_MOBI\n";
 
 class BookInfoTest : public lxtest::RuntimeTest {
 protected:
@@ -133,6 +136,19 @@ TEST_F(BookInfoTest, HtmlPagesGiveTheirTitle) {
         {"<meta content=\"text/html; charset=utf-8\"><title>Café</title><body>", "Café"},
         {"<title></title><body>", "page"},
         {"<title>never closed", "page"},
+        // Tags with blanks, attributes and any letter case.
+        {"<TITLE >Blank</TITLE ><body>", "Blank"},
+        {"<head><title lang=\"en\" dir='ltr'>Attributes</title>", "Attributes"},
+        {"<Title\n>Split</Title>", "Split"},
+        {"<titlebar>No</titlebar><title>Yes</title>", "Yes"},
+        // Character references and named entities, after the page's code
+        // page has been converted: an ASCII title keeps its decoded dash.
+        {"<title>One &#8212; two &#x2014; Ansel&#39;s</title>", "One — two — Ansel's"},
+        {"<title>Wait&hellip; &mdash;&ndash; &apos;q&apos; &Eacute;t&eacute;</title>",
+         "Wait… —– 'q' Été"},
+        {"<meta charset=windows-1251><title>\xcf\xf0 &mdash; &#1055;</title>", "Пр — П"},
+        {"<meta charset=koi8r><title>\xf0\xd2\xc9</title>", "При"},
+        {"<title>&#0;&#xD800;&#x110000;&#xZZ;&#;ok</title>", "ok"},
     };
     for (const auto &c : cases) {
         BookDetails *bi = info("/mnt/ext1/page.html", c.content);
@@ -163,6 +179,11 @@ TEST_F(BookInfoTest, Fb2Descriptions) {
          "</first-name></author></document-info>",
          "book", "Real", "(null)"},
         {"<book-title>  </book-title>", "book", "(null)", "(null)"},
+        // Tags with attributes; entities in every text.
+        {"<author id=\"a1\"><first-name lang=\"en\">Se&#225;n</first-name><last-name>O&#39;Brien"
+         "</last-name></author><book-title lang=\"en\">Ansel&apos;s &mdash; Clock</book-title>"
+         "<sequence name=\"Tom &amp; Jerry\"/>",
+         "Ansel's — Clock", "Seán O'Brien", "Tom & Jerry"},
     };
     for (const auto &c : cases) {
         BookDetails *bi = info("/mnt/ext1/book.fb2", lxtest::make_fb2(c.description));
@@ -237,6 +258,45 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     EXPECT_EQ(str(bi->title), "plain");
 }
 
+TEST_F(BookInfoTest, PandocTitlesKeepTheirApostrophes) {
+    // pandoc writes the apostrophe as "&#39;" and the page's dashes as
+    // character references.
+    const struct {
+        const char *fixture, *title, *author;
+    } cases[] = {
+        {"pandoc-apostrophe.fb2", "Ansel's Clock — a story", "Seán O'Brien"},
+        {"pandoc-apostrophe.epub", "Ansel's Clock — a story", "Seán O'Brien"},
+        {"pandoc-ascii.html", "Ansel’s Clock — a story", "(null)"},
+    };
+    for (const auto &c : cases) {
+        std::ifstream in(lxtest::fixture(std::string("books/") + c.fixture), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << c.fixture;
+        BookDetails *bi = info(std::string("/mnt/ext1/") + c.fixture, bytes);
+        EXPECT_EQ(str(bi->title), c.title) << c.fixture;
+        EXPECT_EQ(str(bi->author), c.author) << c.fixture;
+    }
+}
+
+TEST_F(BookInfoTest, PalmDbBooksAsCalibreWritesThem) {
+    // MOBI 6, joint MOBI 6 and KF8 behind a BOUNDARY record, and KF8 alone:
+    // each reads the title and the author from its first header's EXTH
+    // block, in UTF-8, never the database name folded to ASCII.
+    for (const char *name : {"calibre-old.mobi", "calibre-joint.mobi", "calibre-kf8.azw3"}) {
+        std::ifstream in(lxtest::fixture(std::string("books/") + name), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << name;
+        BookDetails *bi = info(std::string("/mnt/ext1/") + name, bytes);
+        EXPECT_EQ(str(bi->title), "ライブシステムマニュアル") << name;
+        EXPECT_EQ(str(bi->author), "山田太郎") << name;
+        // Zipped, the same.
+        std::string zipped = std::string("/mnt/ext1/") + name + ".zip";
+        zip(zipped, {{name, bytes}});
+        bi = GetBookInfo(zipped.c_str());
+        EXPECT_EQ(str(bi->author), "山田太郎") << zipped;
+    }
+}
+
 TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     lxtest::MobiSpec want;
     want.exth = {{101, "Publisher"}, {100, "First Author"}, {100, "Second Author"}};
@@ -245,14 +305,40 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     EXPECT_EQ(str(bi->author), "Second Author"); // the last author record wins
     EXPECT_EQ(str(bi->type_name), "Mobipocket book");
 
-    // Full titles are UTF-8; the database name is Windows-1251.
+    // The updated title outranks the full name; both are in the header's
+    // code page: UTF-8 (65001) or Windows-1252.
     want.full_title = "Ünïcode";
     bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
     EXPECT_EQ(str(bi->title), "Ünïcode");
-
-    // Without a full title, the database name with blanks for "_".
-    want.full_title = "";
+    want.exth.push_back({503, "Updated — Title"});
     bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
+    EXPECT_EQ(str(bi->title), "Updated — Title");
+    want.codepage = 1252;
+    want.exth = {{100, "Ren\xe9 \x96 Author"}};
+    want.full_title = "Caf\xe9";
+    bi = info("/mnt/ext1/m.prc", lxtest::make_mobi(want));
+    EXPECT_EQ(str(bi->title), "Café");
+    EXPECT_EQ(str(bi->author), "René – Author");
+    want.codepage = 65001;
+
+    // Whatever the unique id seed says: the EXTH block follows the MOBI
+    // header by the header's length.
+    want.full_title = "Seeded";
+    std::string seeded = lxtest::make_mobi(want);
+    for (unsigned seed : {0u, 1u, 7u, 0x10000000u}) {
+        lxtest::put_be32(seeded, 68, seed);
+        bi = info("/mnt/ext1/seed.mobi", seeded);
+        EXPECT_EQ(str(bi->title), "Seeded") << seed;
+        EXPECT_EQ(str(bi->author), "Ren\xe9 \x96 Author") << seed; // UTF-8 claimed: as it is
+    }
+
+    // Without a full title, the database name (Windows-1251) with blanks
+    // for "_"; without the EXTH flag, no author.
+    want.full_title = "";
+    want.exth = {{100, "Hidden"}};
+    std::string unflagged = lxtest::make_mobi(want);
+    lxtest::put_be32(unflagged, lxtest::mobi_layout(want).record0 + 128, 0);
+    bi = info("/mnt/ext1/m.prc", unflagged);
     EXPECT_EQ(str(bi->title), "Sample Book");
     EXPECT_EQ(bi->author, nullptr);
     std::string palm = lxtest::make_mobi(want);
@@ -260,17 +346,7 @@ TEST_F(BookInfoTest, PalmDbTitlesAndAuthors) {
     palm.replace(0, 5, "\xc8\xec\xff_1");
     bi = info("/mnt/ext1/p.prc", palm);
     EXPECT_EQ(str(bi->title), "Имя 1e Book");
-
-    // The header's length leaves out the zeros that pad it to four bytes:
-    // the full title comes after them.
-    want.exth = {{100, "Author"}};
-    want.full_title = "Padded Title";
-    std::string padded = lxtest::make_mobi(want);
-    size_t records_end = lxtest::mobi_layout(want).exth + 12 + 14;
-    padded.insert(records_end, 2, '\0');
-    bi = info("/mnt/ext1/pad.mobi", padded);
-    EXPECT_EQ(str(bi->title), "Padded Title");
-    EXPECT_EQ(str(bi->author), "Author");
+    EXPECT_EQ(bi->author, nullptr);
 }
 
 TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
@@ -286,12 +362,18 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
     } cases[] = {
         {"second record shorter than its header", second + 4, 7, "The Full Title", "Kept"},
         {"second record of length 0", second + 4, 0, "The Full Title", "Kept"},
-        {"first record past the buffer", first + 4, 0x7FFFFFF0, "The Full Title", "(null)"},
-        {"header length too small", l.exth + 4, 12, "Sample Book", "(null)"},
-        {"header length too large", l.exth + 4, 4109, "Sample Book", "(null)"},
-        {"too many records", l.exth + 8, 256, "Sample Book", "(null)"},
-        {"record count past the header", l.exth + 8, 200, "The Full Title", "Next"},
-        {"seed far too large", 68, 0x10000000, "Sample Book", "(null)"},
+        {"first record past the block", first + 4, 0x7FFFFFF0, "The Full Title", "(null)"},
+        {"block length leaves no records", l.exth + 4, 12, "The Full Title", "(null)"},
+        {"block length past record 0", l.exth + 4, 0x7FFFFFF0, "The Full Title", "Next"},
+        {"more records than the block holds", l.exth + 8, 200, "The Full Title", "Next"},
+        {"no EXTH mark", l.exth, 0x45585448 ^ 1, "The Full Title", "(null)"},
+        {"MOBI header length past record 0", l.record0 + 20, 0x7FFFFFF0, "The Full Title",
+         "(null)"},
+        {"full name past record 0", l.record0 + 84, 0x7FFFFFF0, "Sample Book", "Next"},
+        {"full name longer than record 0", l.record0 + 88, 0x7FFFFFF0, "Sample Book", "Next"},
+        {"record 0 past the file", l.record_list, 0x7FFFFFF0, "Sample Book", "(null)"},
+        {"record 0 before the list's end", l.record_list, 40, "Sample Book", "(null)"},
+        {"no MOBI header", l.record0 + 16, 0x4D4F4243, "Sample Book", "(null)"},
     };
     for (const auto &c : cases) {
         std::string bytes = lxtest::make_mobi(want);
@@ -302,22 +384,22 @@ TEST_F(BookInfoTest, DamagedPalmDbRecordsEndTheWalk) {
     }
     // Cut anywhere, the file gives what was found before the cut: the file's
     // name while the 72-byte header is incomplete, then the header's name
-    // (the cut EXTH block gives nothing).
+    // (a cut record 0 gives what it holds).
     std::string bytes = lxtest::make_mobi(want);
     const struct {
         size_t n;
-        const char *title;
-    } cuts[] = {{0, "cut"},
-                {40, "cut"},
-                {71, "cut"},
-                {72, "Sample Book"},
-                {l.exth + 2, "Sample Book"},
-                {l.exth + 20, "Sample Book"}};
+        const char *title, *author;
+    } cuts[] = {{0, "cut", "(null)"},
+                {40, "cut", "(null)"},
+                {71, "cut", "(null)"},
+                {72, "Sample Book", "(null)"},
+                {l.exth + 2, "Sample Book", "(null)"},
+                {first + 12, "Sample Book", "Kept"}};
     for (const auto &c : cuts) {
         BookDetails *bi = info("/mnt/ext1/cut.mobi", bytes.substr(0, c.n));
         ASSERT_NE(bi, nullptr) << c.n;
         EXPECT_EQ(str(bi->title), c.title) << c.n;
-        EXPECT_EQ(str(bi->author), "(null)") << c.n;
+        EXPECT_EQ(str(bi->author), c.author) << c.n;
     }
 }
 
@@ -333,6 +415,8 @@ TEST_F(BookInfoTest, EncodingsToUtf8) {
         {"windows-1252", "\x80 \x81 \x8d \x8f \x90 \x9d \x9f", "€ _ _ _ _ _ Ÿ"},
         {"windows-1252", "\xe9\xe8 \xa0\xff \xdf\xc6", "éè \xC2\xA0ÿ ßÆ"},
         {"koi8-r", "\xf0\xd2\xc9 \xa4\xa6", "При єі"},
+        {"koi8r", "\xf0\xd2\xc9", "При"},
+        {"KOI8-U", "\xa4", "є"},
         {"iso-8859-1", "Caf\xe9 \xa9 \x85", "Café © _"},
         {"ISO8859-1", "\xfc", "ü"},
         {"iso-8859-5", "\xbf\xe0\xd8 \x90 \xf0", "При _ №"},
@@ -368,7 +452,8 @@ TEST_F(BookInfoTest, MarkupHelpers) {
         {"a&amp;b &LT;c&gt; &nbsp;&quot;", "a&b <c>  \""},
         {"&laquo;q&raquo; &ldquo;w&rdquo; &bdquo;e &lsquo;r&rsquo;", "\"q\" \"w\" \"e `r'"},
         {"&copy; 2026 &circ;&tilde;", "(c) 2026 ^~"},
-        {"x&unknown;y &#233;z", "xy z"},
+        {"x&unknown;y &#233;z &#x41;&#X42;", "xy éz AB"},
+        {"&eacute;&Eacute;&EACUTE; &mdash;&hellip;", "éÉÉ —…"},
         {"cut &amp", "cut "},
         {"a<b>b</b>c<d", "a b c "},
         {"line\r\nnext\n", "line next "},
@@ -390,7 +475,8 @@ TEST_F(BookInfoTest, MarkupHelpers) {
         {"<sequence filename=\"f\" name=\"n\">", "name", "f"},
         {"<sequence> name=\"outside\"", "name", "(null)"},
         {"<sequence name=\"open", "name", "open"},
-        {"<sequence name=\"a&amp;b\">", "name", "a&b"},
+        // Entities wait for the conversion to UTF-8 (the series is decoded after it).
+        {"<sequence name=\"a&amp;b\">", "name", "a&amp;b"},
     };
     for (const auto &o : options) {
         char *v = get_option(o.tag, o.name);
