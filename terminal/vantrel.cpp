@@ -52,11 +52,10 @@ void keyboard_entry(char *text) {
     // The command's echo goes into the buffer first, so that one page shows
     // the screen without the keyboard and the command together.
     if (text && text[0]) {
-        // In screen mode only what the shell reads at its prompt is a
-        // command to recall, not what was typed into a running program.
-        bool at_prompt = !term->screen || term->screen->at_prompt();
+        // Asked before the line goes: a command started by it would count.
+        bool command_line = term->at_prompt();
         term->command(text);
-        if (at_prompt)
+        if (command_line)
             term->remember(text);
     } else if (text && term->screen) {
         term->command(""); // Enter alone: programs wait for it
@@ -67,6 +66,11 @@ void keyboard_entry(char *text) {
 void open_command_keyboard(void) {
     OpenKeyboard(term->prompt(), kbuffer, sizeof kbuffer, 0, keyboard_entry);
     term->kb_top = lx_msgtop();
+    term->kb_handler = GetEventHandler();
+    // The page above the keyboard reaches the panel now, also when more
+    // input waits: held for later, it would wait under the keyboard, and the
+    // first opening would leave the panel blank above it.
+    term->hold_updates = false;
     term->redrawAll();
 }
 
