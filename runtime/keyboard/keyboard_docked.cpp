@@ -325,8 +325,7 @@ void redraw_key(int i) {
 
 // Updates the band of the keys drawn since the last update, black and white.
 void flush(void) {
-    if (!dock.damaged || !dock.open || dock.width != ScreenWidth() ||
-        dock.height != ScreenHeight())
+    if (!dock.damaged || !dock.open || dock.width != ScreenWidth() || dock.height != ScreenHeight())
         return;
     dock.damaged = 0;
     PartialUpdateBW(dock.dx0, dock.dy0, dock.dx1 - dock.dx0, dock.dy1 - dock.dy0);
@@ -432,8 +431,7 @@ int neighbour(int i, int key) {
     // The next row up or down, wrapping round the grid.
     int row_y = -1;
     for (int n = 1; n <= dock.count; n++) {
-        int j = key == KC_UP ? (first - n + dock.count * 2) % dock.count
-                             : (last + n) % dock.count;
+        int j = key == KC_UP ? (first - n + dock.count * 2) % dock.count : (last + n) % dock.count;
         if (dock.keys[j].y != y) {
             row_y = dock.keys[j].y;
             break;
