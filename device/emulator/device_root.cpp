@@ -1,5 +1,6 @@
 // device_root.cpp: maps the emulated reader's device paths ("/mnt/ext1/...",
-// "/ebrmain/...", "/etc/...", "/tmp/...") into the host folder of its root.
+// "/ebrmain/...", "/etc/...", "/tmp/...", and every other absolute path)
+// into the host folder of its root.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,9 +25,6 @@ namespace {
 
 // The marker's length; the marker itself must stay the slot's alone.
 constexpr size_t kMarkerLength = sizeof "LORVEX-DEVICE-ROOT:" - 1;
-
-// The trees of the reader's file system that live inside the root.
-const char *const kDeviceTrees[] = {"/mnt/ext1", "/mnt/ext2", "/ebrmain", "/etc", "/tmp"};
 
 bool is_folder(const std::string &path) {
     struct stat st;
@@ -73,15 +71,6 @@ const std::string &current_root() {
     return state.root;
 }
 
-bool in_device_tree(const std::string &path) {
-    for (const char *tree : kDeviceTrees) {
-        size_t n = strlen(tree);
-        if (path.compare(0, n, tree) == 0 && (path.size() == n || path[n] == '/'))
-            return true;
-    }
-    return false;
-}
-
 std::string join(const std::vector<std::string> &parts) {
     std::string s;
     for (const std::string &p : parts)
@@ -91,11 +80,9 @@ std::string join(const std::vector<std::string> &parts) {
 
 // The absolute path with "." and ".." resolved as the reader would resolve
 // them, ".." stopping at "/" (as inside a changed root), so that the result
-// never leaves the root. lead is the path up to its first "..": where the
-// path starts before it climbs.
-std::string normalise(const char *path, std::string *lead) {
+// never leaves the root.
+std::string normalise(const char *path) {
     std::vector<std::string> parts;
-    bool climbed = false;
     const char *p = path;
     while (*p) {
         while (*p == '/')
@@ -108,19 +95,13 @@ std::string normalise(const char *path, std::string *lead) {
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            if (!climbed)
-                *lead = join(parts);
-            climbed = true;
             if (!parts.empty())
                 parts.pop_back();
             continue;
         }
         parts.push_back(part);
     }
-    std::string full = join(parts);
-    if (!climbed)
-        *lead = full;
-    return full;
+    return join(parts);
 }
 
 char *put(const std::string &s, char *out, size_t size) {
@@ -142,10 +123,11 @@ extern "C" char *hw_device_path(const char *device_path, char *out, size_t size)
         return put("", out, size);
     if (device_path[0] != '/')
         return put(device_path, out, size);
-    std::string lead;
-    std::string full = normalise(device_path, &lead);
-    if (!in_device_tree(lead) && !in_device_tree(full))
-        return put(device_path, out, size);
+    // Every absolute path is the reader's: one outside its trees
+    // ("/usr/share/...", "/proc/self/root/...", "/mnt/ext3", "/MNT/EXT1")
+    // names a file inside the root as well, so that no path a book, a
+    // setting or a link carries reaches the host's files.
+    std::string full = normalise(device_path);
     return put(current_root() + (full == "/" ? "" : full), out, size);
 }
 
