@@ -51,8 +51,11 @@ void keyboard_entry(char *text) {
     // The command's echo goes into the buffer first, so that one page shows
     // the screen without the keyboard and the command together.
     if (text && text[0]) {
+        // Asked before the line goes: a command started by it would count.
+        bool command_line = term->at_prompt();
         term->command(text);
-        term->remember(text);
+        if (command_line)
+            term->remember(text);
     }
     term->redrawAll();
 }
@@ -60,6 +63,11 @@ void keyboard_entry(char *text) {
 void open_command_keyboard(void) {
     OpenKeyboard(term->prompt(), kbuffer, sizeof kbuffer, 0, keyboard_entry);
     term->kb_top = lx_msgtop();
+    term->kb_handler = GetEventHandler();
+    // The page above the keyboard reaches the panel now, also when more
+    // input waits: held for later, it would wait under the keyboard, and the
+    // first opening would leave the panel blank above it.
+    term->hold_updates = false;
     term->redrawAll();
 }
 

@@ -128,8 +128,7 @@ void add_keyset_grid(int y0, int kh) {
     int y = y0;
     auto row = [&](int first, int n, int col) {
         for (int i = 0; i < n; i++) {
-            uint16_t c = keys[first + i];
-            add_layout_key(c == '~' ? (uint16_t)TSK_BS : c, x0 + (col + i) * u, y, u, kh);
+            add_layout_key(keys[first + i], x0 + (col + i) * u, y, u, kh);
         }
         y += kh;
     };

@@ -43,9 +43,8 @@ struct List {
 
 List list;
 
-void call(int action, int x, int y, int index, int state) {
-    if (list.handlerproc)
-        list.handlerproc(action, x, y, index, state);
+int call(int action, int x, int y, int index, int state) {
+    return list.handlerproc ? list.handlerproc(action, x, y, index, state) : 0;
 }
 
 void release_button(const Bitmap *b) {
@@ -107,6 +106,15 @@ void call_current(int action) {
     int x, y;
     item_to_screen(list.pos, &x, &y);
     call(action, x, y, list.pos, 1);
+}
+
+// A key the list has no use for goes to the callback; its result becomes
+// the list handler's, so that a key the callback takes skips the runtime's
+// default action for it (the main menu on KC_MENU, the player, the volume).
+int other_key(int type, int key) {
+    int x, y;
+    item_to_screen(list.pos, &x, &y);
+    return call(LIST_KEY, x, y, key, type);
 }
 
 // Clears a cell to the background and lets the callback draw it; the top y
@@ -338,7 +346,27 @@ void key_right(bool repeat) {
     }
 }
 
-void key_event(int type, int key) {
+// The keys the list acts on itself (their releases too belong to it).
+bool list_key(int key) {
+    switch (key) {
+    case KC_DEL:
+    case KC_OK:
+    case KC_NEXT:
+    case KC_UP:
+    case KC_DOWN:
+    case KC_LEFT:
+    case KC_RIGHT:
+    case KC_PREV:
+    case KC_BACK: return true;
+    default: return false;
+    }
+}
+
+// A key press or repeat; the callback's result for a key the list does not
+// use, else 0.
+int key_event(int type, int key) {
+    if (!list_key(key))
+        return other_key(type, key);
     const bool repeat = type == EVT_KEYREPEAT;
     if (IsRTL()) {
         if (key == KC_LEFT)
@@ -369,6 +397,7 @@ void key_event(int type, int key) {
     case KC_BACK: call_current(LIST_LEAVE); break;
     default: break;
     }
+    return 0;
 }
 
 int list_handler(int type, int par1, int par2) {
@@ -394,10 +423,12 @@ int list_handler(int type, int par1, int par2) {
             if (!list.cmenu_open)
                 call_current(LIST_CHOOSE);
             list.cmenu_open = 0;
+        } else if (!list_key(par1)) {
+            return other_key(type, par1);
         }
         break;
     case EVT_KEYPRESS:
-    case EVT_KEYREPEAT: key_event(type, par1); break;
+    case EVT_KEYREPEAT: return key_event(type, par1);
     default: break;
     }
     return 0;

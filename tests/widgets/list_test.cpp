@@ -27,13 +27,14 @@ struct Call {
 
 std::vector<Call> calls;
 int cell_w = 600, cell_h = 40;
+bool take_keys = false; // record takes the keys the list leaves to it
 
 // Records every call; draws the current cell black and the others grey.
 int record(int action, int x, int y, int index, int state) {
     calls.push_back(Call{action, x, y, index, state, offscreen_now_ms()});
-    if (action == 2)
+    if (action == LIST_PAINT)
         FillArea(x + 1, y + 1, cell_w - 2, cell_h - 2, state ? 0 : 0xAAAAAA);
-    return 0;
+    return action == LIST_KEY && take_keys;
 }
 
 std::vector<Call> of_action(int action, int64_t from = 0) {
@@ -314,6 +315,7 @@ protected:
     void SetUp() override {
         ModalTest::SetUp();
         calls.clear();
+        take_keys = false;
     }
     // Opens a list of 600 x 40 cells over the application; times of the
     // script count from when its first page is shown.
@@ -450,6 +452,53 @@ TEST_F(ListLoopTest, PageButtonsLeaveTheCellsUnderThemAlone) {
         EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{4, 0}, {4, 0}, {7, 0}}));
         EXPECT_EQ(pages(cells.size()), std::vector<int>{0});
     }
+}
+
+TEST_F(ListLoopTest, KeysTheListLeavesReachTheCallback) {
+    // A callback that returns 0 for them keeps the runtime's default
+    // actions: the volume on plus, the player on the music key.
+    open_list(nullptr, 30, 3);
+    const EventHandler list_handler = GetEventHandler();
+    auto corner_y = [](int item) {
+        for (const Call &c : of_action(LIST_PAINT))
+            if (c.index == item)
+                return c.y;
+        return -1;
+    };
+    SetVolume(10);
+    key_at(1000, VK_ADD);
+    key_at(2000, VK_UP); // the list's own keys are not passed on: item 2 becomes current
+    wait_until(3000);
+    const int y3 = corner_y(3), y2 = corner_y(2);
+    ASSERT_GT(y3, y2);
+    EXPECT_EQ(describe(of_action(LIST_KEY)), describe({{LIST_KEY, 0, y3, KC_PLUS, EVT_KEYPRESS, 0},
+                                                       {LIST_KEY, 0, y3, KC_PLUS, EVT_KEYUP, 0}}));
+    EXPECT_EQ(GetVolume(), 13);
+    key_at(4000, VK_F1);
+    wait_until(5000);
+    EXPECT_NE(GetEventHandler(), list_handler) << "the player opens over the list";
+    key_at(6000, VK_F3);
+    wait_until(7000);
+    ASSERT_EQ(GetEventHandler(), list_handler);
+
+    // A callback that takes them: the menu key, the music key and plus (held,
+    // with a repeat) reach it alone.
+    take_keys = true;
+    calls.clear();
+    const int volume = GetVolume(); // the player's first opening set its own
+    key_at(8000, VK_F2);
+    key_at(9000, VK_F1);
+    key_at(10000, VK_ADD, 1200); // the first repeat after 1 s
+    wait_until(12000);
+    EXPECT_EQ(describe(of_action(LIST_KEY)), describe({{LIST_KEY, 0, y2, KC_MENU, EVT_KEYPRESS, 0},
+                                                       {LIST_KEY, 0, y2, KC_MENU, EVT_KEYUP, 0},
+                                                       {LIST_KEY, 0, y2, KC_MUSIC, EVT_KEYPRESS, 0},
+                                                       {LIST_KEY, 0, y2, KC_MUSIC, EVT_KEYUP, 0},
+                                                       {LIST_KEY, 0, y2, KC_PLUS, EVT_KEYPRESS, 0},
+                                                       {LIST_KEY, 0, y2, KC_PLUS, EVT_KEYREPEAT, 0},
+                                                       {LIST_KEY, 0, y2, KC_PLUS, EVT_KEYUP, 0}}));
+    EXPECT_EQ(GetEventHandler(), list_handler) << "no player";
+    EXPECT_EQ(GetVolume(), volume);
 }
 
 } // namespace
