@@ -19,6 +19,8 @@
 #include "term_history.h"
 #include "term_lines.h"
 
+class ScreenMode;
+
 // The application's globals (vantrel.cpp).
 class Term;
 extern Term *term;
@@ -42,6 +44,9 @@ extern volatile sig_atomic_t shell_reaped;
 // Orientation codes in the order of the rotation command: each step turns
 // the picture a quarter turn.
 extern const int orientations[4];
+
+// The terminal's settings file, in the folder it starts in.
+extern const char *const SETTINGS_FILE;
 
 // Size of the read buffer of one chunk of shell output.
 enum { BUFLEN = 1024 };
@@ -150,6 +155,9 @@ public:
 
     // The output buffer.
     void output(unsigned char c);
+    // A finished line that did not come through output() (screen mode's
+    // lines leaving the screen): into the store and the log.
+    void keep_line(const char *text, size_t n);
     // The same for a run of bytes, byte for byte as output() would do.
     void output(const char *bytes, size_t n);
     const char *prompt();
@@ -183,6 +191,10 @@ public:
     void increaseFont();
     void decreaseFont();
     void rotate();
+    // Writes the orientation and the font size into the settings file, so
+    // that the next start opens with them (a terminal with a shell only);
+    // a file that cannot be written is reported in the log once.
+    void save_view();
 
     // Process side.
     unsigned char ok;
@@ -209,6 +221,9 @@ public:
 
     History history;
 
+    // Screen mode's shell, grid and view ("Mode: screen"); null in line mode.
+    ScreenMode *screen;
+
     // Layout computed by redrawAll.
     int area_w, area_h, area_x, area_y;
     int scroll_x, scroll_y, scroll_w, scroll_h;
@@ -216,6 +231,7 @@ public:
 private:
     void clear();
     void start_shell();
+    void start_screen();
     void output_line_end();
     bool line_full() const;
     void log_line(const char *text, size_t n);
@@ -252,6 +268,7 @@ private:
     void open_log();
 
     bool more_output;
+    bool view_unsaved; // saving the view failed and was reported
     bool output_ended; // the output pipe reached its end
     bool finished;
     std::deque<std::string> unsent; // commands (with their line feed) not yet written whole
