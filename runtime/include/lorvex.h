@@ -1056,12 +1056,26 @@ void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hpr
  * File access
  * ====================================================================== */
 
-// Called for each file and directory of a walk; a result above 1 stops it.
+// What a RecurseProc answers besides 0 and 1, which both let the walk go on.
+enum {
+    RECURSE_SKIP = -1, // for a directory reported before its contents: they are not walked
+    RECURSE_STOP = 2,  // (or any result above 1) ends the whole walk
+};
+// Called for each file and directory of a walk with its path (the path the
+// walk started from, then "/" and the names below it: reader paths for a
+// walk of "/mnt/ext1/books"), isdir 1 for a directory and 0 for anything
+// else, and the walk's data.
 typedef int (*RecurseProc)(const char *path, int isdir, void *data);
-// Walks a directory tree, calling proc for every file and directory in it:
-// directories before their contents with before set, after them otherwise;
-// the start itself only with self set. Returns the greatest result seen, at
-// least 0.
+// Walks the tree at path (a reader path), calling proc for every file and
+// directory in it, in the order each directory lists them (not sorted;
+// "." and ".." never; entries that cannot be examined or whose path would
+// pass 1024 bytes are left out; symbolic links are followed): a directory
+// before its contents with before set, after them otherwise; the start
+// itself only with self set (a start that is a file: only its own call).
+// Returns the greatest result seen, at least 0 (RECURSE_SKIP counts as 0).
+// Only a walk with before set can skip a subtree; without it a directory
+// is reported after its contents, and even after a stop each directory the
+// walk was inside still gets that call.
 int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self);
 
 /* ======================================================================
