@@ -1,4 +1,6 @@
 // device_root_test.cpp: device paths mapped into the emulated reader's root.
+#include <stdio.h>
+
 #include <string>
 
 #include "lx_test.h"
@@ -97,4 +99,41 @@ TEST_F(DeviceRootTest, EnvironmentAndTheRuntimeChooseTheDefault) {
     EXPECT_STREQ(GetDeviceRoot(), VANTREL_DEVICE_ROOT);
 }
 
+// A program's own fopen of a reader path, through the public mapping.
+class HostPathTest : public lxtest::RuntimeTest {};
+
+TEST_F(HostPathTest, NamesTheFileTheRuntimeWrote) {
+    const char *path = "/mnt/ext1/system/config/notes.cfg";
+    Config *cfg = OpenConfig(path, nullptr);
+    WriteString(cfg, "colour", "grey");
+    CloseConfig(cfg);
+    char host[512];
+    ASSERT_EQ(GetHostPath(path, host, sizeof host), host);
+    EXPECT_EQ(std::string(host), root().path(path));
+    FILE *f = fopen(host, "r");
+    ASSERT_NE(f, nullptr) << host;
+    char line[64] = "";
+    EXPECT_NE(fgets(line, sizeof line, f), nullptr);
+    fclose(f);
+    EXPECT_STREQ(line, "colour=grey\n");
+}
+
+TEST_F(HostPathTest, IsTheDeviceLayersMapping) {
+    for (const char *path : {"/mnt/ext1/books/a.txt", "/ebrmain/fonts/x.ttf", "/tmp/../etc/passwd",
+                             "/mnt/ext1/../../..", "/home/user/file", "./vantrel.ini", ""}) {
+        char mine[512], device[512];
+        ASSERT_EQ(GetHostPath(path, mine, sizeof mine), mine) << path;
+        EXPECT_STREQ(mine, hw_device_path(path, device, sizeof device)) << path;
+    }
+    // Exactly the room the path takes, one byte less, and no room at all.
+    const std::string full = root().path("/tmp/x");
+    std::string buf(full.size() + 1, 'x');
+    EXPECT_STREQ(GetHostPath("/tmp/x", &buf[0], int(buf.size())), full.c_str());
+    EXPECT_EQ(GetHostPath("/tmp/x", &buf[0], int(buf.size()) - 1), nullptr);
+    EXPECT_EQ(GetHostPath("/tmp/x", &buf[0], 0), nullptr);
+    EXPECT_EQ(GetHostPath(nullptr, &buf[0], int(buf.size())), nullptr);
+    EXPECT_EQ(GetHostPath("/tmp/x", nullptr, 10), nullptr);
+}
+
 } // namespace
+
