@@ -22,6 +22,12 @@
 #ifndef LORVEX_H
 #define LORVEX_H
 
+// The runtime's version: LORVEX_VERSION_MAJOR.LORVEX_VERSION_MINOR, also as
+// the text LORVEX_VERSION (the build takes its project version from here).
+#define LORVEX_VERSION_MAJOR 0
+#define LORVEX_VERSION_MINOR 1
+#define LORVEX_VERSION       "0.1"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <time.h>
