@@ -813,8 +813,11 @@ typedef struct ConfigEditorItem {
     const char *hint;
     const char *name;  // the configuration key, or null
     const char *deflt; // the default value, or null
+    // CFG_CHOICE and CFG_INDEX: the variants, an array ended by a null
+    // pointer (a variant written ":name" goes into a group under the one
+    // before it); null for the other kinds.
     const char *const *variants;
-    const struct ConfigEditorItem *submenu;
+    const struct ConfigEditorItem *submenu; // CFG_PAGE: the nested page's list
 } ConfigEditorItem;
 
 // The legacy five-word item layout; passed to OpenConfig and the editor cast
@@ -824,7 +827,7 @@ typedef struct ConfigEditorItemOld {
     const char *name;
     intptr_t kind;
     const char *deflt;
-    const char *const *variants;
+    const char *const *variants; // ended by a null pointer, as above
 } ConfigEditorItemOld;
 
 // A key=value settings file held in memory.
@@ -965,7 +968,9 @@ typedef void (*MenuHandler)(int value);
 // Opens a menu over the screen and returns at once; the menu takes the
 // input until an item is chosen or the menu is left. The line whose value
 // equals preselect (the last of several; 0: none) is highlighted, else the
-// first selectable one. x, y place the box's top-left corner (in a
+// first selectable one. Only the menu's own lines are matched: a submenu's
+// line can be preselected, the lines inside it cannot, and every submenu
+// opens on its first selectable line. x, y place the box's top-left corner (in a
 // right-to-left language x is its right edge); -1 centres it; the box is
 // kept on the screen. More lines than fit go on pages with a scroll bar.
 // Up and down move (wrapping), OK or right open a submenu, OK chooses,
@@ -1029,7 +1034,9 @@ typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // current (clamped) selected; becomes the current handler through
 // SetEventHandler.
 // background (not copied; kept by the caller while the list is open) is
-// drawn under everything. Nothing happens for a count or cell size below 1.
+// drawn under everything. Nothing happens for a count or cell size below 1:
+// the handler stays as it was, no event follows, and the program shows an
+// empty folder itself (OpenDummyList with a text, say).
 void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
               int current, ListHandler hproc);
 // A list that shows the translated text under the title and the status
@@ -1136,6 +1143,8 @@ typedef struct BookDetails {
 BookDetails *GetBookInfo(const char *path);
 // The cover of an FB2 or PRC/MOBI book (or a JPEG picture) as a new 2-bit
 // bitmap of width x height that the caller frees, or null when there is none.
+// EPUB books never give one (their cover is not looked for), nor do the
+// other formats.
 Bitmap *GetBookCover(const char *path, int width, int height);
 
 /* ======================================================================
@@ -1170,12 +1179,17 @@ char *GetAssociatedFile(const char *path, int letter);
 void SetReadMarker(const char *path, int read);
 
 // Replaces the program by the reader that the book's file type names, with
-// the book's path and extra (or none) as arguments; flags > 0 adds a book of
-// type 1 to the last-open list, flags < 0 keeps the error messages quiet.
-// Returns only when the book cannot be opened; ends the process with
-// status 1 when no reader program starts. Only the standard streams stay
-// open in the reader, which gets this program's device root in
-// LORVEX_DEVICE_ROOT.
+// the book's path (a link file's target) and extra (or none) as arguments;
+// flags > 0 adds a book of type 1 to the last-open list, flags < 0 keeps the
+// error messages quiet. Returns, after a message, only when the book is
+// missing, of no known type or names a program that may not start.
+// Otherwise the program ends inside the call: its main handler gets "EXIT"
+// (no "HIDE", no hourglass), the standard streams are flushed, and the
+// process becomes the reader, so nothing after the call runs, nor do the
+// program's atexit functions or the destructors of its static objects; save
+// what must be kept before calling. When no reader program starts, the
+// process ends with status 1. Only the standard streams stay open in the
+// reader, which gets this program's device root in LORVEX_DEVICE_ROOT.
 void OpenBook(const char *path, const char *extra, int flags);
 // The last opened books, most recent first (at most 10, null-terminated);
 // the array and its strings belong to the runtime.
