@@ -7,31 +7,36 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS lorvex lorvex_emulator EXPORT LorvexTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES runtime/include/lorvex.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES runtime/include/lorvex.h runtime/include/lorvex_screens.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The tools a program developer uses: the theme packer and the headless runner.
+install(TARGETS lorvex_theme lorvex_run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT LorvexTargets NAMESPACE Lorvex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lorvex)
-file(WRITE ${CMAKE_BINARY_DIR}/LorvexConfig.cmake.in
-  "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\nfind_dependency(Freetype)\nfind_dependency(JPEG)\nfind_dependency(ZLIB)\nfind_dependency(PkgConfig)\npkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)\npkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/LorvexTargets.cmake\")\n")
-configure_package_config_file(${CMAKE_BINARY_DIR}/LorvexConfig.cmake.in
+set(LORVEX_INSTALLED_ROOT ${CMAKE_INSTALL_DATADIR}/lorvex/device-root)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/LorvexConfig.cmake.in
   ${CMAKE_BINARY_DIR}/LorvexConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lorvex)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/LorvexConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/LorvexConfig.cmake ${CMAKE_BINARY_DIR}/LorvexConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lorvex)
-# The prefix is found from the file's own place, so any --prefix works. The
-# runtime stands on the device layer, which nothing of it calls back: the
-# libraries are named in that order.
+# The pkg-config file finds the prefix from its own place, so any --prefix
+# and any later move work. The libraries are static, so a program links
+# what they stand on; the libraries' dependencies are named in Libs and not
+# required, which would put their include folders (GTK's dozen) into every
+# program's cflags. The runtime stands on the device layer, which nothing
+# of it calls back: the libraries are named in that order.
+pkg_check_modules(LORVEX_PC_DEPS QUIET REQUIRED freetype2 libjpeg zlib minizip gtk+-3.0)
+list(JOIN LORVEX_PC_DEPS_LDFLAGS " " LORVEX_PC_DEP_LIBS)
 set(LORVEX_PC_LINK_OPTIONS "")
 if(VANTREL_SANITIZE)
   set(LORVEX_PC_LINK_OPTIONS " -fsanitize=address,undefined")
 endif()
-file(WRITE ${CMAKE_BINARY_DIR}/lorvex.pc
-  "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\nName: lorvex\nDescription: Lorvex reader runtime with the emulated reader\nVersion: ${PROJECT_VERSION}\nRequires: freetype2 zlib minizip gtk+-3.0 libjpeg\nLibs: -L\${libdir} -llorvex -llorvex_emulator -lstdc++ -lm${LORVEX_PC_LINK_OPTIONS}\nCflags: -I\${includedir}\n")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/lorvex.pc.in ${CMAKE_BINARY_DIR}/lorvex.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The emulated reader's files, laid out afresh from data/device/, what the
 # build made (the sample tones and books, the default theme) and the Liberation
 # fonts (the build's own root holds what runs and tests wrote).
-set(LORVEX_INSTALLED_ROOT ${CMAKE_INSTALL_DATADIR}/lorvex/device-root)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOURCE_DIR}/data/device
   -DGENERATED=${VANTREL_GENERATED_ROOT}
   \"-DROOT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"
@@ -39,7 +44,8 @@ install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOUR
 
 # The emulated reader's program for text books (extensions.cfg names it),
 # so that books open from the installed reader as from the build's.
-set(LORVEX_INSTALLED_PROGRAMS ${CMAKE_INSTALL_LIBDIR}/liblorvex_emulator.a bin/vantrel)
+set(LORVEX_INSTALLED_PROGRAMS ${CMAKE_INSTALL_LIBDIR}/liblorvex_emulator.a bin/vantrel
+  ${CMAKE_INSTALL_BINDIR}/lorvex_theme ${CMAKE_INSTALL_BINDIR}/lorvex_run)
 if(TARGET lorvex_reader)
   install(PROGRAMS $<TARGET_FILE:lorvex_reader> DESTINATION ${LORVEX_INSTALLED_ROOT}/ebrmain/bin)
   list(APPEND LORVEX_INSTALLED_PROGRAMS ${LORVEX_INSTALLED_ROOT}/ebrmain/bin/lorvex_reader)

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing
-# (with sudo when not root).
+# Installs the Debian packages a job needs, only those that are missing
+# (with sudo when not root):
+#   deps.sh        everything: building, testing, measuring, fuzzing (CI)
+#   deps.sh sdk    building and installing the SDK (scripts/sdk.sh)
+#   deps.sh run    building and running the programs (scripts/run.sh)
 set -euo pipefail
-packages=(
+job=${1:-all}
+# Building the runtime, its emulated reader and the programs.
+build=(
   cmake g++ make pkg-config
   libfreetype-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev libgtk-3-dev libcairo2-dev
   fonts-liberation
+)
+# The SDK's API reference, made from lorvex.h.
+docs=(doxygen)
+# Testing, measuring and fuzzing.
+develop=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick bash coreutils
   clang libclang-rt-14-dev clang-format
@@ -13,6 +23,12 @@ packages=(
   procps # pgrep: the menu's window test finds the shell and its command
   libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
 )
+case "$job" in
+  all) packages=("${build[@]}" "${docs[@]}" "${develop[@]}") ;;
+  sdk) packages=("${build[@]}" "${docs[@]}") ;;
+  run) packages=("${build[@]}") ;;
+  *) echo "usage: scripts/deps.sh [all|sdk|run]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -120,14 +120,22 @@ public:
     // last one; show_owed makes the update that was left.
     bool hold_updates;
     void show_owed();
+    // The panel update of a page drawn: a full refresh, or a partial update
+    // of the rows above the open command keyboard.
+    void update_page();
     bool update_owed() const { return owed; }
     // The panel shows a page with the newest output.
     bool page_is_current() const { return shown && !fresh && !owed; }
     // Another handler than the one the terminal started under has the input
-    // (a menu, a message, the keyboard, the player, a list): the screen is
+    // (a menu, a message, a keyboard, the player, a list): the screen is
     // its, so pages of new output wait until the terminal's handler is
-    // current again and are drawn at the next tick or "SHOW".
-    bool screen_covered() const { return GetEventHandler() != screen_owner; }
+    // current again and are drawn at the next tick or "SHOW". The command
+    // keyboard is the exception: the page is laid out above it (kb_top) and
+    // goes on showing the output there.
+    bool screen_covered() const {
+        EventHandler current = GetEventHandler();
+        return current != screen_owner && !(kb_top != 0 && current == kb_handler);
+    }
     // "SHOW": the newest output, now or, while the screen is covered, later.
     void show();
 
@@ -175,7 +183,8 @@ public:
     int orient_index;
     long first, last;
     unsigned char tail_shown;
-    int kb_top;
+    int kb_top;              // top of the command keyboard, 0 when closed
+    EventHandler kb_handler; // the command keyboard's handler while it is open
 
     // Output buffer: the unfinished line and every completed one.
     std::string line;

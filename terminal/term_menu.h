@@ -27,8 +27,9 @@ void open_term_menu(void);
 void term_menu_chosen(int value);
 // The kill question's answer: button 1 ends the command.
 void term_kill_answer(int button);
-// True while the menu, its question or any other widget has the screen
-// (Term::screen_covered): pages of new output wait until it has gone.
+// True while the menu, its question or any other widget but the command
+// keyboard has the screen (Term::screen_covered): pages of new output wait
+// until it has gone.
 bool term_screen_covered(void);
 
 // Opens the on-screen keyboard for a command, starting with the text in

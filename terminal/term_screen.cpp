@@ -243,8 +243,17 @@ void Term::finish_page() {
         return;
     }
     owed = false;
-    FullUpdate();
+    update_page();
     page_shown();
+}
+
+void Term::update_page() {
+    // Above the open command keyboard a page is a partial update of its own
+    // rows: the keyboard is neither flashed nor drawn over.
+    if (kb_top != 0)
+        PartialUpdate(0, 0, ScreenWidth(), kb_top);
+    else
+        FullUpdate();
 }
 
 void Term::redraw() {

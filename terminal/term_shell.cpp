@@ -23,6 +23,7 @@ void Term::clear() {
     first = last = 0;
     tail_shown = 0;
     kb_top = 0;
+    kb_handler = nullptr;
     line.clear();
     lines.clear();
     config.clear();
@@ -449,7 +450,7 @@ void Term::show_owed() {
         page_later();
         return;
     }
-    FullUpdate();
+    update_page();
     page_shown();
 }
 

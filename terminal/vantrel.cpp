@@ -60,6 +60,11 @@ void keyboard_entry(char *text) {
 void open_command_keyboard(void) {
     OpenKeyboard(term->prompt(), kbuffer, sizeof kbuffer, 0, keyboard_entry);
     term->kb_top = lx_msgtop();
+    term->kb_handler = GetEventHandler();
+    // The page above the keyboard reaches the panel now, also when more
+    // input waits: held for later, it would wait under the keyboard, and the
+    // first opening would leave the panel blank above it.
+    term->hold_updates = false;
     term->redrawAll();
 }
 

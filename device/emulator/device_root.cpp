@@ -1,5 +1,7 @@
 // device_root.cpp: maps the emulated reader's device paths ("/mnt/ext1/...",
 // "/ebrmain/...", "/etc/...", "/tmp/...") into the host folder of its root.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,14 +35,49 @@ bool is_folder(const std::string &path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// Defined by lorvex.h in a program built with the SDK's CMake package or
+// pkg-config file: the path lorvex.h was included from at its build.
+extern "C" {
+extern const char *lx_sdk_header __attribute__((weak));
+}
+
+namespace {
+
+std::string normalise(const char *path, std::string *lead);
+
+// The root of the prefix whose lorvex.h the program was built with: the
+// installed header and root keep their places within a prefix however it
+// moves. Empty when the program was not built so, or the header's path was
+// relative (to a folder of that build, not of this run).
+std::string sdk_root() {
+    if (!&lx_sdk_header || !lx_sdk_header || lx_sdk_header[0] != '/')
+        return "";
+    std::string header = lx_sdk_header;
+    std::string lead;
+    return normalise(
+        (header.substr(0, header.find_last_of('/')) + "/" LORVEX_HEADER_TO_ROOT).c_str(), &lead);
+}
+
 // The root a program gets without choosing one: LORVEX_DEVICE_ROOT from the
-// environment; else share/lorvex/device-root beside the program's own bin/
-// folder (a program installed with the SDK, wherever the prefix was moved);
-// else the root the library was built or installed with.
+// environment; else the root of the SDK prefix the program was built
+// against, wherever that prefix was moved before; else
+// share/lorvex/device-root beside the program's own bin/ folder (a program
+// installed with the SDK); else the root the library was built or
+// installed with.
 std::string default_root() {
     const char *env = getenv("LORVEX_DEVICE_ROOT");
     if (env && *env)
         return env;
+    std::string sdk = sdk_root();
+    if (!sdk.empty())
+        return sdk;
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
@@ -62,14 +99,55 @@ std::string trimmed(std::string root) {
 }
 
 struct DeviceRootState {
-    bool chosen = false; // hw_set_device_root named a folder
-    std::string root;    // host folder, no trailing '/'
+    bool chosen = false;       // hw_set_device_root named a folder
+    std::string root;          // host folder, no trailing '/'
+    std::string reported_root; // the found root last said to be missing or incomplete
 };
 DeviceRootState state;
 
+// What a root cannot go without: the reader's trees and the font every
+// other font falls back to.
+// clang-format off
+const char *const kRequiredFolders[] = {"ebrmain", "mnt/ext1", "mnt/ext2", "etc", "tmp"};
+const char *const kRequiredFiles[] = {"ebrmain/fonts/LiberationSans.ttf"};
+// clang-format on
+
+// A root the program did not choose is checked when it is found: one line
+// on standard error names the folder and what it lacks, once for each
+// root, instead of a blank screen and font errors that name no folder.
+void check_found_root(const std::string &root) {
+    if (root == state.reported_root)
+        return;
+    std::string shown = root.empty() ? "/" : root;
+    std::string missing;
+    if (!is_folder(shown)) {
+        missing = "does not exist";
+    } else {
+        for (const char *folder : kRequiredFolders)
+            if (!is_folder(root + "/" + folder))
+                missing += std::string(missing.empty() ? "" : ", ") + folder + "/";
+        for (const char *file : kRequiredFiles)
+            if (!is_file(root + "/" + file))
+                missing += std::string(missing.empty() ? "" : ", ") + file;
+        if (missing.empty())
+            return;
+        missing = "is incomplete: it lacks " + missing;
+    }
+    state.reported_root = root;
+    fprintf(stderr,
+            "%s: the device root %s %s (LORVEX_DEVICE_ROOT or SetDeviceRoot chooses another)\n",
+            program_invocation_short_name, shown.c_str(), missing.c_str());
+}
+
+std::string found_root() {
+    std::string root = trimmed(default_root());
+    check_found_root(root);
+    return root;
+}
+
 const std::string &current_root() {
     if (!state.chosen && state.root.empty())
-        state.root = trimmed(default_root());
+        state.root = found_root();
     return state.root;
 }
 
@@ -151,7 +229,7 @@ extern "C" char *hw_device_path(const char *device_path, char *out, size_t size)
 
 extern "C" void hw_set_device_root(const char *host_folder) {
     state.chosen = host_folder && *host_folder;
-    state.root = state.chosen ? trimmed(host_folder) : trimmed(default_root());
+    state.root = state.chosen ? trimmed(host_folder) : found_root();
 }
 
 extern "C" const char *hw_get_device_root(void) { return current_root().c_str(); }

@@ -14,6 +14,7 @@
 
 #include "hw.h"
 #include "hw_emulator.h"
+#include "test_script.h"
 #include "offscreen.h"
 
 // The build settings must have the form the reader's own values have.
@@ -149,6 +150,7 @@ extern "C" void emulator_reset(void) {
     emu_panel_reset();
     emu_input_reset();
     emu_device_reset();
+    test_script_reset();
 }
 
 /* ---- Clock ---- */

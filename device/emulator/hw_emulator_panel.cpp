@@ -7,6 +7,7 @@
 
 #include "hw.h"
 #include "hw_emulator.h"
+#include "test_script.h"
 
 namespace {
 
@@ -244,7 +245,8 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
 extern "C" void hw_init(void) {
     const Winsys *ws = winsys_current();
     if (!ws) {
-        ws = &winsys_gtk;
+        // A program started by the headless runner runs on the test clock.
+        ws = test_script_from_environment() ? &winsys_offscreen : &winsys_gtk;
         winsys_select(ws);
     }
     if (!ws->probe()) {

@@ -33,6 +33,7 @@
 #define offscreen_slept_ms           hw_offscreen_slept_ms
 #define offscreen_update             hw_offscreen_update
 #define offscreen_update_count       hw_offscreen_update_count
+#define offscreen_watch_clock        hw_offscreen_watch_clock
 #define emulator_reset               hw_emulator_reset
 #define emulator_set_battery_percent hw_emulator_set_battery_percent
 #define emulator_set_touchpanel      hw_emulator_set_touchpanel
@@ -80,6 +81,10 @@ void offscreen_key_at(int64_t at_ms, int vk, int down);
 void offscreen_pointer_at(int64_t at_ms, int kind, int x, int y);
 void offscreen_command_at(int64_t at_ms, int command);
 int offscreen_pending(void);
+
+// Calls watch (null: nothing) with the clock whenever it has moved: after
+// each pause, sleep, wait and advance.
+void offscreen_watch_clock(void (*watch)(int64_t now_ms));
 
 // A guard against runaway tests: once the clock passes at_ms the backend
 // reports a close request (0 turns the guard off).

@@ -38,8 +38,14 @@ struct Offscreen {
     // While set, the clock never falls behind real time since it was set.
     bool follow_real = false;
     int64_t real_from_us = 0, clock_from_us = 0;
+    void (*watch)(int64_t now_ms) = nullptr; // told whenever the clock moved
 };
 Offscreen off;
+
+void moved() {
+    if (off.watch)
+        off.watch(off.now_us / 1000);
+}
 
 int64_t real_us();
 
@@ -111,10 +117,12 @@ void off_wait_ready(int ms, struct pollfd *fds, int n) {
         } while (r < 0 && errno == EINTR);
         if (r > 0) {
             off.now_us = std::min(until, off.now_us + std::max<int64_t>(real_us() - started, 1));
+            moved();
             return;
         }
     }
     off.now_us = until;
+    moved();
 }
 
 int off_has_message(void) {
@@ -135,6 +143,7 @@ void off_sleep_ms(int ms) {
         off.slept_ms += ms;
         off.now_us += int64_t(ms) * 1000;
     }
+    moved();
 }
 
 int64_t off_now_us(void) {
@@ -146,6 +155,7 @@ void off_pause_us(int us) {
     sync_real();
     if (us > 0)
         off.now_us += us;
+    moved();
 }
 
 // Win32 message box types (low four bits) -> the first button's answer.
@@ -201,6 +211,7 @@ extern "C" void offscreen_reset(void) {
     off.last_menu = nullptr;
     off.updates.clear();
     off.follow_real = false;
+    off.watch = nullptr;
     fill_white();
 }
 
@@ -218,7 +229,10 @@ extern "C" void offscreen_follow_real_time(int on) {
 extern "C" void offscreen_advance_ms(int64_t ms) {
     if (ms > 0)
         off.now_us += ms * 1000;
+    moved();
 }
+
+extern "C" void offscreen_watch_clock(void (*watch)(int64_t now_ms)) { off.watch = watch; }
 
 extern "C" void offscreen_post_at(int64_t at_ms, WinMsg msg) {
     Queued q{at_ms * 1000, msg};

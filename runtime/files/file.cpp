@@ -117,8 +117,21 @@ extern "C" void lx_buildpath(const char *path) {
     size_t len = strlen(path);
     if (len > 1 && path[len - 1] == '/' && strlen(host.text) + 1 < sizeof host.text)
         strcat(host.text, "/");
+    // Only folders inside the root are made: a root that is missing (a moved
+    // prefix's old place) is not made again around them.
     char *copy = lx_strdup(host.text);
-    for (char *p = copy + 1; *p; p++) {
+    char *from = copy + 1;
+    const char *root = hw_get_device_root();
+    size_t root_len = strlen(root);
+    if (root_len > 0 && strncmp(copy, root, root_len) == 0 && copy[root_len] == '/') {
+        struct stat st;
+        if (stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            lx_free(copy);
+            return;
+        }
+        from = copy + root_len + 1;
+    }
+    for (char *p = from; *p; p++) {
         if (*p != '/')
             continue;
         *p = 0;

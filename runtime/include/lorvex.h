@@ -1,4 +1,8 @@
-// lorvex.h: the application interface of the Lorvex reader runtime.
+/* lorvex.h: the application interface of the Lorvex reader runtime. */
+/* It needs C99 or later (line comments, <stdint.h>), or C++. */
+#if !defined(__cplusplus) && (!defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L)
+#error "lorvex.h needs C99 or later (compile with -std=c99 or newer) or C++"
+#endif
 //
 // Programs for the reader include only this header. The runtime is a set of
 // free functions over plain records; callbacks are plain function pointers and
@@ -296,9 +300,13 @@ void OpenMainMenu(void);
 // The emulated reader keeps its files (fonts, languages, keyboards,
 // settings, the memory card) in a host folder, its device root. A program
 // may choose its own before OpenScreen or LorvexMain; null goes back to the
-// default: the environment variable LORVEX_DEVICE_ROOT, else the root
-// installed with the runtime (PREFIX/share/lorvex/device-root; in a build
-// folder, the one the build laid out). The folder's name is copied.
+// default: the environment variable LORVEX_DEVICE_ROOT, else the root of
+// the prefix the program was built against (see the end of this header),
+// else the root installed with the runtime (PREFIX/share/lorvex/device-root;
+// in a build folder, the one the build laid out). The folder's name is
+// copied. A default root that is missing or incomplete is reported once on
+// standard error, naming the folder and what it lacks; nothing is created
+// outside it.
 void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
@@ -1218,6 +1226,23 @@ int CalibrateTouchpanel(void);
 
 #ifdef __cplusplus
 }
+#endif
+
+// A program built with the SDK's CMake package or pkg-config file is
+// compiled with LORVEX_SDK defined. The header then tells the device layer
+// where it was included from, the prefix the program was built against
+// where that prefix was at the time, so that the device layer finds that
+// prefix's device root. Weak, so that every file of a program may include
+// this header.
+#if defined(LORVEX_SDK) && defined(__GNUC__)
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern const char *lx_sdk_header;
+__attribute__((weak)) const char *lx_sdk_header = __FILE__;
+#ifdef __cplusplus
+}
+#endif
 #endif
 
 #endif

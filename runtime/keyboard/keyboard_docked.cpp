@@ -128,8 +128,7 @@ void add_keyset_grid(int y0, int kh) {
     int y = y0;
     auto row = [&](int first, int n, int col) {
         for (int i = 0; i < n; i++) {
-            uint16_t c = keys[first + i];
-            add_layout_key(c == '~' ? (uint16_t)TSK_BS : c, x0 + (col + i) * u, y, u, kh);
+            add_layout_key(keys[first + i], x0 + (col + i) * u, y, u, kh);
         }
         y += kh;
     };
@@ -325,8 +324,7 @@ void redraw_key(int i) {
 
 // Updates the band of the keys drawn since the last update, black and white.
 void flush(void) {
-    if (!dock.damaged || !dock.open || dock.width != ScreenWidth() ||
-        dock.height != ScreenHeight())
+    if (!dock.damaged || !dock.open || dock.width != ScreenWidth() || dock.height != ScreenHeight())
         return;
     dock.damaged = 0;
     PartialUpdateBW(dock.dx0, dock.dy0, dock.dx1 - dock.dx0, dock.dy1 - dock.dy0);
@@ -432,8 +430,7 @@ int neighbour(int i, int key) {
     // The next row up or down, wrapping round the grid.
     int row_y = -1;
     for (int n = 1; n <= dock.count; n++) {
-        int j = key == KC_UP ? (first - n + dock.count * 2) % dock.count
-                             : (last + n) % dock.count;
+        int j = key == KC_UP ? (first - n + dock.count * 2) % dock.count : (last + n) % dock.count;
         if (dock.keys[j].y != y) {
             row_y = dock.keys[j].y;
             break;

@@ -140,7 +140,7 @@ void draw_centred_text(int x, int y, int w, int h, const char *text, Font *f) {
 // One key cell with its character; sel marks the selected key. A space key
 // is its cell alone: the blanks that centre a short line are space keys too.
 void draw_key(int x, int y, uint16_t c, int sel) {
-    if (c == '~')
+    if (c == TSK_BS)
         draw_centred_bitmap(x, y, ks.cw, ks.ch, images.keyboard_bs);
     else if (c && c != ' ')
         draw_char(x + (ks.cw - CharWidth(c)) / 2, y + ks.ch / 5, c);

@@ -90,7 +90,7 @@ static uint16_t selected_key(void) {
 
 void enter_char(void) {
     uint16_t key = selected_key();
-    if (key == '~')
+    if (key == TSK_BS)
         kbd_backspace();
     else if (key)
         kbd_insert_char(key);

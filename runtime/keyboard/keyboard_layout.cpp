@@ -15,7 +15,8 @@ namespace {
 // Lengths of the six rows of a key set, stored back to back.
 const int kRowLength[6] = {11, 11, 9, 9, 9, 11};
 
-// Built-in layout, shift off, row by row; "~" is the backspace key.
+// Built-in layout, shift off, row by row; "~" is the backspace key and
+// "~~" a tilde.
 // clang-format off
 const char *const kDefaultRows[6] = {
     "_@$%:;!?\"()",   // punctuation
@@ -23,9 +24,25 @@ const char *const kDefaultRows[6] = {
     "qwertyuio",      // left, middle and right blocks, first row
     "asdfghjkl",      // second row
     "zxcvbnmp'",      // third row
-    " =+-~ .,*/ ",    // bottom row
+    "~~=+-~ .,*/ ",   // bottom row: tilde, ..., backspace, ...
 };
 // clang-format on
+
+// The keys of one key-set line: a "~" is the backspace key (stored as the
+// touch layouts' backspace code), a doubled "~~" the tilde character, so
+// that a layout can offer both. Returns the number of keys.
+int decode_keys(const uint16_t *codes, int n, uint16_t *keys) {
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+        if (codes[i] == '~' && i + 1 < n && codes[i + 1] == '~') {
+            keys[count++] = '~';
+            i++;
+        } else {
+            keys[count++] = codes[i] == '~' ? (uint16_t)TSK_BS : codes[i];
+        }
+    }
+    return count;
+}
 
 // Touch key names and their codes.
 struct TouchName {
@@ -95,6 +112,7 @@ void read_keyset(FILE *f, uint16_t *keys) {
     for (int row = 0; row < 6; row++) {
         int len = kRowLength[row];
         int n = read_line(f, line, 255) ? utf2ucs(line, codes, 257) : 0;
+        n = decode_keys(codes, n, codes);
         if (n > len)
             n = len;
         int start = (len - n) / 2;
@@ -219,13 +237,19 @@ extern "C" void load_default_kbd(void) {
         uint16_t *lower = kbd.keydata[slot][0];
         uint16_t *upper = kbd.keydata[slot][1];
         int pos = 0;
-        for (int row = 0; row < 6; row++)
+        for (int row = 0; row < 6; row++) {
+            uint16_t codes[16], keys[16];
+            int n = (int)strlen(kDefaultRows[row]);
+            for (int i = 0; i < n; i++)
+                codes[i] = (unsigned char)kDefaultRows[row][i];
+            decode_keys(codes, n, keys);
             for (int i = 0; i < kRowLength[row]; i++, pos++) {
-                unsigned char c = (unsigned char)kDefaultRows[row][i];
+                uint16_t c = keys[i];
                 lower[pos] = c;
                 // Only the letters of the three blocks have an upper case.
                 upper[pos] = (row >= 2 && row <= 4 && c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
             }
+        }
         for (; pos < KBD_KEYS; pos++)
             lower[pos] = upper[pos] = 0;
         strcpy(kbd.lang[slot], "EN");

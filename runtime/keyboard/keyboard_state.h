@@ -66,7 +66,7 @@ typedef struct KbdLayouts {
     char klang[16];                           // keyboard file last loaded
     int nlangs;                               // layouts loaded, 1 to 3
     char lang[KBD_SLOTS][3];                  // layout tags
-    uint16_t keydata[KBD_SLOTS][2][KBD_KEYS]; // [layout][shift][key]
+    uint16_t keydata[KBD_SLOTS][2][KBD_KEYS]; // [layout][shift][key]; TSK_BS for backspace
     int toparea;                              // some layout uses the two top rows
     TouchLayout tskeyboard[KBD_SLOTS];
     int tsrows;      // most rows of any touch layout

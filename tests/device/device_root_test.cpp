@@ -1,6 +1,7 @@
 // device_root_test.cpp: device paths mapped into the emulated reader's root.
 #include <stdio.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lx_test.h"
@@ -97,6 +98,52 @@ TEST_F(DeviceRootTest, EnvironmentAndTheRuntimeChooseTheDefault) {
     unsetenv("LORVEX_DEVICE_ROOT");
     SetDeviceRoot(nullptr);
     EXPECT_STREQ(GetDeviceRoot(), VANTREL_DEVICE_ROOT);
+}
+
+TEST_F(DeviceRootTest, AFoundRootThatIsMissingOrIncompleteIsReportedOnce) {
+    namespace fs = std::filesystem;
+    std::string missing = fs::temp_directory_path() /
+                          "lorvex-moved-prefix/share/lorvex/device-root";
+    fs::remove_all(fs::temp_directory_path() / "lorvex-moved-prefix");
+    setenv("LORVEX_DEVICE_ROOT", missing.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    hw_set_device_root(nullptr);
+    hw_set_device_root(nullptr); // the same root again: said once
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the device root " + missing + " does not exist"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("device root", said.find("device root") + 1), std::string::npos) << said;
+    // Nothing is made for it: not the root, not its parents.
+    lx_buildpath("/mnt/ext1/system/config/global.cfg");
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "lorvex-moved-prefix"));
+
+    // A root without the fallback font and a tree names each thing it lacks.
+    std::string incomplete;
+    {
+        lxtest::DeviceRoot root(false);
+        fs::remove_all(root.path("/mnt/ext2"));
+        incomplete = root.path("");
+        while (incomplete.size() > 1 && incomplete.back() == '/')
+            incomplete.pop_back();
+        setenv("LORVEX_DEVICE_ROOT", incomplete.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        hw_set_device_root(nullptr);
+        said = ::testing::internal::GetCapturedStderr();
+        // A folder that is there but lacked its parents gets them inside the root.
+        lx_buildpath("/mnt/ext2/books/a.txt");
+        EXPECT_TRUE(root.exists("/mnt/ext2/books"));
+    }
+    EXPECT_NE(said.find("the device root " + incomplete +
+                        " is incomplete: it lacks mnt/ext2/, ebrmain/fonts/LiberationSans.ttf"),
+              std::string::npos)
+        << said;
+
+    // The built root is complete: nothing to say.
+    unsetenv("LORVEX_DEVICE_ROOT");
+    ::testing::internal::CaptureStderr();
+    hw_set_device_root(nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(hw_get_device_root(), VANTREL_DEVICE_ROOT);
 }
 
 // A program's own fopen of a reader path, through the public mapping.

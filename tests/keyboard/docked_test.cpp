@@ -82,7 +82,8 @@ protected:
         program = Program{};
         root().write("/ebrmain/language/keyboard/EN-RU-UA.kbd",
                      source_file("data/device/ebrmain/language/keyboard/EN-RU-UA.kbd"));
-        root().write("/ebrmain/language/en.txt", source_file("data/device/ebrmain/language/en.txt"));
+        root().write("/ebrmain/language/en.txt",
+                     source_file("data/device/ebrmain/language/en.txt"));
         root().write("/mnt/ext1/system/config/global.cfg", "keyboard=EN-RU-UA\nlayout=EN\n");
     }
     void TearDown() override {
@@ -166,8 +167,8 @@ TEST_F(DockedTest, TappedKeysAreSentAsTheyAreTyped) {
         tap_key(DOCK_SEND, DK_BACKSPACE);
         tap_key(DOCK_SEND, DK_ENTER);
     });
-    EXPECT_EQ(texts(), "ls -l<" + std::to_string(DK_BACKSPACE) + "><" +
-                           std::to_string(DK_ENTER) + ">");
+    EXPECT_EQ(texts(),
+              "ls -l<" + std::to_string(DK_BACKSPACE) + "><" + std::to_string(DK_ENTER) + ">");
     ASSERT_EQ(program.typed.size(), 7u);
     for (size_t i = 0; i < releases.size(); i++) {
         EXPECT_EQ(program.typed[i].modifiers, 0);
@@ -183,8 +184,8 @@ TEST_F(DockedTest, TappedKeysAreSentAsTheyAreTyped) {
 }
 
 TEST_F(DockedTest, TheTerminalRowSendsItsKeysAndCtrlHoldsForTheNextKey) {
-    const int row[] = {DK_ESCAPE, DK_TAB,  DK_LEFT,   DK_UP,      DK_DOWN,
-                       DK_RIGHT,  DK_HOME, DK_END,    DK_PAGEUP,  DK_PAGEDOWN};
+    const int row[] = {DK_ESCAPE, DK_TAB,  DK_LEFT, DK_UP,     DK_DOWN,
+                       DK_RIGHT,  DK_HOME, DK_END,  DK_PAGEUP, DK_PAGEDOWN};
     run_program([&] {
         for (int k : row)
             tap_key(DOCK_SEND, k);
@@ -207,8 +208,8 @@ TEST_F(DockedTest, TheTerminalRowSendsItsKeysAndCtrlHoldsForTheNextKey) {
         int key;
         const char *text;
         int modifiers;
-    } const rest[] = {{DK_TEXT, "c", DK_CTRL}, {DK_TEXT, "d", 0}, {DK_TEXT, "z", 0},
-                      {DK_UP, "", DK_CTRL}};
+    } const rest[] = {
+        {DK_TEXT, "c", DK_CTRL}, {DK_TEXT, "d", 0}, {DK_TEXT, "z", 0}, {DK_UP, "", DK_CTRL}};
     for (size_t i = 0; i < 4; i++) {
         EXPECT_EQ(program.typed[10 + i].key, rest[i].key) << i;
         EXPECT_EQ(program.typed[10 + i].text, rest[i].text) << i;
@@ -251,8 +252,10 @@ TEST_F(DockedTest, TheReadersKeysAndTapsAboveItStayTheProgramsInTheTouchForm) {
         presses({VK_ENTER, VK_UP, VK_F3});
     });
     EXPECT_TRUE(program.typed.empty());
-    std::vector<std::pair<int, int>> expected = {{EVT_POINTERDOWN, 100}, {EVT_POINTERUP, 100},
-                                                 {EVT_KEYPRESS, KC_OK},  {EVT_KEYPRESS, KC_UP},
+    std::vector<std::pair<int, int>> expected = {{EVT_POINTERDOWN, 100},
+                                                 {EVT_POINTERUP, 100},
+                                                 {EVT_KEYPRESS, KC_OK},
+                                                 {EVT_KEYPRESS, KC_UP},
                                                  {EVT_KEYPRESS, KC_BACK}};
     EXPECT_EQ(program.passed, expected);
 }
@@ -287,12 +290,12 @@ TEST_F(DockedTest, WithoutATouchPanelTheReadersKeysWorkIt) {
         start = keys[sel].code; // the first character key is chosen
         press(VK_ENTER);
         presses({VK_RIGHT, VK_RIGHT, VK_ENTER});
-        presses({VK_DOWN, VK_ENTER}); // the key below
+        presses({VK_DOWN, VK_ENTER});      // the key below
         presses({VK_UP, VK_UP, VK_ENTER}); // up into the terminal row: Ctrl
-        presses({VK_RIGHT, VK_ENTER});      // and the left arrow beside it
-        press(VK_F2);                       // the menu key stays the program's
-        press(VK_F3);                       // back hides the keyboard
-        press(VK_ENTER);                    // and OK is the program's again
+        presses({VK_RIGHT, VK_ENTER});     // and the left arrow beside it
+        press(VK_F2);                      // the menu key stays the program's
+        press(VK_F3);                      // back hides the keyboard
+        press(VK_ENTER);                   // and OK is the program's again
     });
     EXPECT_EQ(start, '1');
     // '1', two to the right '3', below it 'e', up twice to Ctrl, which
@@ -362,8 +365,8 @@ TEST_F(DockedTest, ALayoutWithoutTouchGridShowsItsKeySetRows) {
         tap(q.x + q.w / 2, q.y + q.h / 2);
         tap_key(DOCK_SEND, DK_ENTER);
     });
-    EXPECT_EQ(texts(), "q<" + std::to_string(DK_BACKSPACE) + ">Q<" + std::to_string(DK_ENTER) +
-                           ">");
+    EXPECT_EQ(texts(),
+              "q<" + std::to_string(DK_BACKSPACE) + ">Q<" + std::to_string(DK_ENTER) + ">");
     // Two top rows, three block rows, the bottom row and the command row.
     EXPECT_EQ(DockedKeyboardTop(), top_of(8));
     DockKey q = key(DOCK_CHAR, 'Q'), w = key(DOCK_CHAR, 'W');

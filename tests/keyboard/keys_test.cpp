@@ -31,6 +31,14 @@ const Case kCases[] = {
     {"FirstKeyReplacesSelection", "abc", {S(VK_ENTER), S(VK_ENTER)}, true, "g"},
     // Backspace ("~", bottom row column 4) on the selection empties the text.
     {"BackspaceEmptiesSelection", "abc", {S(VK_DOWN), S(VK_LEFT), S(VK_ENTER)}, true, ""},
+    // The bottom row begins with a tilde ("~~"), for "cd ~".
+    {"TildeIsAKeyOfItsOwn",
+     "cd ",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_DOWN), S(VK_DOWN), S(VK_DOWN), S(VK_DOWN), S(VK_DOWN),
+      S(VK_DOWN), S(VK_LEFT), S(VK_LEFT), S(VK_LEFT), S(VK_LEFT), S(VK_LEFT),
+      S(VK_ENTER)},
+     true,
+     "cd ~"},
     // From the idle area a short press picks a region's middle key.
     {"ShortLeftPicksLeftBlock", "", {S(VK_LEFT), S(VK_ENTER)}, true, "s"},
     {"ShortRightPicksRightBlock", "", {S(VK_RIGHT), S(VK_ENTER)}, true, "k"},

@@ -72,12 +72,24 @@ TEST_F(KeyboardFileTest, ShortKeyLinesAreCentredAndLongOnesCut) {
         {0, 31, 9, "asdfghjkl"},    // a full row
         {0, 49, 11, "0123456789A"}, // keys beyond the row are ignored
         {1, 22, 9, "   ABC   "},
-        {1, 49, 11, "     ~     "}, // one key in a row of 11 sits at 5
+        {1, 49, 11, "     \b     "}, // one key (backspace) in a row of 11 sits at 5
         {0, 0, 22, "                      "},
     };
     for (const Case &c : cases)
         EXPECT_EQ(keys(0, c.shift, c.first, c.n), c.expected) << c.first;
     EXPECT_EQ(kbd.tsrows, 0);
+}
+
+// In a key set "~" is the backspace key (kept as the touch layouts' code 8)
+// and "~~" a tilde, so that a layout worked with the keys can type both.
+TEST_F(KeyboardFileTest, ADoubledTildeIsATildeKey) {
+    std::string sets;
+    for (int shift = 0; shift < 2; shift++)
+        sets += "\n\nabcdefghi\nabcdefghi\nabcdefghi\n~~a~b~~~c~~\n";
+    root().write("/ebrmain/language/keyboard/tilde.kbd", "EN\n" + sets);
+    LoadKeyboard("tilde");
+    for (int shift = 0; shift < 2; shift++)
+        EXPECT_EQ(keys(0, shift, 49, 11), " ~a\bb~\bc~  ") << shift;
 }
 
 TEST_F(KeyboardFileTest, TouchTokensWithWidthsAndNames) {
@@ -86,7 +98,7 @@ TEST_F(KeyboardFileTest, TouchTokensWithWidthsAndNames) {
     EXPECT_STREQ(kbd.lang[0], "RU"); // byte order mark skipped, ':' marks touch layouts
     EXPECT_EQ(kbd.toparea, 1);
     EXPECT_EQ(keys(0, 0, 22, 9), "йцукенгшщ");
-    EXPECT_EQ(keys(0, 0, 49, 11), " -+= ~ .,/ ");
+    EXPECT_EQ(keys(0, 0, 49, 11), " -+= \b .,/ ");
     std::vector<Key> lower = {
         {'q', 0, 0, 1},   {'w', 1, 0, 1}, {8, 2, 0, 2},                   // q w bs:2
         {0x439, 0, 1, 3}, {'x', 3, 1, 1}, {'y', 4, 1, 1}, {' ', 5, 1, 4}, // й:3 x:0 y:a sp:4
@@ -146,7 +158,7 @@ TEST_F(KeyboardFileTest, MissingOrHeaderlessFilesGiveTheBuiltInLayout) {
         EXPECT_EQ(keys(0, 0, 0, 22), "_@$%:;!?\"()`1234567890");
         EXPECT_EQ(keys(0, 0, 22, 27), "qwertyuioasdfghjklzxcvbnmp'");
         EXPECT_EQ(keys(0, 1, 22, 27), "QWERTYUIOASDFGHJKLZXCVBNMP'");
-        EXPECT_EQ(keys(0, 1, 49, 11), " =+-~ .,*/ ");
+        EXPECT_EQ(keys(0, 1, 49, 11), "~=+-\b .,*/ ");   // a tilde and backspace
         EXPECT_EQ(keys(1, 1, 0, 60), keys(0, 1, 0, 60)); // also in the second slot
     }
 }
@@ -188,9 +200,11 @@ TEST_F(KeyboardFileTest, ShippedFileHasThreeLayoutsWithTouchGrids) {
             for (int r = 0; r < 5; r++)
                 EXPECT_EQ(units[r], 12) << "row " << r;
             EXPECT_TRUE(ok && cancel && bs && sh && lg);
-            // The key sets have no blank in the letter blocks.
+            // The key sets have no blank in the letter blocks, and a tilde
+            // and backspace in the bottom row.
             for (int p = 22; p < 49; p++)
                 EXPECT_NE(kbd.keydata[l][shift][p], ' ') << p;
+            EXPECT_EQ(keys(l, shift, 49, 5), "~=+-\b");
         }
     EXPECT_EQ(keys(1, 0, 22, 9), "йцукенгшщ");
     EXPECT_EQ(keys(2, 1, 31, 9), "ФІВАПРОЛД");

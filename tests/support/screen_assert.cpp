@@ -3,38 +3,20 @@
 #include "screen_assert.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "hw.h"
+#include "lorvex_screens.h"
 
 namespace lxtest {
 
 namespace {
 
 void write_pgm(const std::string &path, int w, int h, const std::vector<int> &grey) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << w << " " << h << "\n255\n";
-    for (int v : grey)
-        out.put(static_cast<char>(v < 0 ? 0 : v > 255 ? 255 : v));
-}
-
-// Reads a binary greymap (P5, maxval 255); false when the file is missing
-// or not one.
-bool read_pgm(const std::string &path, int *w, int *h, std::vector<int> *grey) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(in >> magic >> *w >> *h >> maxval) || magic != "P5" || maxval != 255 || *w <= 0 ||
-        *h <= 0)
-        return false;
-    in.get(); // the one blank after the header
-    std::vector<char> bytes(size_t(*w) * size_t(*h));
-    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
-        return false;
-    grey->assign(bytes.begin(), bytes.end());
-    for (int &v : *grey)
-        v &= 0xff;
-    return true;
+    std::vector<unsigned char> bytes(grey.size());
+    for (size_t i = 0; i < grey.size(); i++)
+        bytes[i] = static_cast<unsigned char>(grey[i] < 0 ? 0 : grey[i] > 255 ? 255 : grey[i]);
+    LxPicture picture = {w, h, bytes.data()};
+    lx_picture_write(path.c_str(), &picture);
 }
 
 std::string failure_base(const std::string &name) {
@@ -122,37 +104,42 @@ int GreyAt(int x, int y, const Canvas *c) {
             actual.push_back(GreyAt(col, row, c));
 
     std::string golden = std::string(VANTREL_SOURCE_DIR) + "/tests/golden/" + name + ".pgm";
-    int gw = 0, gh = 0;
-    std::vector<int> expected;
-    if (!read_pgm(golden, &gw, &gh, &expected)) {
+    LxPicture expected;
+    if (!lx_picture_read(golden.c_str(), &expected)) {
         write_pgm(golden, w, h, actual);
         return ::testing::AssertionFailure() << name << ": no golden picture; wrote " << golden
                                              << " from this run: look at it and commit it";
     }
+    std::vector<unsigned char> bytes(actual.begin(), actual.end());
+    LxPicture shown = {w, h, bytes.data()}, diff;
+    long first = -1;
+    long differing = lx_picture_compare(&shown, &expected, &first, &diff);
     std::string base = failure_base(name);
-    if (gw != w || gh != h) {
+    if (differing < 0) {
         write_pgm(base + "-actual.pgm", w, h, actual);
-        return ::testing::AssertionFailure()
-               << name << ": the golden picture is " << gw << " x " << gh << ", the area " << w
-               << " x " << h << "; this run in " << base << "-actual.pgm";
+        ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                             << name << ": the golden picture is " << expected.width
+                                             << " x " << expected.height << ", the area " << w
+                                             << " x " << h << "; this run in " << base
+                                             << "-actual.pgm";
+        lx_picture_free(&expected);
+        return failure;
     }
-    int differing = 0, first = -1;
-    std::vector<int> diff(actual.size(), 255);
-    for (size_t i = 0; i < actual.size(); i++)
-        if (actual[i] != expected[i]) {
-            diff[i] = 0;
-            if (differing++ == 0)
-                first = int(i);
-        }
-    if (differing == 0)
+    if (differing == 0) {
+        lx_picture_free(&expected);
+        lx_picture_free(&diff);
         return ::testing::AssertionSuccess();
+    }
+    int golden_grey = expected.grey[first];
     write_pgm(base + "-actual.pgm", w, h, actual);
-    write_pgm(base + "-expected.pgm", w, h, expected);
-    write_pgm(base + "-diff.pgm", w, h, diff);
+    lx_picture_write((base + "-expected.pgm").c_str(), &expected);
+    lx_picture_write((base + "-diff.pgm").c_str(), &diff);
+    lx_picture_free(&expected);
+    lx_picture_free(&diff);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " pixel(s) differ from " << golden << "; first at ("
            << x + first % w << ", " << y + first / w << "): actual " << actual[size_t(first)]
-           << ", golden " << expected[size_t(first)] << "; pictures in " << base
+           << ", golden " << golden_grey << "; pictures in " << base
            << "-{actual,expected,diff}.pgm";
 }
 

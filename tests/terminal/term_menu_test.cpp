@@ -152,7 +152,9 @@ TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
     EXPECT_STREQ(kbuffer, "echo recalled");
     EXPECT_GT(term->kb_top, 0);
     EXPECT_EQ(term->kb_top, lx_msgtop());
-    EXPECT_TRUE(term_screen_covered()) << "the keyboard has the screen";
+    ASSERT_NE(term->kb_handler, nullptr);
+    EXPECT_EQ(GetEventHandler(), term->kb_handler) << "the keyboard has the input";
+    EXPECT_FALSE(term_screen_covered()) << "the page above the keyboard shows the output";
 
     size_t n = term->lines.size();
     send(KC_NEXT); // accepts the keyboard's text
