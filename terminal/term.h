@@ -164,6 +164,11 @@ public:
     // history that could not be written.
     History &recent();
     void remember(const char *command);
+    // Whether a line sent now is a command, read by the shell at its prompt:
+    // nothing runs below the shell, and its last output is an unfinished line
+    // (the prompt). A line sent otherwise answers a program (read, python3,
+    // a password) and is never kept in the history.
+    bool at_prompt();
 
     // Font size and rotation.
     void increaseFont();

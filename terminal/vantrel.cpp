@@ -51,8 +51,11 @@ void keyboard_entry(char *text) {
     // The command's echo goes into the buffer first, so that one page shows
     // the screen without the keyboard and the command together.
     if (text && text[0]) {
+        // Asked before the line goes: a command started by it would count.
+        bool command_line = term->at_prompt();
         term->command(text);
-        term->remember(text);
+        if (command_line)
+            term->remember(text);
     }
     term->redrawAll();
 }

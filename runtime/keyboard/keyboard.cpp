@@ -13,12 +13,32 @@ namespace {
 
 const int kDoubleTapMs = 300;
 
-void close_keyboard(void) {
-    if (ks.isaves) {
-        DrawBitmap(ks.dx, ks.dy, ks.isaves);
-        free(ks.isaves);
-        ks.isaves = nullptr;
+// The keyboard draws on the screen whatever canvas the program draws into.
+// While OpenKeyboard or a handler runs, the screen is current and this holds
+// the program's canvas, which is current again before the program's
+// callback runs (give_canvas_back) or when the call ends.
+Canvas *program_canvas;
+
+struct OnScreen {
+    Canvas *outer;
+    OnScreen() : outer(program_canvas) { program_canvas = lx_draw_on_screen(); }
+    ~OnScreen() {
+        if (program_canvas)
+            SetCanvas(program_canvas);
+        program_canvas = outer;
     }
+};
+
+void give_canvas_back(void) {
+    if (program_canvas)
+        SetCanvas(program_canvas);
+    program_canvas = nullptr;
+}
+
+// The screen under the keyboard comes back, without an update: the caller
+// makes it, unless the program's callback redraws the screen.
+void close_keyboard(void) {
+    lx_popup_close(&ks.popup, 0);
     lx_free(ks.ctitle);
     lx_free(ks.cbuffer);
     lx_free(ks.savebuffer);
@@ -26,8 +46,14 @@ void close_keyboard(void) {
     ks.cbuffer = nullptr;
     ks.savebuffer = nullptr;
     lxstate.msgtop = ks.save_msgtop;
-    lx_restoreeventhandler(ks.prevhandler, ks.keytm1, ks.keytm2);
     ks.kbd_open = 0;
+}
+
+void restore_text(void) {
+    if (ks.rbuffer && ks.savebuffer) {
+        strncpy(ks.rbuffer, ks.savebuffer, (size_t)ks.cmax - 1);
+        ks.rbuffer[ks.cmax - 1] = 0;
+    }
 }
 
 // OK and Cancel: close, give the text (or none) to the callback, and clean
@@ -36,19 +62,39 @@ void finish(int accepted) {
     KeyboardHandler proc = ks.cproc;
     char *buffer = ks.rbuffer;
     int x = ks.dx, y = ks.dy, w = ks.dw + 4, h = ks.dh + 4;
-    if (accepted) {
+    if (accepted)
         update_buffer();
-    } else if (buffer && ks.savebuffer) {
-        strncpy(buffer, ks.savebuffer, (size_t)ks.cmax - 1);
-        buffer[ks.cmax - 1] = 0;
-    }
+    else
+        restore_text();
     close_keyboard();
+    give_canvas_back();
     lxstate.full_next = 1;
     if (proc)
         proc(accepted ? buffer : nullptr);
     if (lxstate.full_next == 1)
         PartialUpdate(x, y, w, h);
     lxstate.full_next = 0;
+}
+
+// The callback of a keyboard that a popup below it closed.
+KeyboardHandler dismissed;
+
+void tell_dismissed(void) {
+    KeyboardHandler proc = dismissed;
+    dismissed = nullptr;
+    if (proc)
+        proc(nullptr);
+}
+
+// A popup below is closing: the keyboard goes as Cancel takes it, and the
+// program hears of it once the screen is back.
+void dismiss_keyboard(LxPopup *) {
+    dismissed = ks.cproc;
+    restore_text();
+    int x = ks.dx, y = ks.dy, w = ks.dw + 4, h = ks.dh + 4;
+    close_keyboard();
+    PartialUpdate(x, y, w, h);
+    lx_popup_after(tell_dismissed);
 }
 
 void exec_cmd(int cmd) {
@@ -292,8 +338,9 @@ int on_keyrepeat(int key, int count) {
 }
 
 int keyboard_handler(int type, int par1, int par2) {
-    if (!ks.kbd_open)
+    if (!ks.kbd_open || !lx_popup_on_top(&ks.popup))
         return 0;
+    OnScreen on_screen;
     switch (type) {
     case EVT_KEYPRESS: return on_keypress(par1);
     case EVT_KEYUP: return on_keyup(par1, par2);
@@ -359,8 +406,9 @@ void ts_pointer_up(int x, int y) {
 }
 
 int ts_keyboard_handler(int type, int par1, int par2) {
-    if (!ks.kbd_open)
+    if (!ks.kbd_open || !lx_popup_on_top(&ks.popup))
         return 0;
+    OnScreen on_screen;
     switch (type) {
     case EVT_POINTERDOWN: ts_pointer_down(par1, par2); break;
     case EVT_POINTERUP: ts_pointer_up(par1, par2); break;
@@ -382,6 +430,7 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
         return 0;
     if (ks.kbd_open)
         CloseKeyboard();
+    OnScreen on_screen;
     const char *t = GetLangText(title ? title : "");
     ks.ctitle = lx_strdup(t ? t : "");
     ks.cproc = hproc;
@@ -408,7 +457,6 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     if (lxstate.msgtop > ks.dy)
         lxstate.msgtop = ks.dy;
 
-    ks.isaves = BitmapFromScreen(ks.dx, ks.dy, ks.dw + 4, ks.dh + 4);
     ks.cshift = 0;
     ks.area = AREA_IDLE;
     ks.rx = ks.ry = 0;
@@ -416,9 +464,8 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.tsx = -1;
     ks.t1 = 0;
     ks.ckey = -1;
-    ks.keytm1 = lxstate.repeat_delay;
-    ks.keytm2 = lxstate.repeat_interval;
-    ks.prevhandler = lx_seteventhandler(ks.use_ts ? ts_keyboard_handler : keyboard_handler);
+    lx_popup_open(&ks.popup, LX_POPUP_KEYBOARD, ks.dx, ks.dy, ks.dw + 4, ks.dh + 4,
+                  ks.use_ts ? ts_keyboard_handler : keyboard_handler, dismiss_keyboard);
     ks.kbd_open = 1;
 
     if (lxstate.full_next) {
@@ -451,8 +498,9 @@ extern "C" void CloseKeyboard(void) {
 }
 
 extern "C" void lx_keyboard_reset(void) {
-    if (ks.isaves)
-        free(ks.isaves);
+    lx_popup_discard(&ks.popup);
+    program_canvas = nullptr;
+    dismissed = nullptr;
     lx_free(ks.ctitle);
     lx_free(ks.cbuffer);
     lx_free(ks.savebuffer);

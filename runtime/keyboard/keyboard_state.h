@@ -4,6 +4,7 @@
 #define LX_KEYBOARD_STATE_H
 
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdint.h>
 
@@ -107,9 +108,7 @@ typedef struct KbdScreen {
     int area, rx, ry;
     int wholekey;
     int use_ts;
-    Bitmap *isaves;
-    EventHandler prevhandler;
-    int keytm1, keytm2;
+    LxPopup popup; // the screen, handler and key timing under the keyboard
     int save_msgtop;
     Font *keyboard_font;
     Font *keyboard_tsfont;
