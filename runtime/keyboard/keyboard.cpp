@@ -384,25 +384,76 @@ void ts_pointer_down(int x, int y) {
     }
 }
 
-void ts_pointer_up(int x, int y) {
-    if (ks.ckey < 0)
-        return;
-    int pressed = ks.ckey;
-    ks.ckey = -1;
-    if (ts_find_key(x, y) == pressed) {
-        int count = 0;
-        const TouchKey *keys = ts_current_keys(&count);
-        switch (keys[pressed].code) {
+// What touch key i does, tapped or chosen with the reader's keys; the
+// commands redraw or close by themselves, the rest redraw here.
+void ts_act(int i) {
+    int count = 0;
+    const TouchKey *keys = ts_current_keys(&count);
+    if (i >= 0 && i < count) {
+        switch (keys[i].code) {
         case TSK_LANG: exec_cmd(CMD_LAYOUT); return;
         case TSK_SHIFT: exec_cmd(CMD_SHIFT); return;
         case TSK_OK: exec_cmd(CMD_OK); return;
         case TSK_CANCEL: exec_cmd(CMD_CANCEL); return;
         case TSK_BS: kbd_backspace(); break;
-        default: kbd_insert_char(keys[pressed].code); break;
+        default: kbd_insert_char(keys[i].code); break;
         }
         update_buffer();
     }
     draw_keyboard(KBD_UPDATE_BW);
+}
+
+void ts_pointer_up(int x, int y) {
+    if (ks.ckey < 0)
+        return;
+    int pressed = ks.ckey;
+    ks.ckey = -1;
+    ts_act(ts_find_key(x, y) == pressed ? pressed : -1);
+}
+
+// The reader's keys on the touch form: the arrows choose a key (the first
+// press shows the first character key), OK types it, or accepts the text
+// while no key is chosen; a held OK accepts, back cancels.
+int ts_reader_key(int type, int key, int count) {
+    if (key == KC_MENU)
+        return 1;
+    if (type == EVT_KEYREPEAT) {
+        if (key == KC_OK && count <= 1)
+            exec_cmd(CMD_OK);
+        else if (key == KC_UP || key == KC_DOWN || key == KC_LEFT || key == KC_RIGHT)
+            type = EVT_KEYPRESS; // a held arrow goes on moving
+    }
+    if (type != EVT_KEYPRESS)
+        return 0;
+    int n = 0;
+    const TouchKey *keys = ts_current_keys(&n);
+    switch (key) {
+    case KC_BACK:
+    case KC_PREV: exec_cmd(CMD_CANCEL); break;
+    case KC_NEXT: exec_cmd(CMD_OK); break;
+    case KC_OK:
+        if (ks.tsel >= 0 && ks.tsel < n)
+            ts_act(ks.tsel);
+        else
+            exec_cmd(CMD_OK);
+        break;
+    case KC_UP:
+    case KC_DOWN:
+    case KC_LEFT:
+    case KC_RIGHT:
+        if (ks.tsel < 0 || ks.tsel >= n) {
+            ks.tsel = 0;
+            for (int i = n - 1; i >= 0; i--)
+                if (keys[i].code > ' ')
+                    ks.tsel = i;
+        } else {
+            ks.tsel = kbd_grid_neighbour(n, ks.tsel, key, ts_keyposition);
+        }
+        draw_keyboard(KBD_UPDATE_BW);
+        break;
+    default: break;
+    }
+    return 0;
 }
 
 int ts_keyboard_handler(int type, int par1, int par2) {
@@ -413,10 +464,8 @@ int ts_keyboard_handler(int type, int par1, int par2) {
     case EVT_POINTERDOWN: ts_pointer_down(par1, par2); break;
     case EVT_POINTERUP: ts_pointer_up(par1, par2); break;
     case EVT_KEYPRESS:
-        // A reader with a touch panel still has its back key: it cancels.
-        if (par1 == KC_BACK)
-            exec_cmd(CMD_CANCEL);
-        break;
+    case EVT_KEYREPEAT:
+    case EVT_KEYUP: return ts_reader_key(type, par1, par2);
     default: break;
     }
     return 0;
@@ -464,6 +513,7 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.tsx = -1;
     ks.t1 = 0;
     ks.ckey = -1;
+    ks.tsel = -1;
     lx_popup_open(&ks.popup, LX_POPUP_KEYBOARD, ks.dx, ks.dy, ks.dw + 4, ks.dh + 4,
                   ks.use_ts ? ts_keyboard_handler : keyboard_handler, dismiss_keyboard);
     ks.kbd_open = 1;
