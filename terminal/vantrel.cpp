@@ -48,14 +48,16 @@ void keyboard_entry(char *text) {
     if (!term)
         return;
     term->kb_top = 0;
-    // The command's echo goes into the buffer first, so that one page shows
-    // the screen without the keyboard and the command together.
+    // The command's echo goes into the buffer first, and the shell's answer
+    // as far as it comes at once, so that one page shows the screen without
+    // the keyboard, the command and its output together.
     if (text && text[0]) {
         // Asked before the line goes: a command started by it would count.
         bool command_line = term->at_prompt();
         term->command(text);
         if (command_line)
             term->remember(text);
+        term->await_answer();
     }
     term->redrawAll();
 }
@@ -113,7 +115,7 @@ static bool key_command(int key) {
     case KC_RIGHT: term->redraw_forward(term->first + 1); break;
     case KC_MINUS: term->decreaseFont(); break;
     case KC_PLUS: term->increaseFont(); break;
-    case KC_BACK: CloseApp(); break;
+    case KC_BACK: leave_terminal(LEAVE_QUIT); break;
     default: break;
     }
     return false;
@@ -126,6 +128,8 @@ int main_handler(int type, int par1, int par2) {
     switch (type) {
     case EVT_INIT:
         term_menu_reset();
+        term_leave_reset();
+        SetLastBookCheck(term_book_check);
         shell_reaped = 0;
         term = new Term();
         if (!term || !term->ok)
@@ -133,6 +137,7 @@ int main_handler(int type, int par1, int par2) {
         term->start_ticks();
         break;
     case EVT_EXIT:
+        SetLastBookCheck(nullptr);
         if (term) {
             delete term;
             term = nullptr;
