@@ -50,12 +50,8 @@ void SetDeviceRoot(const char *host_folder) { hw_set_device_root(host_folder); }
 
 const char *GetDeviceRoot(void) { return hw_get_device_root(); }
 
-char *GetHostPath(const char *path, char *buffer, int size) {
-    if (!path || !buffer || size < 1)
-        return NULL;
-    // The device layer gives "" for a path that does not fit.
-    hw_device_path(path, buffer, (size_t)size);
-    return buffer[0] || !path[0] ? buffer : NULL;
+char *DevicePathToHost(const char *device_path, char *out, size_t size) {
+    return hw_device_path(device_path, out, size);
 }
 
 const char *GetSoftwareVersion(void) {

@@ -14,14 +14,14 @@
 // files "/ebrmain/...", its settings "/etc/..." and "/tmp/...". The emulated
 // reader keeps them in a host folder, its device root (SetDeviceRoot), so a
 // program that opens such a file itself, with fopen or another library,
-// first maps the path with GetHostPath. The calls that take reader paths:
+// first maps the path with DevicePathToHost. The calls that take reader paths:
 // OpenFont (a name beginning with "/"), LoadBitmap, SaveBitmap, LoadJPEG,
 // OpenCustomKeyboard, OpenConfig (and the path a Config keeps),
 // recurse_action (and the paths it passes), GetBookInfo, GetBookCover,
 // FileType, CheckAssociatedFile and GetAssociatedFile (their results too),
 // SetReadMarker, OpenBook, AddLastOpen and GetLastOpen, BookReady, PlayFile,
 // LoadPlaylist and GetPlaylist. SetDeviceRoot, GetDeviceRoot and the result
-// of GetHostPath are host paths. A relative path is a host path, relative
+// of DevicePathToHost are host paths. A relative path is a host path, relative
 // to the program's working folder, and is used as it stands.
 #ifndef LORVEX_H
 #define LORVEX_H
@@ -310,14 +310,14 @@ void OpenMainMenu(void);
 void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
-// The host path of a reader path, for a program's own fopen, open or
-// library call: the same mapping every call of the runtime uses, so
-// "/mnt/ext1/notes.txt" names the file that OpenConfig or SaveBitmap would
-// read or write there; ".." never climbs out of the device root. A relative
-// path comes back as it is. Writes the path with its terminating 0 into
-// buffer (size bytes) and returns buffer; null when it does not fit, or for
-// a null path or buffer or a size below 1.
-char *GetHostPath(const char *path, char *buffer, int size);
+// The host file of a device path, as the runtime itself opens it, for a
+// program's own fopen, open or library call: "/mnt/ext1/notes.txt" names
+// the file that OpenConfig or SaveBitmap would read or write there. Every
+// absolute path lies inside the device root ("/mnt/ext1/a.txt" is
+// ROOT/mnt/ext1/a.txt, "/usr/x" is ROOT/usr/x, ".." stops at the root's
+// top); a relative path is the host's, as it stands. Writes at most size
+// bytes into out and returns it; "" when the result does not fit.
+char *DevicePathToHost(const char *device_path, char *out, size_t size);
 
 // The command numbers of the emulated reader's right-button menu. Each pick
 // is echoed as "[cmd=N]" on standard error; tests that drive the offscreen

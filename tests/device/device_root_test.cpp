@@ -31,12 +31,7 @@ TEST_F(DeviceRootTest, DeviceTreesMapIntoTheRoot) {
         {"/tmp", "/host/root/tmp"},
         {"/mnt/ext1/", "/host/root/mnt/ext1"},
         {"//mnt//ext1/./system", "/host/root/mnt/ext1/system"},
-        // Outside the trees, and relative paths: host paths as they stand.
-        {"/home/user/file", "/home/user/file"},
-        {"/mnt/ext3/x", "/mnt/ext3/x"},
-        {"/mnt", "/mnt"},
-        {"/etcetera/x", "/etcetera/x"},
-        {"/tmpfile", "/tmpfile"},
+        // Relative paths are host paths as they stand.
         {"./vantrel.ini", "./vantrel.ini"},
         {"vantrel.log", "vantrel.log"},
         {"", ""},
@@ -60,9 +55,50 @@ TEST_F(DeviceRootTest, ClimbingNeverLeavesTheRoot) {
         {"/../tmp/x", "/host/root/tmp/x"},
         // Names that merely begin with dots are ordinary names.
         {"/tmp/..hidden/...", "/host/root/tmp/..hidden/..."},
+        {"/mnt/ext1/../../..", "/host/root"},
+        {"/mnt/ext1/../../../etc/passwd", "/host/root/etc/passwd"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(map(c.device), c.host) << c.device;
+}
+
+TEST_F(DeviceRootTest, EveryAbsolutePathStaysInsideTheRoot) {
+    // Paths outside the reader's trees, in other letter cases, through the
+    // host's view of its own root: all inside the device root, none of them
+    // the host's file.
+    const char *const escaping[] = {
+        "/proc/self/root/etc/passwd",
+        "/proc/1/root/etc/shadow",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/home/user/.ssh/id_rsa",
+        "/mnt",
+        "/mnt/",
+        "/mnt/ext3/x",
+        "/mnt/ext10/x",
+        "/MNT/EXT1/book.txt",
+        "/Mnt/Ext1",
+        "/EBRMAIN/bin/x",
+        "/ETC/passwd",
+        "/etcetera/x",
+        "/tmpfile",
+        "/",
+        "//",
+        "/.",
+        "/..",
+        "/../../etc/passwd",
+        "/mnt/ext1/../../../../../proc/self/root/etc/passwd",
+        "/tmp/./../../home/user",
+    };
+    for (const char *path : escaping) {
+        std::string host = map(path);
+        EXPECT_TRUE(host == "/host/root" || host.compare(0, 11, "/host/root/") == 0)
+            << path << " gave " << host;
+        EXPECT_EQ(host.find("/.."), std::string::npos) << path;
+    }
+    EXPECT_EQ(map("/proc/self/root/etc/passwd"), "/host/root/proc/self/root/etc/passwd");
+    EXPECT_EQ(map("/MNT/EXT1/book.txt"), "/host/root/MNT/EXT1/book.txt");
+    EXPECT_EQ(map("/mnt/ext3/x"), "/host/root/mnt/ext3/x");
+    EXPECT_EQ(map("/home/user/file"), "/host/root/home/user/file");
 }
 
 TEST_F(DeviceRootTest, ShortBufferGivesNoPathAndInPlaceWorks) {
@@ -155,7 +191,7 @@ TEST_F(HostPathTest, NamesTheFileTheRuntimeWrote) {
     WriteString(cfg, "colour", "grey");
     CloseConfig(cfg);
     char host[512];
-    ASSERT_EQ(GetHostPath(path, host, sizeof host), host);
+    ASSERT_EQ(DevicePathToHost(path, host, sizeof host), host);
     EXPECT_EQ(std::string(host), root().path(path));
     FILE *f = fopen(host, "r");
     ASSERT_NE(f, nullptr) << host;
@@ -169,17 +205,14 @@ TEST_F(HostPathTest, IsTheDeviceLayersMapping) {
     for (const char *path : {"/mnt/ext1/books/a.txt", "/ebrmain/fonts/x.ttf", "/tmp/../etc/passwd",
                              "/mnt/ext1/../../..", "/home/user/file", "./vantrel.ini", ""}) {
         char mine[512], device[512];
-        ASSERT_EQ(GetHostPath(path, mine, sizeof mine), mine) << path;
+        ASSERT_EQ(DevicePathToHost(path, mine, sizeof mine), mine) << path;
         EXPECT_STREQ(mine, hw_device_path(path, device, sizeof device)) << path;
     }
-    // Exactly the room the path takes, one byte less, and no room at all.
+    // Exactly the room the path takes, and one byte less: no path at all.
     const std::string full = root().path("/tmp/x");
     std::string buf(full.size() + 1, 'x');
-    EXPECT_STREQ(GetHostPath("/tmp/x", &buf[0], int(buf.size())), full.c_str());
-    EXPECT_EQ(GetHostPath("/tmp/x", &buf[0], int(buf.size()) - 1), nullptr);
-    EXPECT_EQ(GetHostPath("/tmp/x", &buf[0], 0), nullptr);
-    EXPECT_EQ(GetHostPath(nullptr, &buf[0], int(buf.size())), nullptr);
-    EXPECT_EQ(GetHostPath("/tmp/x", nullptr, 10), nullptr);
+    EXPECT_STREQ(DevicePathToHost("/tmp/x", &buf[0], buf.size()), full.c_str());
+    EXPECT_STREQ(DevicePathToHost("/tmp/x", &buf[0], buf.size() - 1), "");
 }
 
 } // namespace
