@@ -29,7 +29,8 @@ leaks=$(grep -rlaF -- "$build" "$installed")
 [ -z "$leaks" ] || fail "installed files name the build folder: $leaks"
 for f in share/lorvex/device-root/ebrmain/fonts/LiberationSerif.ttf share/lorvex/device-root/etc/device.cfg \
          share/lorvex/device-root/ebrmain/language/en.txt share/lorvex/device-root/mnt/ext1/system/config/global.cfg \
-         include/lorvex.h include/lorvex_screens.h; do
+         include/lorvex.h include/lorvex_screens.h share/doc/lorvex/api/index.html share/doc/lorvex/api/lorvex_8h.html \
+         share/lorvex/examples/CMakeLists.txt share/lorvex/template/CMakeLists.txt; do
   [ -s "$installed/$f" ] || fail "the install lacks $f"
 done
 for f in bin/lorvex_theme bin/lorvex_run share/lorvex/device-root/ebrmain/bin/lorvex_reader; do
