@@ -8,6 +8,7 @@
 
 #include "hw.h"
 #include "lx_internal.h"
+#include "lx_popup.h"
 #include "offscreen.h"
 
 namespace {
@@ -32,7 +33,7 @@ EventHandler open_menu(int preselect) {
     items[20] = MenuItem{ITEM_END, 0, nullptr, nullptr};
     OpenMenu(items, preselect, -1, -1, chosen);
     EventHandler menu = GetEventHandler();
-    if (!lxstate.menu_open || !menu)
+    if (!lx_popups_open(LX_POPUP_MENU) || !menu)
         abort();
     return menu;
 }

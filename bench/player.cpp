@@ -7,6 +7,7 @@
 
 #include "hw.h"
 #include "lx_internal.h"
+#include "lx_popup.h"
 #include "offscreen.h"
 
 namespace {
@@ -23,7 +24,7 @@ void open_player(void) {
     lx_reset_runtime();
     OpenScreen();
     OpenPlayer();
-    if (!lxstate.player_open || !GetPlaylist() || !GetPlaylist()[0])
+    if (!lx_popups_open(LX_POPUP_PLAYER) || !GetPlaylist() || !GetPlaylist()[0])
         abort();
     PlayTrack(0);
     SetPlayerState(2);

@@ -5,7 +5,9 @@
 // time to the first prompt against xterm's; the idle terminal's wake-ups and
 // processor share at the prompt; a command printing a line a second, with
 // the wake-ups and processor share of the terminal and of st and xterm;
-// resident memory per stored byte.
+// `echo x` typed until its answer is on screen, against st and xterm (keys
+// sent through XTest, their window's pixels read back); resident memory
+// per stored byte.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -24,6 +26,15 @@
 #include "lx_internal.h"
 #include "offscreen.h"
 #include "term.h"
+
+#ifdef BENCH_HAVE_XTEST
+// X's font handle would take the name of the runtime's Font.
+#define Font XFont
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#undef Font
+#endif
 
 namespace {
 
@@ -125,7 +136,7 @@ Rates rates(const ProcCost &a, const ProcCost &b) {
 }
 
 // One run of the terminal's loop on a window system, driven by a probe.
-enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING };
+enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING, ECHO };
 struct Run {
     Mode mode;
     double started = 0, prompt = 0, command = 0, done = 0;
@@ -134,6 +145,9 @@ struct Run {
     double cpu_from = 0, cpu = 0, wall_from = 0, wall = 0;
     ProcCost tick_from;
     Rates ticking;
+    // ECHO: the first full update showing the answer, and the last frame of
+    // the panel before the end.
+    double drawn = 0, last_frame = 0;
 };
 Run run;
 int waits_seen;
@@ -142,6 +156,36 @@ const Winsys *counted_base;
 void counted_wait(int ms, struct pollfd *fds, int n) {
     waits_seen++;
     counted_base->wait_ready(ms, fds, n);
+}
+
+bool echo_answered() {
+    size_t n = term ? term->lines.size() : 0;
+    return n > 0 && std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == "x";
+}
+
+// The record of the echo's page: its full update and the panel's frames.
+void counted_note_update(int kind, int x, int y, int w, int h, int bw) {
+    if (run.mode == ECHO && run.command && !run.drawn && kind == WINSYS_UPDATE_FULL &&
+        echo_answered())
+        run.drawn = wall_seconds();
+    counted_base->note_update(kind, x, y, w, h, bw);
+}
+void counted_present() {
+    counted_base->present();
+    if (run.mode == ECHO && run.command && !run.done)
+        run.last_frame = wall_seconds();
+}
+
+void echo_end() {
+    run.done = wall_seconds();
+    CloseApp();
+}
+
+void echo_type() {
+    static char typed[KBUFFER_SIZE] = "echo x";
+    run.command = wall_seconds();
+    SetHardTimer("bench_echo_end", echo_end, 3000);
+    keyboard_entry(typed);
 }
 
 void idle_end() {
@@ -184,6 +228,11 @@ void probe() {
             // At the prompt once the page's wake period is over; no probe
             // runs while the idle terminal is measured.
             SetHardTimer("bench_idle_begin", idle_begin, 2000);
+            return;
+        }
+        if (run.mode == ECHO) {
+            // Typed once the prompt's page has settled and its wake time is over.
+            SetHardTimer("bench_echo_type", echo_type, 2000);
             return;
         }
         if (run.mode == TICKING) {
@@ -229,6 +278,8 @@ bool run_terminal(const Winsys *ws, Mode mode) {
     counted = *ws;
     counted_base = ws;
     counted.wait_ready = counted_wait;
+    counted.note_update = counted_note_update;
+    counted.present = counted_present;
     winsys_select(&counted);
     if (ws == &winsys_offscreen) {
         offscreen_reset();
@@ -248,6 +299,7 @@ bool run_terminal(const Winsys *ws, Mode mode) {
     bool done = mode == IDLE        ? run.wall > 0
                 : mode == TO_PROMPT ? run.prompt > 0
                 : mode == TICKING   ? run.ticking.share >= 0
+                : mode == ECHO      ? run.drawn > 0 && run.done > 0
                                     : run.done > 0;
     return chdir(cwd) == 0 && done;
 }
@@ -300,6 +352,36 @@ void BM_IdleAtPrompt(benchmark::State &state) {
 }
 
 bool installed(const char *program);
+
+// `echo x` accepted on the terminal's keyboard in the GTK window: until the
+// page showing its answer reaches the panel (and, as the next figure, until
+// the panel has settled).
+double echo_drawn = -1, echo_settled = -1;
+void BM_EchoDrawn(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, ECHO)) {
+            state.SkipWithError("the answer's page was not drawn");
+            return;
+        }
+        echo_drawn = run.drawn - run.command;
+        echo_settled = run.last_frame - run.command;
+        state.SetIterationTime(echo_drawn);
+    }
+}
+void report_seconds(benchmark::State &state, double seconds) {
+    for (auto _ : state) {
+        if (seconds < 0) {
+            state.SkipWithError("not measured");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+void BM_EchoSettled(benchmark::State &state) { report_seconds(state, echo_settled); }
 
 // The terminal in the GTK window running TICKER: its share of a core and
 // (as the next figure) its wake-ups per second, each as seconds per second.
@@ -379,6 +461,126 @@ void BM_XtermTickerShare(benchmark::State &state) {
     peer_ticker_share(state, "xterm", xterm_ticking);
 }
 void BM_XtermTickerWakeups(benchmark::State &state) { report_wakeups(state, xterm_ticking); }
+
+// A peer's answer to `echo x` typed into its bash: the keys go through XTest
+// to the peer's window, Return last; from Return until the window's pixels
+// first change, and until their last change within two seconds.
+struct EchoTimes {
+    double drawn = -1, settled = -1;
+};
+EchoTimes st_echo, xterm_echo;
+
+#ifdef BENCH_HAVE_XTEST
+Window find_named(Display *d, Window w, const std::string &name) {
+    // The name's bytes, whatever its encoding (st gives it as UTF-8).
+    XTextProperty p{};
+    if (XGetWMName(d, w, &p) && p.value) {
+        bool same = name == std::string(reinterpret_cast<char *>(p.value), p.nitems);
+        XFree(p.value);
+        if (same)
+            return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; i++)
+            found = find_named(d, children[i], name);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+void press(Display *d, const char *keysym) {
+    KeyCode k = XKeysymToKeycode(d, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(d, k, True, 0);
+    XTestFakeKeyEvent(d, k, False, 0);
+    XSync(d, False);
+}
+
+// The window's pixels, or empty.
+std::string pixels(Display *d, Window w, int width, int height) {
+    XImage *img = XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!img)
+        return std::string();
+    std::string bytes(img->data, size_t(img->bytes_per_line) * size_t(img->height));
+    XDestroyImage(img);
+    return bytes;
+}
+
+EchoTimes peer_echo(const char *emulator) {
+    EchoTimes t;
+    std::string title = "vantrel-peer-" + std::to_string(getpid());
+    std::string rc = work + "/echo.rc";
+    std::ofstream(rc) << "PS1='" << PROMPT << "'\n";
+    bool st = std::string(emulator) != "xterm";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp(emulator, emulator, st ? "-t" : "-title", title.c_str(), "-e", "bash", "--rcfile",
+               rc.c_str(), "-i", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    Display *d = pid > 0 ? XOpenDisplay(nullptr) : nullptr;
+    Window w = 0;
+    for (int i = 0; d && !w && i < 500; i++) {
+        w = find_named(d, DefaultRootWindow(d), title);
+        if (!w)
+            usleep(10000);
+    }
+    XWindowAttributes a{};
+    if (w && XGetWindowAttributes(d, w, &a)) {
+        usleep(1500000); // the prompt
+        XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        for (const char *k : {"e", "c", "h", "o", "space", "x"})
+            press(d, k);
+        usleep(500000);
+        std::string before = pixels(d, w, a.width, a.height);
+        double sent = wall_seconds();
+        press(d, "Return");
+        while (wall_seconds() - sent < 2.0) {
+            std::string now = pixels(d, w, a.width, a.height);
+            if (!now.empty() && now != before) {
+                if (t.drawn < 0)
+                    t.drawn = wall_seconds() - sent;
+                t.settled = wall_seconds() - sent;
+                before = now;
+            }
+        }
+    }
+    if (d)
+        XCloseDisplay(d);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return t;
+}
+#else
+EchoTimes peer_echo(const char *) { return EchoTimes(); }
+#endif
+
+void peer_echo_drawn(benchmark::State &state, const char *emulator, EchoTimes &t) {
+    if (!getenv("DISPLAY") || !installed(emulator)) {
+        state.SkipWithError((std::string(emulator) + " or an X display is missing").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        t = peer_echo(emulator);
+        if (t.drawn < 0) {
+            state.SkipWithError("no answer seen (or built without XTest)");
+            return;
+        }
+        state.SetIterationTime(t.drawn);
+    }
+}
+void BM_StEchoDrawn(benchmark::State &state) { peer_echo_drawn(state, st_name(), st_echo); }
+void BM_StEchoSettled(benchmark::State &state) { report_seconds(state, st_echo.settled); }
+void BM_XtermEchoDrawn(benchmark::State &state) { peer_echo_drawn(state, "xterm", xterm_echo); }
+void BM_XtermEchoSettled(benchmark::State &state) { report_seconds(state, xterm_echo.settled); }
 
 // Runs a command line with sh; the wall time it took, or -1.
 double timed_shell(const std::string &command) {
@@ -488,6 +690,12 @@ BENCHMARK(BM_FirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_XtermFirstPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleAtPrompt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCoreSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -505,6 +713,15 @@ int main(int argc, char **argv) {
     if (memory_per_byte >= 0)
         printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n",
                memory_per_byte);
+    if (echo_drawn >= 0)
+        printf("vantrel, `echo x` accepted on the keyboard: its answer's page on the panel after "
+               "%.1f ms, settled after %.1f ms\n",
+               echo_drawn * 1e3, echo_settled * 1e3);
+    for (const auto &e : {std::make_pair("st", st_echo), std::make_pair("xterm", xterm_echo)})
+        if (e.second.drawn >= 0)
+            printf("%s, `echo x` typed: the window changed %.1f ms after Return, last change "
+                   "after %.1f ms\n",
+                   e.first, e.second.drawn * 1e3, e.second.settled * 1e3);
     for (const auto &t : {std::make_pair("vantrel", ours_ticking), std::make_pair("st", st_ticking),
                           std::make_pair("xterm", xterm_ticking)})
         if (t.second.share >= 0)

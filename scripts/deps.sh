@@ -22,6 +22,7 @@ develop=(
   python3 # the window tests press the close button through Xlib with ctypes
   procps # pgrep: the menu's window test finds the shell and its command
   libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
+  libx11-dev libxtst-dev # the terminal benchmark types into st and xterm through XTest
 )
 case "$job" in
   all) packages=("${build[@]}" "${docs[@]}" "${develop[@]}") ;;

@@ -55,6 +55,12 @@ enum { POLL_MAX_BYTES = 1 << 20, POLL_MAX_MS = 20 };
 // prompt after it come in one page), unless a page is due anyway.
 enum { SETTLE_MS = 5 };
 
+// A command typed on the keyboard waits this long (real time) for the
+// shell's answer before its page is drawn, and once the answer has come, for
+// a pause of ANSWER_PAUSE_MS in it, at most ANSWER_MORE_MS more: the echo
+// and the output then share one refresh.
+enum { ANSWER_WAIT_MS = 100, ANSWER_PAUSE_MS = 10, ANSWER_MORE_MS = 40 };
+
 // When the terminal ends it reads what the shell still writes for at most
 // this long (real time), so that its last words reach the buffer and log.
 enum { FINAL_READ_MS = 500 };
@@ -107,6 +113,9 @@ public:
     void finish();
     // Bytes of commands not yet written to the shell.
     size_t unsent_bytes() const;
+    // After a typed command: reads the shell's answer until it pauses (see
+    // ANSWER_WAIT_MS), so that the next page shows it with the command.
+    void await_answer();
 
     // The rhythm of pages: at most one full refresh per "CheckInterval",
     // only when output came since the last page that followed it.
@@ -164,6 +173,11 @@ public:
     // history that could not be written.
     History &recent();
     void remember(const char *command);
+    // Whether a line sent now is a command, read by the shell at its prompt:
+    // nothing runs below the shell, and its last output is an unfinished line
+    // (the prompt). A line sent otherwise answers a program (read, python3,
+    // a password) and is never kept in the history.
+    bool at_prompt();
 
     // Font size and rotation.
     void increaseFont();
@@ -246,7 +260,11 @@ private:
     // the last page that followed it, and what the timer is set for.
     bool shown;
     bool fresh;
-    enum { TICK_NONE, TICK_SETTLE, TICK_INTERVAL } tick_state;
+    bool page_paces;  // the page being drawn shows new output (see redraw)
+    bool answer_page; // the next page is a typed command's (await_answer)
+    bool watched;     // the loop watches the shell's output (else each tick reads it)
+    // TICK_START: the first tick, which shows the screen of a silent shell.
+    enum { TICK_NONE, TICK_START, TICK_SETTLE, TICK_INTERVAL } tick_state;
     bool owed;
     EventHandler screen_owner; // current when the terminal was built
     void page_later();

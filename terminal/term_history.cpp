@@ -1,11 +1,14 @@
-// term_history.cpp: the recent commands and their file: read once with every
-// line bounded, written whole to a temporary file beside it and then renamed
-// over it, so that a failed write or a power cut leaves the old list whole.
+// term_history.cpp: the recent commands and their file: read with every line
+// bounded, merged with what other terminals wrote, written whole to a
+// temporary file beside it and then renamed over it, so that a failed write
+// or a power cut leaves the old list whole. A link of the user's own is
+// followed to the file it leads to.
 #include "term_history.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -74,50 +77,86 @@ void History::configure(const std::string &path, int kept, size_t longest) {
     error_.clear();
 }
 
-bool History::keep(const std::string &line) {
+bool History::keep(std::vector<std::string> &entries, const std::string &line) const {
     std::string command = cut(line, longest_);
     if (command.empty() || blank(command))
         return true;
-    if (std::find(entries_.begin(), entries_.end(), command) == entries_.end())
-        entries_.push_back(command);
-    return static_cast<int>(entries_.size()) < kept_;
+    if (std::find(entries.begin(), entries.end(), command) == entries.end())
+        entries.push_back(command);
+    return static_cast<int>(entries.size()) < kept_;
 }
 
-void History::load() {
-    if (loaded_)
-        return;
-    loaded_ = true;
-    entries_.clear();
-    if (kept_ == 0 || path_.empty())
-        return;
+bool History::target(std::string &file) {
+    std::string p = path_;
+    for (int links = 0;; links++) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            file = p;
+            return true;
+        }
+        // A link someone else put in the folder could lead the history over
+        // any file of the user's: only the user's own links are followed.
+        if (st.st_uid != geteuid()) {
+            error_ = "\"" + p + "\" is a symbolic link of another user";
+            return false;
+        }
+        if (links == MAX_LINKS) {
+            error_ = strerror(ELOOP);
+            return false;
+        }
+        std::string to(PATH_MAX, '\0');
+        ssize_t n = readlink(p.c_str(), &to[0], to.size());
+        if (n < 0 || static_cast<size_t>(n) >= to.size()) {
+            error_ = strerror(n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        to.resize(static_cast<size_t>(n));
+        if (to[0] != '/') {
+            std::string folder = p;
+            to = std::string(dirname(&folder[0])) + "/" + to;
+        }
+        p = to;
+    }
+}
+
+bool History::read_file(const std::string &file, std::vector<std::string> &entries) {
     // Only a plain file is read, and opening never waits (a named pipe
     // without a writer would hold the terminal at its start).
-    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return;
+        return false;
     }
+    entries.clear();
     std::string line;
     bool cut_short = false; // the current line is past its bound: skip its rest
     char buffer[4096];
     size_t total = 0;
     bool more = true;
-    while (more && total < READ_LIMIT) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+    bool whole = false; // read to the end of the file
+    while (more) {
+        size_t want = std::min(sizeof buffer, READ_LIMIT - total);
+        if (want == 0) {
+            whole = total >= static_cast<size_t>(st.st_size);
+            break;
+        }
+        ssize_t n = read(fd, buffer, want);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            whole = n == 0;
             break;
+        }
         total += static_cast<size_t>(n);
         for (ssize_t i = 0; i < n && more; i++) {
             char c = buffer[i];
             if (c == '\n') {
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
-                more = keep(line);
+                more = keep(entries, line);
                 line.clear();
                 cut_short = false;
             } else if (!cut_short) {
@@ -128,9 +167,23 @@ void History::load() {
             }
         }
     }
-    if (more && !line.empty())
-        keep(line);
+    // A last line without its line feed is a command only when the file
+    // ends there, not when the read bound cut it.
+    if (more && whole && !line.empty())
+        keep(entries, line);
     close(fd);
+    return true;
+}
+
+void History::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    entries_.clear();
+    std::string file;
+    if (kept_ == 0 || path_.empty() || !target(file))
+        return;
+    read_file(file, entries_);
 }
 
 bool History::add(const std::string &text) {
@@ -138,33 +191,49 @@ bool History::add(const std::string &text) {
     std::string command = cut(text, longest_);
     if (kept_ == 0 || command.empty() || blank(command))
         return true;
-    auto old = std::find(entries_.begin(), entries_.end(), command);
-    if (old != entries_.end())
-        entries_.erase(old);
-    entries_.insert(entries_.begin(), command);
-    if (static_cast<int>(entries_.size()) > kept_)
-        entries_.resize(static_cast<size_t>(kept_));
-    return save();
+    error_.clear();
+    if (path_.empty()) {
+        put_first(entries_, command);
+        return true; // an empty "HistoryFile": the history lives in memory only
+    }
+    std::string file;
+    if (!target(file)) {
+        put_first(entries_, command);
+        return false;
+    }
+    // Another terminal in the same folder may have written commands since
+    // this one read the file: the list on disk is the one to add to.
+    std::vector<std::string> on_disk;
+    if (read_file(file, on_disk))
+        entries_ = on_disk;
+    put_first(entries_, command);
+    return save(file);
 }
 
-bool History::save() {
-    error_.clear();
-    if (path_.empty())
-        return true; // an empty "HistoryFile": the history lives in memory only
+void History::put_first(std::vector<std::string> &entries, const std::string &command) const {
+    auto old = std::find(entries.begin(), entries.end(), command);
+    if (old != entries.end())
+        entries.erase(old);
+    entries.insert(entries.begin(), command);
+    if (static_cast<int>(entries.size()) > kept_)
+        entries.resize(static_cast<size_t>(kept_));
+}
+
+bool History::save(const std::string &file) {
     std::string data;
     for (const std::string &e : entries_)
         data += e + "\n";
     // A name no one can have made ready beforehand, even in a shared folder;
     // commands may hold what only their owner should read, so a new file is
     // the owner's alone and one that is there already keeps its permissions.
-    std::string tmp = path_ + ".XXXXXX";
+    std::string tmp = file + ".XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
         error_ = strerror(errno);
         return false;
     }
     struct stat st;
-    if (stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         fchmod(fd, st.st_mode & 07777);
     bool ok = write_all(fd, data) && fsync(fd) == 0;
     int why = ok ? 0 : errno;
@@ -172,8 +241,8 @@ bool History::save() {
         ok = false;
         why = errno;
     }
-    if (ok && rename(tmp.c_str(), path_.c_str()) == 0) {
-        sync_folder(path_);
+    if (ok && rename(tmp.c_str(), file.c_str()) == 0) {
+        sync_folder(file);
         return true;
     }
     if (ok)

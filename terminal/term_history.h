@@ -19,12 +19,15 @@ public:
     void configure(const std::string &path, int kept, size_t longest);
     // Reads the file once: a missing, unreadable or empty file gives an
     // empty history; lines beyond the longest command are cut, empty ones and
-    // repeats skipped, and reading stops once enough are kept.
+    // repeats skipped, and reading stops once enough are kept (or at the
+    // read bound, where a line cut short is dropped).
     void load();
-    // Puts a command in front (taking it out where it stood before) and
+    // Puts a command in front (taking it out where it stood before) of the
+    // list as the file holds it now, other terminals' commands included, and
     // writes the file again; false when the file could not be written (the
     // history in memory has the command all the same), with the reason in
-    // error.
+    // error. A symbolic link of the user's own is written through to its
+    // file; one of another user is refused.
     bool add(const std::string &command);
 
     bool configured() const { return configured_; }
@@ -36,8 +39,13 @@ public:
     static std::string cut(const std::string &text, size_t n);
 
 private:
-    bool save();
-    bool keep(const std::string &line);
+    // Links followed at most from the path to its file.
+    static const int MAX_LINKS = 8;
+    bool target(std::string &file);
+    bool read_file(const std::string &file, std::vector<std::string> &entries);
+    bool save(const std::string &file);
+    bool keep(std::vector<std::string> &entries, const std::string &line) const;
+    void put_first(std::vector<std::string> &entries, const std::string &command) const;
 
     bool configured_ = false;
     std::string path_;

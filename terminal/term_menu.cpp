@@ -66,6 +66,8 @@ void Term::remember(const char *command) {
             history.error().c_str());
 }
 
+bool Term::at_prompt() { return !line.empty() && command_running() == 0; }
+
 void term_menu_reset(void) { menu = MenuState(); }
 
 bool term_screen_covered(void) { return term && term->screen_covered(); }

@@ -3,6 +3,10 @@
 #ifndef VANTREL_TERM_MENU_H
 #define VANTREL_TERM_MENU_H
 
+#include <sys/types.h>
+
+#include <vector>
+
 // The values of the menu's entries, given to its handler; a recent command
 // is TM_RECENT_FIRST plus its place in the history.
 enum TermMenuValue {
@@ -43,5 +47,39 @@ int command_running(void);
 bool interrupt_command(void);
 // SIGKILL to every process below the shell (the shell stays); how many.
 int kill_command(void);
+
+// A process found below the shell by a scan of /proc, and its parent then.
+struct FoundProcess {
+    pid_t pid;
+    pid_t parent;
+};
+// The processes below the shell now, each before its children; false when
+// /proc cannot be read.
+bool find_below_shell(std::vector<FoundProcess> &found);
+
+// Processes found by a scan, held by pidfds so that a signal reaches the
+// process found and never another that got its number since.
+class HeldProcesses {
+public:
+    HeldProcesses() = default;
+    ~HeldProcesses();
+    HeldProcesses(const HeldProcesses &) = delete;
+    HeldProcesses &operator=(const HeldProcesses &) = delete;
+    // Holds p when it is still the child of its parent, the parent being
+    // the shell or a process held already; false (nothing held) otherwise.
+    bool hold(const FoundProcess &p);
+    bool holds(pid_t pid) const;
+    // Signals a held process; false when it is not held or the signal failed.
+    bool signal(pid_t pid, int sig);
+    // Signals every held process; how many got it.
+    int signal_all(int sig);
+
+private:
+    struct Held {
+        pid_t pid;
+        int fd; // -1 without pidfds: signalled by number
+    };
+    std::vector<Held> held_;
+};
 
 #endif

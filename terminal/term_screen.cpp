@@ -270,6 +270,10 @@ void Term::redraw() {
     tail_shown = 1;
     first = n + 1 < 0 ? 0 : n + 1;
     last = count > 0 ? count - 1 : 0;
+    // A page of output that came since the last one belongs to a stream,
+    // which the interval paces; any other page leaves the rhythm alone, and
+    // so does the page of a typed command, whose output is its answer.
+    page_paces = fresh && !answer_page;
     fresh = false;
     finish_page();
 }
@@ -288,6 +292,7 @@ void Term::redraw_forward(long start) {
     else
         tail_shown = 0;
     first = start;
+    page_paces = false;
     // last is the last line shown whole, so that the next page begins with
     // the line that did not fit instead of skipping it; a first line that
     // did not fit whole is all the page shows and counts as its last.
@@ -308,6 +313,7 @@ void Term::redraw_backward(long end) {
         i--;
     } while (i >= 0);
     tail_shown = 0;
+    page_paces = false;
     // first is the first line shown whole; when not even the last line fitted
     // whole it stands for the page, so that paging up moves on past it.
     first = i == end ? end : i + 1;

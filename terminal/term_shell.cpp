@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 void Term::clear() {
@@ -35,7 +36,7 @@ void Term::clear() {
     finished = false;
     unsent.clear();
     unsent_done = 0;
-    shown = fresh = false;
+    shown = fresh = page_paces = answer_page = watched = false;
     tick_state = TICK_NONE;
     hold_updates = owed = false;
     screen_owner = nullptr;
@@ -242,7 +243,8 @@ void Term::start_shell() {
     hold_updates = true;
     redrawAll();
     hold_updates = owed = false;
-    if (!WatchDescriptor(from_shell, WATCH_READ, shell_output_ready))
+    watched = WatchDescriptor(from_shell, WATCH_READ, shell_output_ready) != 0;
+    if (!watched)
         log("---ERROR: the loop cannot watch the shell's output; it is read at each tick\n");
     ok = 1;
 }
@@ -365,6 +367,34 @@ void Term::finish() {
         fflush(logfile);
 }
 
+void Term::await_answer() {
+    answer_page = true;
+    if (from_shell < 0 || output_ended)
+        return;
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(ANSWER_WAIT_MS);
+    bool came = false;
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p{from_shell, POLLIN, 0};
+        int r = poll(&p, 1, static_cast<int>(came ? std::min<long>(left, ANSWER_PAUSE_MS) : left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break; // the answer paused, or none came in time
+        int count = 0;
+        if (!read_some(count) && !more_output)
+            break; // the end of the pipe
+        fresh = true;
+        if (!came)
+            deadline = std::min(deadline, clock::now() + std::chrono::milliseconds(ANSWER_MORE_MS));
+        came = true;
+    }
+}
+
 // One bounded read: true when bytes came. At the end of the pipe the watch
 // ends.
 bool Term::read_some(int &count) {
@@ -388,7 +418,7 @@ bool Term::read_some(int &count) {
 }
 
 void Term::start_ticks() {
-    tick_state = TICK_INTERVAL;
+    tick_state = TICK_START;
     SetWeakTimer(timer_name, timer_handler, checkInterval());
 }
 
@@ -396,9 +426,11 @@ void Term::output_arrived() {
     fresh = true;
     if (!ok)
         return;
-    // Output after a quiet time (or the first output) is shown as soon as it
-    // pauses; during an interval it waits for the interval's end.
-    if (tick_state == TICK_NONE || (tick_state == TICK_INTERVAL && !shown)) {
+    // Output after a quiet spell (or the first output) is shown as soon as it
+    // pauses; in a stream it waits for the end of the interval that the
+    // stream's last page started.
+    if (tick_state == TICK_NONE || tick_state == TICK_START ||
+        (tick_state == TICK_INTERVAL && !shown)) {
         tick_state = TICK_SETTLE;
         SetWeakTimer(timer_name, timer_handler, SETTLE_MS);
     }
@@ -410,9 +442,9 @@ void Term::tick() {
     int count = 0;
     if (from_shell >= 0 && !output_ended && read_some(count))
         fresh = true;
-    if (!fresh && shown)
+    if (!fresh && shown && !owed)
         return;
-    show(); // a page starts the next interval
+    show(); // a page of new output starts the next interval
 }
 
 void Term::page_later() {
@@ -436,8 +468,19 @@ void Term::page_shown() {
     shown = true;
     if (!ok)
         return;
-    tick_state = TICK_INTERVAL;
-    SetWeakTimer(timer_name, timer_handler, checkInterval());
+    // A page of new output paces the stream it belongs to. Any other page
+    // starts no interval, so that the output after it is drawn as soon as it
+    // pauses; a typed command's page ends the interval of what came before
+    // it. An unwatched shell is read at the ticks.
+    bool answer = answer_page;
+    answer_page = false;
+    if (page_paces || !watched) {
+        tick_state = TICK_INTERVAL;
+        SetWeakTimer(timer_name, timer_handler, checkInterval());
+    } else if (answer) {
+        tick_state = TICK_NONE;
+        ClearTimer(timer_handler);
+    }
 }
 
 void Term::show_owed() {

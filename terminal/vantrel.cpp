@@ -48,11 +48,16 @@ void keyboard_entry(char *text) {
     if (!term)
         return;
     term->kb_top = 0;
-    // The command's echo goes into the buffer first, so that one page shows
-    // the screen without the keyboard and the command together.
+    // The command's echo goes into the buffer first, and the shell's answer
+    // as far as it comes at once, so that one page shows the screen without
+    // the keyboard, the command and its output together.
     if (text && text[0]) {
+        // Asked before the line goes: a command started by it would count.
+        bool command_line = term->at_prompt();
         term->command(text);
-        term->remember(text);
+        if (command_line)
+            term->remember(text);
+        term->await_answer();
     }
     term->redrawAll();
 }

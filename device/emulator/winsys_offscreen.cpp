@@ -182,6 +182,7 @@ int off_message_box(const char *, const char *, int type) {
 }
 
 void off_note_update(int kind, int x, int y, int w, int h, int bw) {
+    sync_real();
     off.updates.push_back(UpdateRecord{kind, x, y, w, h, bw, off.now_us / 1000});
 }
 

@@ -99,7 +99,6 @@ void free_menu(void) {
 }
 
 void lastbooks_handler(int value) {
-    lxstate.lastbooks_open = 0;
     if (value < 1 || value > LASTOPEN_MAX || !last.lastopen_path[value])
         return;
     ShowHourglass();
@@ -294,7 +293,6 @@ void OpenLastBooks(void) {
     }
     if (n == 0)
         return;
-    lxstate.lastbooks_open = 1;
     OpenMenu(menu, 1, -1, -1, lastbooks_handler);
 }
 

@@ -2,6 +2,7 @@
 // list collected from the storage, the track list, progress, mode and volume,
 // winding by held keys, and the pointer on the list, the bar and the mode.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -42,9 +43,7 @@ struct Player {
     int fwdir = 0, fwcount = 0, prevstate = 0;
     int winding = 0; // a winding key is held
     int pressed = 0, ppos = 0;
-    Bitmap *isaves = nullptr;
-    EventHandler prevhandler = nullptr;
-    int keytm1 = 0, keytm2 = 0;
+    LxPopup popup{}; // open while the panel is; the screen, handler and key timing under it
 };
 
 Player pl;
@@ -323,6 +322,7 @@ void draw_volume(void) {
 } // namespace
 
 extern "C" void update_player(int mode) {
+    Canvas *prev = lx_draw_on_screen();
     DimArea(pl.px + kShadow, pl.py + kShadow, pl.pw, pl.ph, kBlack);
     DrawBitmap(pl.px, pl.py, pl.mpbitmap);
     int state = GetPlayerState(), cur = current_track();
@@ -341,6 +341,7 @@ extern "C" void update_player(int mode) {
             draw_progressbar();
     }
     draw_volume();
+    SetCanvas(prev);
     if (mode == 1)
         PartialUpdateBW(pl.px, pl.py, pl.pw + kShadow, pl.ph + kShadow);
     else if (mode == 2)
@@ -349,8 +350,13 @@ extern "C" void update_player(int mode) {
 
 namespace {
 
+// The bar is redrawn only while no other popup lies over the panel.
 void update_bar(void) {
+    if (!lx_popup_on_top(&pl.popup))
+        return;
+    Canvas *prev = lx_draw_on_screen();
     draw_progressbar();
+    SetCanvas(prev);
     PartialUpdateBW(pl.px + pl.barrect.x, pl.py + pl.barrect.y, pl.barrect.w, pl.barrect.h);
 }
 
@@ -381,22 +387,17 @@ void fw_timer(void) {
 /* ---- Input ---- */
 
 void close_player(void) {
-    if (pl.isaves) {
-        DrawBitmap(pl.px, pl.py, pl.isaves);
-        free(pl.isaves);
-        pl.isaves = nullptr;
-    } else if (pl.prevhandler) {
-        // Nothing was kept of the screen: the owner of the input redraws it.
-        SendEvent(pl.prevhandler, EVT_SHOW, 0, 0);
-    }
-    PartialUpdate(pl.px, pl.py, pl.pw + kShadow, pl.ph + kShadow);
+    if (!pl.popup.open)
+        return;
     ClearTimer(progress_timer);
     ClearTimer(fw_timer);
     pl.winding = 0;
     pl.pressed = 0;
-    lx_restoreeventhandler(pl.prevhandler, pl.keytm1, pl.keytm2);
-    lxstate.player_open = 0;
+    lx_popup_close(&pl.popup, 1);
 }
+
+// A popup below is closing: the panel goes as the back key takes it.
+void dismiss_player(LxPopup *) { close_player(); }
 
 void start_winding(int dir) {
     pl.prevstate = GetPlayerState();
@@ -556,8 +557,8 @@ void player_pointer(int type, int x, int y) {
 }
 
 int player_handler(int type, int par1, int par2) {
-    if (!lxstate.player_open)
-        return 0; // an event queued before the panel closed
+    if (!lx_popup_on_top(&pl.popup))
+        return 0; // an event queued before the panel closed, or under another popup
     switch (type) {
     case EVT_SHOW:
     case EVT_PLAYERSTATE: update_player(2); break;
@@ -580,13 +581,14 @@ int player_handler(int type, int par1, int par2) {
 } // namespace
 
 extern "C" void def_openplayer(void) {
-    if (lxstate.player_open)
+    if (pl.popup.open)
         return;
     if (pl.firstcall)
         load_theme();
     place_box();
 
-    pl.isaves = BitmapFromScreen(pl.px, pl.py, pl.pw + kShadow, pl.ph + kShadow);
+    lx_popup_open(&pl.popup, LX_POPUP_PLAYER, pl.px, pl.py, pl.pw + kShadow, pl.ph + kShadow,
+                  player_handler, dismiss_player);
     if (pl.firstcall) {
         pl.plcount = 0; // nothing is listed before the collection has run
         pl.pos = 0;
@@ -615,23 +617,19 @@ extern "C" void def_openplayer(void) {
         SetVolume(16);
     }
 
-    pl.keytm1 = lxstate.repeat_delay;
-    pl.keytm2 = lxstate.repeat_interval;
     pl.firstcall = 0;
     take_playlist();
     pl.pos = current_track() >= 0 ? current_track() : 0;
     pl.winding = 0;
     pl.pressed = 0;
-    pl.prevhandler = lx_seteventhandler(player_handler);
     update_player(2);
     SetWeakTimer("PROGRESS", progress_timer, kProgressMs);
-    lxstate.player_open = 1;
 }
 
 extern "C" void lx_player_reset(void) {
     free_names();
     free(pl.mpbitmap);
-    free(pl.isaves);
+    lx_popup_discard(&pl.popup);
     CloseFont(pl.list_font_n);
     CloseFont(pl.list_font_a);
     CloseFont(pl.info_font);

@@ -1,6 +1,7 @@
 // lorvex.cpp: the event loop, the event queue and dispatch, input handling,
 // the exit and signal handlers, and the runtime's memory allocation.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include "hw.h"
 
@@ -68,10 +69,13 @@ void send_current(int type, int par1, int par2) {
         lx_enqueue(lxstate.handler, type, par1, par2);
 }
 
+// The popups under which a short press of the music or power key does
+// nothing (the last-books list is a menu).
+const int kPopupsWithoutKeyActions = LX_POPUP_PLAYER | LX_POPUP_QUESTION | LX_POPUP_MENU;
+
 // The runtime's reactions to keys that the application left alone.
 void default_key_actions(int type, int par1, int par2) {
-    if (type == EVT_KEYUP && par2 == 0 && !lxstate.player_open && !lxstate.lastbooks_open &&
-        !lxstate.dialog_open && !lxstate.menu_open) {
+    if (type == EVT_KEYUP && par2 == 0 && lx_popups_open(kPopupsWithoutKeyActions) == 0) {
         if (par1 == KC_MUSIC)
             OpenPlayer();
         else if (par1 == KC_POWER)
@@ -567,6 +571,7 @@ void LorvexMain(EventHandler handler) {
 }
 
 void lx_core_reset(void) {
+    lx_popup_reset();
     lx_timers_reset();
     lx_watch_reset();
     lx_updates_reset();

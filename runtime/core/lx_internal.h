@@ -174,11 +174,7 @@ typedef struct LxState {
     // Set to 1 to end the loop: CloseApp, the signal handler, the loop when
     // the device layer reports its end (hw_exiting).
     volatile int exit_request;
-    int usbmode; // global "usbmode" setting (lorvex_screen)
-    // 1 while the player screen, the last-books list, a dialog or a menu is
-    // open (each by its own widget); the default actions on "KEYUP" wait
-    // until all four are 0.
-    unsigned char player_open, lastbooks_open, dialog_open, menu_open;
+    int usbmode;           // global "usbmode" setting (lorvex_screen)
     int no_exit_hourglass; // DisableExitHourglass (lorvex_update), power-off (lorvex_power)
     int full_next;    // the next partial update covers the whole screen (lorvex_update, keyboard)
     int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)

@@ -13,12 +13,32 @@ namespace {
 
 const int kDoubleTapMs = 300;
 
-void close_keyboard(void) {
-    if (ks.isaves) {
-        DrawBitmap(ks.dx, ks.dy, ks.isaves);
-        free(ks.isaves);
-        ks.isaves = nullptr;
+// The keyboard draws on the screen whatever canvas the program draws into.
+// While OpenKeyboard or a handler runs, the screen is current and this holds
+// the program's canvas, which is current again before the program's
+// callback runs (give_canvas_back) or when the call ends.
+Canvas *program_canvas;
+
+struct OnScreen {
+    Canvas *outer;
+    OnScreen() : outer(program_canvas) { program_canvas = lx_draw_on_screen(); }
+    ~OnScreen() {
+        if (program_canvas)
+            SetCanvas(program_canvas);
+        program_canvas = outer;
     }
+};
+
+void give_canvas_back(void) {
+    if (program_canvas)
+        SetCanvas(program_canvas);
+    program_canvas = nullptr;
+}
+
+// The screen under the keyboard comes back, without an update: the caller
+// makes it, unless the program's callback redraws the screen.
+void close_keyboard(void) {
+    lx_popup_close(&ks.popup, 0);
     lx_free(ks.ctitle);
     lx_free(ks.cbuffer);
     lx_free(ks.savebuffer);
@@ -26,8 +46,14 @@ void close_keyboard(void) {
     ks.cbuffer = nullptr;
     ks.savebuffer = nullptr;
     lxstate.msgtop = ks.save_msgtop;
-    lx_restoreeventhandler(ks.prevhandler, ks.keytm1, ks.keytm2);
     ks.kbd_open = 0;
+}
+
+void restore_text(void) {
+    if (ks.rbuffer && ks.savebuffer) {
+        strncpy(ks.rbuffer, ks.savebuffer, (size_t)ks.cmax - 1);
+        ks.rbuffer[ks.cmax - 1] = 0;
+    }
 }
 
 // OK and Cancel: close, give the text (or none) to the callback, and clean
@@ -36,19 +62,39 @@ void finish(int accepted) {
     KeyboardHandler proc = ks.cproc;
     char *buffer = ks.rbuffer;
     int x = ks.dx, y = ks.dy, w = ks.dw + 4, h = ks.dh + 4;
-    if (accepted) {
+    if (accepted)
         update_buffer();
-    } else if (buffer && ks.savebuffer) {
-        strncpy(buffer, ks.savebuffer, (size_t)ks.cmax - 1);
-        buffer[ks.cmax - 1] = 0;
-    }
+    else
+        restore_text();
     close_keyboard();
+    give_canvas_back();
     lxstate.full_next = 1;
     if (proc)
         proc(accepted ? buffer : nullptr);
     if (lxstate.full_next == 1)
         PartialUpdate(x, y, w, h);
     lxstate.full_next = 0;
+}
+
+// The callback of a keyboard that a popup below it closed.
+KeyboardHandler dismissed;
+
+void tell_dismissed(void) {
+    KeyboardHandler proc = dismissed;
+    dismissed = nullptr;
+    if (proc)
+        proc(nullptr);
+}
+
+// A popup below is closing: the keyboard goes as Cancel takes it, and the
+// program hears of it once the screen is back.
+void dismiss_keyboard(LxPopup *) {
+    dismissed = ks.cproc;
+    restore_text();
+    int x = ks.dx, y = ks.dy, w = ks.dw + 4, h = ks.dh + 4;
+    close_keyboard();
+    PartialUpdate(x, y, w, h);
+    lx_popup_after(tell_dismissed);
 }
 
 void exec_cmd(int cmd) {
@@ -292,8 +338,9 @@ int on_keyrepeat(int key, int count) {
 }
 
 int keyboard_handler(int type, int par1, int par2) {
-    if (!ks.kbd_open)
+    if (!ks.kbd_open || !lx_popup_on_top(&ks.popup))
         return 0;
+    OnScreen on_screen;
     switch (type) {
     case EVT_KEYPRESS: return on_keypress(par1);
     case EVT_KEYUP: return on_keyup(par1, par2);
@@ -337,38 +384,88 @@ void ts_pointer_down(int x, int y) {
     }
 }
 
-void ts_pointer_up(int x, int y) {
-    if (ks.ckey < 0)
-        return;
-    int pressed = ks.ckey;
-    ks.ckey = -1;
-    if (ts_find_key(x, y) == pressed) {
-        int count = 0;
-        const TouchKey *keys = ts_current_keys(&count);
-        switch (keys[pressed].code) {
+// What touch key i does, tapped or chosen with the reader's keys; the
+// commands redraw or close by themselves, the rest redraw here.
+void ts_act(int i) {
+    int count = 0;
+    const TouchKey *keys = ts_current_keys(&count);
+    if (i >= 0 && i < count) {
+        switch (keys[i].code) {
         case TSK_LANG: exec_cmd(CMD_LAYOUT); return;
         case TSK_SHIFT: exec_cmd(CMD_SHIFT); return;
         case TSK_OK: exec_cmd(CMD_OK); return;
         case TSK_CANCEL: exec_cmd(CMD_CANCEL); return;
         case TSK_BS: kbd_backspace(); break;
-        default: kbd_insert_char(keys[pressed].code); break;
+        default: kbd_insert_char(keys[i].code); break;
         }
         update_buffer();
     }
     draw_keyboard(KBD_UPDATE_BW);
 }
 
-int ts_keyboard_handler(int type, int par1, int par2) {
-    if (!ks.kbd_open)
+void ts_pointer_up(int x, int y) {
+    if (ks.ckey < 0)
+        return;
+    int pressed = ks.ckey;
+    ks.ckey = -1;
+    ts_act(ts_find_key(x, y) == pressed ? pressed : -1);
+}
+
+// The reader's keys on the touch form: the arrows choose a key (the first
+// press shows the first character key), OK types it, or accepts the text
+// while no key is chosen; a held OK accepts, back cancels.
+int ts_reader_key(int type, int key, int count) {
+    if (key == KC_MENU)
+        return 1;
+    if (type == EVT_KEYREPEAT) {
+        if (key == KC_OK && count <= 1)
+            exec_cmd(CMD_OK);
+        else if (key == KC_UP || key == KC_DOWN || key == KC_LEFT || key == KC_RIGHT)
+            type = EVT_KEYPRESS; // a held arrow goes on moving
+    }
+    if (type != EVT_KEYPRESS)
         return 0;
+    int n = 0;
+    const TouchKey *keys = ts_current_keys(&n);
+    switch (key) {
+    case KC_BACK:
+    case KC_PREV: exec_cmd(CMD_CANCEL); break;
+    case KC_NEXT: exec_cmd(CMD_OK); break;
+    case KC_OK:
+        if (ks.tsel >= 0 && ks.tsel < n)
+            ts_act(ks.tsel);
+        else
+            exec_cmd(CMD_OK);
+        break;
+    case KC_UP:
+    case KC_DOWN:
+    case KC_LEFT:
+    case KC_RIGHT:
+        if (ks.tsel < 0 || ks.tsel >= n) {
+            ks.tsel = 0;
+            for (int i = n - 1; i >= 0; i--)
+                if (keys[i].code > ' ')
+                    ks.tsel = i;
+        } else {
+            ks.tsel = kbd_grid_neighbour(n, ks.tsel, key, ts_keyposition);
+        }
+        draw_keyboard(KBD_UPDATE_BW);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+int ts_keyboard_handler(int type, int par1, int par2) {
+    if (!ks.kbd_open || !lx_popup_on_top(&ks.popup))
+        return 0;
+    OnScreen on_screen;
     switch (type) {
     case EVT_POINTERDOWN: ts_pointer_down(par1, par2); break;
     case EVT_POINTERUP: ts_pointer_up(par1, par2); break;
     case EVT_KEYPRESS:
-        // A reader with a touch panel still has its back key: it cancels.
-        if (par1 == KC_BACK)
-            exec_cmd(CMD_CANCEL);
-        break;
+    case EVT_KEYREPEAT:
+    case EVT_KEYUP: return ts_reader_key(type, par1, par2);
     default: break;
     }
     return 0;
@@ -382,6 +479,7 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
         return 0;
     if (ks.kbd_open)
         CloseKeyboard();
+    OnScreen on_screen;
     const char *t = GetLangText(title ? title : "");
     ks.ctitle = lx_strdup(t ? t : "");
     ks.cproc = hproc;
@@ -408,7 +506,6 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     if (lxstate.msgtop > ks.dy)
         lxstate.msgtop = ks.dy;
 
-    ks.isaves = BitmapFromScreen(ks.dx, ks.dy, ks.dw + 4, ks.dh + 4);
     ks.cshift = 0;
     ks.area = AREA_IDLE;
     ks.rx = ks.ry = 0;
@@ -416,9 +513,9 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.tsx = -1;
     ks.t1 = 0;
     ks.ckey = -1;
-    ks.keytm1 = lxstate.repeat_delay;
-    ks.keytm2 = lxstate.repeat_interval;
-    ks.prevhandler = lx_seteventhandler(ks.use_ts ? ts_keyboard_handler : keyboard_handler);
+    ks.tsel = -1;
+    lx_popup_open(&ks.popup, LX_POPUP_KEYBOARD, ks.dx, ks.dy, ks.dw + 4, ks.dh + 4,
+                  ks.use_ts ? ts_keyboard_handler : keyboard_handler, dismiss_keyboard);
     ks.kbd_open = 1;
 
     if (lxstate.full_next) {
@@ -451,8 +548,9 @@ extern "C" void CloseKeyboard(void) {
 }
 
 extern "C" void lx_keyboard_reset(void) {
-    if (ks.isaves)
-        free(ks.isaves);
+    lx_popup_discard(&ks.popup);
+    program_canvas = nullptr;
+    dismissed = nullptr;
     lx_free(ks.ctitle);
     lx_free(ks.cbuffer);
     lx_free(ks.savebuffer);

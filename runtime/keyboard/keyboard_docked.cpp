@@ -412,44 +412,12 @@ int repeats(int i) {
             (dock.keys[i].kind == DOCK_SEND && dock.keys[i].code != DK_CLOSE));
 }
 
-int centre_x(int i) { return dock.keys[i].x + dock.keys[i].w / 2; }
-
-// The key the arrow leads to from key i: along its row with a wrap, or the
-// key nearest above or below (the rows wrap too).
-int neighbour(int i, int key) {
-    int y = dock.keys[i].y;
-    int first = i, last = i;
-    while (first > 0 && dock.keys[first - 1].y == y)
-        first--;
-    while (last + 1 < dock.count && dock.keys[last + 1].y == y)
-        last++;
-    if (key == KC_LEFT)
-        return i > first ? i - 1 : last;
-    if (key == KC_RIGHT)
-        return i < last ? i + 1 : first;
-    // The next row up or down, wrapping round the grid.
-    int row_y = -1;
-    for (int n = 1; n <= dock.count; n++) {
-        int j = key == KC_UP ? (first - n + dock.count * 2) % dock.count : (last + n) % dock.count;
-        if (dock.keys[j].y != y) {
-            row_y = dock.keys[j].y;
-            break;
-        }
-    }
-    if (row_y < 0)
-        return i;
-    int best = i, best_d = 1 << 30;
-    for (int j = 0; j < dock.count; j++) {
-        if (dock.keys[j].y != row_y)
-            continue;
-        int d = centre_x(j) - centre_x(i);
-        d = d < 0 ? -d : d;
-        if (d < best_d) {
-            best = j;
-            best_d = d;
-        }
-    }
-    return best;
+void docked_rect(int i, int *x, int *y, int *w, int *h) {
+    const DockKey &k = dock.keys[i];
+    *x = k.x;
+    *y = k.y;
+    *w = k.w;
+    *h = k.h;
 }
 
 // The reader's keys in the key form.
@@ -464,7 +432,7 @@ int on_key(int type, int key) {
     case KC_RIGHT:
         if (press || repeat) {
             int from = dock.sel;
-            dock.sel = neighbour(from, key);
+            dock.sel = kbd_grid_neighbour(dock.count, from, key, docked_rect);
             redraw_key(from);
             redraw_key(dock.sel);
             flush();

@@ -243,6 +243,8 @@ void draw_touch_keys(void) {
         int x, y, w, h;
         ts_keyposition(i, &x, &y, &w, &h);
         draw_touch_key(x, y, w, h, keys[i].code);
+        if (i == ks.tsel)
+            InvertArea(x + 2, y + 2, w - 4, h - 4); // chosen with the arrows
     }
 }
 

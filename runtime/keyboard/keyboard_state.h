@@ -4,6 +4,7 @@
 #define LX_KEYBOARD_STATE_H
 
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdint.h>
 
@@ -22,6 +23,7 @@
 #define draw_touch_key       lx_draw_touch_key
 #define kbd_open_fonts       lx_kbd_open_fonts
 #define docked_keys          lx_docked_keys
+#define kbd_grid_neighbour   lx_kbd_grid_neighbour
 #define kbd_insert_char      lx_kbd_insert_char
 #define kbd_backspace        lx_kbd_backspace
 #define kbd_clear_text       lx_kbd_clear_text
@@ -107,15 +109,14 @@ typedef struct KbdScreen {
     int area, rx, ry;
     int wholekey;
     int use_ts;
-    Bitmap *isaves;
-    EventHandler prevhandler;
-    int keytm1, keytm2;
+    LxPopup popup; // the screen, handler and key timing under the keyboard
     int save_msgtop;
     Font *keyboard_font;
     Font *keyboard_tsfont;
     int tsx;
     int64_t t1;
     int ckey;
+    int tsel; // touch key chosen with the reader's arrows, -1 when none
 
     // Geometry of the current opening.
     int eh, lh, dx, dy, dw, dh, ch, cw;
@@ -163,6 +164,13 @@ typedef struct DockKey {
 // The open docked keyboard's keys as laid out now, the terminal row first
 // (count 0 when closed).
 const DockKey *docked_keys(int *count);
+
+// keyboard_grid.cpp: the key an arrow leads to from key from of a grid of
+// count keys, listed row by row, left to right, whose rectangles rect
+// gives: along the row with a wrap, or the nearest key of the row above or
+// below (wrapping too). 0 for a from outside the grid, -1 for no keys.
+typedef void (*KeyRectFn)(int i, int *x, int *y, int *w, int *h);
+int kbd_grid_neighbour(int count, int from, int key, KeyRectFn rect);
 
 // keyboard_edit.cpp
 void kbd_insert_char(uint16_t c);

@@ -1,6 +1,7 @@
 // dialog.cpp: message dialogs: timed messages and two-button questions in a
 // framed window just above the bottom of the screen, stacked up to five deep.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include "hw.h"
 
@@ -24,10 +25,8 @@ const int kWindowFallback = 20;
 const int kMenuFallback = 18;
 
 struct DialogSlot {
-    Bitmap *saved; // the screen under (x, y, w + 4, h + 4)
-    EventHandler prevhandler;
+    LxPopup popup;          // the screen under (x, y, w + 4, h + 4), handler, key timing
     DialogHandler callback; // questions only
-    int keytm1, keytm2;     // key repeat delay and interval before the dialog
     const Bitmap *icon;     // one of the shared icons, or none
     char *title, *text;     // translated copies
     int x, y, w, h;
@@ -85,7 +84,7 @@ char *translated_copy(const char *key) {
 }
 
 void free_slot(DialogSlot *s) {
-    free(s->saved);
+    lx_popup_discard(&s->popup);
     free(s->title);
     free(s->text);
     free(s->label1);
@@ -100,7 +99,7 @@ DialogSlot *next_slot(void) {
     return dlg.cd;
 }
 
-// Lays the window out at the bottom of the screen and saves what it covers.
+// Lays the window out at the bottom of the screen.
 void init_dialog(DialogSlot *s, int kind, const char *title, const char *text, int extra) {
     int W = ScreenWidth(), H = ScreenHeight();
     int hh = line_height(header_font, kHeaderFallback);
@@ -138,7 +137,14 @@ void init_dialog(DialogSlot *s, int kind, const char *title, const char *text, i
     s->h = s->th + hh + wh + extra + 8;
     s->y = H - s->h - 34;
     s->ty = s->y + hh + wh / 2 + 4;
-    s->saved = BitmapFromScreen(s->x, s->y, s->w + 4, s->h + 4);
+}
+
+void dismiss_dialog(LxPopup *p);
+
+// Saves what the window covers, the handler and the key timing; a question
+// takes the input.
+void open_popup(DialogSlot *s, int kind, EventHandler handler) {
+    lx_popup_open(&s->popup, kind, s->x, s->y, s->w + 4, s->h + 4, handler, dismiss_dialog);
 }
 
 const Bitmap *button_image(const DialogSlot *s, int n) {
@@ -186,24 +192,20 @@ void show_dialog(const DialogSlot *s, int bw) {
     SetCanvas(prev);
 }
 
+// Closes the top dialog; popups opened over it close first.
 void close_dialog(void) {
     DialogSlot *s = dlg.cd;
     if (!s)
         return;
-    Canvas *prev = lx_draw_on_screen();
-    DrawBitmap(s->x, s->y, s->saved);
-    PartialUpdate(s->x, s->y, s->w + 4, s->h + 4);
-    SetCanvas(prev);
-    EventHandler handler = s->prevhandler;
-    int delay = s->keytm1, interval = s->keytm2;
+    lx_popup_close(&s->popup, 1);
     free_slot(s);
-    // A message over a question leaves the question open.
-    if (handler != dialog_handler)
-        lxstate.dialog_open = 0;
-    lx_restoreeventhandler(handler, delay, interval);
     dlg.level--;
     dlg.cd = dlg.level >= 0 ? &dlg.D[dlg.level] : nullptr;
 }
+
+// A popup below is closing: the dialog goes as CloseDialog takes it, without
+// an answer.
+void dismiss_dialog(LxPopup *) { close_dialog(); }
 
 // What lies under a point: button 1 or 2, the window (0) or nothing (-1).
 // Edges do not count as inside.
@@ -235,7 +237,7 @@ void answer(int with_callback) {
 
 int dialog_handler(int type, int par1, int par2) {
     DialogSlot *s = dlg.cd;
-    if (!s)
+    if (!s || !lx_popup_on_top(&s->popup))
         return 0;
     switch (type) {
     case EVT_KEYPRESS:
@@ -311,9 +313,7 @@ void Message(int kind, const char *title, const char *text, int timeout) {
     fetch_icons();
     DialogSlot *s = next_slot();
     init_dialog(s, kind, title, text, 0);
-    s->prevhandler = GetEventHandler();
-    s->keytm1 = lxstate.repeat_delay;
-    s->keytm2 = lxstate.repeat_interval;
+    open_popup(s, LX_POPUP_MESSAGE, nullptr);
     show_dialog(s, 0);
     wait_message(timeout);
     close_dialog();
@@ -340,10 +340,7 @@ void Dialog(int kind, const char *title, const char *text, const char *button1, 
     s->b2x = IsRTL() ? left : right;
     s->by = s->y + s->h - 3 * bh / 2;
     s->selected = (kind & DIALOG_SECOND) ? 2 : 1;
-    s->keytm1 = lxstate.repeat_delay;
-    s->keytm2 = lxstate.repeat_interval;
-    s->prevhandler = lx_seteventhandler(dialog_handler);
-    lxstate.dialog_open = 1;
+    open_popup(s, LX_POPUP_QUESTION, dialog_handler);
     show_dialog(s, 0);
 }
 

@@ -2,6 +2,7 @@
 // with a column of faces, an optional column of sizes and a sample of the
 // selected font, drawn once the user pauses.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,7 +43,7 @@ const int kMenuFallback = 18;
 const int kBlack = 0, kWhite = 0xFFFFFF, kGrey = 0xAAAAAA;
 
 struct FontSelector {
-    int open;
+    LxPopup popup; // open while the selector is; the screen, handler and key timing under it
     char *ctitle;
     FontSelectHandler cproc;
     int wsize;
@@ -55,9 +56,6 @@ struct FontSelector {
     int dx, dy, dw, dh;
     int itemh, maxn, iy;
     int ftw, szw;
-    Bitmap *isaves;
-    EventHandler prevhandler;
-    int keytm1, keytm2;
     int pressed, pcol, pface, psize;
 };
 
@@ -144,7 +142,7 @@ void draw_fontselector(int mode) {
 }
 
 void draw_timer(void) {
-    if (fs.open)
+    if (fs.popup.open)
         draw_fontselector(2);
 }
 
@@ -179,21 +177,17 @@ void free_faces(void) {
 }
 
 void close_fontselector(void) {
-    if (!fs.open)
+    if (!fs.popup.open)
         return;
     ClearTimer(draw_timer);
     free_faces();
-    Canvas *prev = lx_draw_on_screen();
-    DrawBitmap(fs.dx, fs.dy, fs.isaves);
-    SetCanvas(prev);
-    PartialUpdate(fs.dx, fs.dy, fs.dw + 4, fs.dh + 4);
-    free(fs.isaves);
-    fs.isaves = nullptr;
+    lx_popup_close(&fs.popup, 1);
     lx_free(fs.ctitle);
     fs.ctitle = nullptr;
-    fs.open = 0;
-    lx_restoreeventhandler(fs.prevhandler, fs.keytm1, fs.keytm2);
 }
+
+// A popup below is closing: the selector goes as the back key takes it.
+void dismiss_fontselector(LxPopup *) { close_fontselector(); }
 
 void result_name(char *out, int face) {
     if (fs.wsize)
@@ -338,7 +332,7 @@ void pointer_release(int x, int y) {
 }
 
 int fontselector_handler(int type, int par1, int par2) {
-    if (!fs.open)
+    if (!lx_popup_on_top(&fs.popup))
         return 0;
     switch (type) {
     case EVT_KEYPRESS:
@@ -404,7 +398,7 @@ extern "C" {
 
 void OpenFontSelector(const char *title, const char *current, int withsize,
                       FontSelectHandler hproc) {
-    if (fs.open)
+    if (fs.popup.open)
         close_fontselector();
     ShowHourglass();
     char **names = EnumFonts();
@@ -431,20 +425,15 @@ void OpenFontSelector(const char *title, const char *current, int withsize,
     fs.iy = fs.dy + hsize + 6;
 
     HideHourglass();
-    Canvas *prev = lx_draw_on_screen();
-    fs.isaves = BitmapFromScreen(fs.dx, fs.dy, fs.dw + 4, fs.dh + 4);
-    SetCanvas(prev);
-    fs.keytm1 = lxstate.repeat_delay;
-    fs.keytm2 = lxstate.repeat_interval;
-    fs.prevhandler = lx_seteventhandler(fontselector_handler);
+    lx_popup_open(&fs.popup, LX_POPUP_FONTS, fs.dx, fs.dy, fs.dw + 4, fs.dh + 4,
+                  fontselector_handler, dismiss_fontselector);
     fs.pressed = 0;
-    fs.open = 1;
     draw_fontselector(2);
 }
 
 void lx_fontselector_reset(void) {
     free_faces();
-    free(fs.isaves);
+    lx_popup_discard(&fs.popup);
     lx_free(fs.ctitle);
     fs = FontSelector{};
 }

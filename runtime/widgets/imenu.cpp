@@ -1,6 +1,7 @@
 // imenu.cpp: menus: framed boxes of lines drawn over the screen, nested up to
 // five deep, laid out in pages with a scroll bar, driven by keys and touch.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,10 +26,8 @@ const int kHeaderFallback = 16;
 const int kMenuFallback = 18;
 
 struct Menu {
-    Bitmap *background; // the screen under the box and its shadow
-    EventHandler prevhandler;
+    LxPopup popup; // the screen under the box and its shadow, handler, key timing
     MenuHandler hproc;
-    int keytm1, keytm2; // key repeat delay and interval at opening
     int count;
     int selected;
     int page;     // the page shown
@@ -45,6 +44,9 @@ struct Menus {
     Menu M[MAX_MENUS];
     int level = -1;     // the top open menu, -1 when none
     Menu *cm = nullptr; // M[level]
+    // The result handler of menus that a popup below them closed; it hears
+    // -1 once that closing is over.
+    MenuHandler dismissed = nullptr;
 };
 
 Menus menus;
@@ -191,7 +193,7 @@ void change_item(Menu *m, int n) {
 }
 
 void free_menu(Menu *m) {
-    free(m->background);
+    lx_popup_discard(&m->popup);
     if (m->text)
         for (int i = 0; i < m->count; i++)
             lx_free(m->text[i]);
@@ -208,19 +210,28 @@ void close_menu(int update) {
     Menu *m = menus.cm;
     if (!m)
         return;
-    Canvas *prev = lx_draw_on_screen();
-    DrawBitmap(m->x, m->y, m->background);
-    if (update)
-        PartialUpdate(m->x, m->y, m->w + 4, m->h + 4);
-    SetCanvas(prev);
-    EventHandler handler = m->prevhandler;
-    int delay = m->keytm1, interval = m->keytm2;
+    lx_popup_close(&m->popup, update);
     free_menu(m);
-    if (handler != menu_handler)
-        lxstate.menu_open = 0;
-    lx_restoreeventhandler(handler, delay, interval);
     menus.level--;
     menus.cm = menus.level >= 0 ? &menus.M[menus.level] : nullptr;
+}
+
+void tell_dismissed(void) {
+    MenuHandler hproc = menus.dismissed;
+    menus.dismissed = nullptr;
+    if (hproc)
+        hproc(-1);
+}
+
+// A popup below is closing: every menu closes with its box updated, and the
+// result handler hears -1 once the screen under them all is back.
+void dismiss_menu(LxPopup *) {
+    if (!menus.cm)
+        return;
+    menus.dismissed = menus.cm->hproc;
+    while (menus.level >= 0)
+        close_menu(1);
+    lx_popup_after(tell_dismissed);
 }
 
 // Chosen (a value) or left (-1): every menu closes before the handler hears
@@ -370,7 +381,7 @@ void menu_release(const Menu *m, int p, int q) {
 
 int menu_handler(int type, int par1, int par2) {
     Menu *m = menus.cm;
-    if (!m)
+    if (!m || !lx_popup_on_top(&m->popup))
         return 0;
     switch (type) {
     case EVT_KEYPRESS:
@@ -489,9 +500,6 @@ void OpenMenu(const MenuItem *items, int preselect, int x, int y, MenuHandler hp
     m.selected = selected;
     m.hproc = hproc;
 
-    Canvas *prev = lx_draw_on_screen();
-    m.background = BitmapFromScreen(x, y, m.w + 4, m.h + 4);
-    SetCanvas(prev);
     size_t n = (size_t)count;
     m.top = (int16_t *)lx_malloc(n * sizeof(int16_t));
     m.itempage = (int16_t *)lx_malloc(n * sizeof(int16_t));
@@ -505,10 +513,8 @@ void OpenMenu(const MenuItem *items, int preselect, int x, int y, MenuHandler hp
     menus.level++;
     menus.cm = &menus.M[menus.level];
     *menus.cm = m;
-    menus.cm->keytm1 = lxstate.repeat_delay;
-    menus.cm->keytm2 = lxstate.repeat_interval;
-    menus.cm->prevhandler = lx_seteventhandler(menu_handler);
-    lxstate.menu_open = 1;
+    lx_popup_open(&menus.cm->popup, LX_POPUP_MENU, x, y, m.w + 4, m.h + 4, menu_handler,
+                  dismiss_menu);
     draw_menu(menus.cm);
 }
 

@@ -2,6 +2,7 @@
 // mark, the caller's icon and caption, a title with a progress bar or a row
 // of page tabs) and its timed redraw.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include "hw.h"
 
@@ -429,13 +430,18 @@ int TabN(int x) {
     return index < panel.upd_total ? index : -1;
 }
 
+// The timed redraw draws on the screen, whatever canvas the program draws
+// into, and only while the screen that drew the panel is the one shown: its
+// handler has the input and no popup lies over it.
 void lx_update_panel(int flag) {
-    if (!panel.upd_set || GetEventHandler() != panel.upd_e)
+    if (!panel.upd_set || GetEventHandler() != panel.upd_e || lx_popups_open(LX_POPUP_ANY))
         return;
+    Canvas *prev = lx_draw_on_screen();
     if (panel.upd_tabs)
         lx_drawtabs(panel.upd_icon, panel.upd_current, panel.upd_total, flag);
     else
         lx_drawpanel(panel.upd_icon, panel.upd_text, panel.upd_title, panel.upd_percent, flag);
+    SetCanvas(prev);
     int ph = panel_height();
     PartialUpdate(0, ScreenHeight() - ph, ScreenWidth(), ph);
 }

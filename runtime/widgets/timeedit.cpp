@@ -1,6 +1,7 @@
 // timeedit.cpp: the time editor: a popup box of six numeric fields (day,
 // month, two-digit year, hour, minute, second) edited with keys and touch.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,16 +28,13 @@ const int VMAX_START[FIELDS] = {31, 12, 99, 23, 59, 59};
 const char *const SEPARATOR[FIELDS] = {"/", "/", "", ":", ":", ""};
 
 struct TimeEdit {
-    int open;
+    LxPopup popup; // open while the editor is; the screen, handler and key timing under it
     int v[FIELDS];
     int vmax[FIELDS];
     int pos;
     int dx, dy, dw, dh;
     int iw, iy, ih;
-    Bitmap *isaves;
     TimeEditHandler chproc;
-    EventHandler prevhandler;
-    int keytm1, keytm2;
     int pressed, ppos;
 };
 
@@ -87,18 +85,10 @@ void repaint_timeedit(int bw) {
         PartialUpdate(te.dx, te.dy, te.dw + 4, te.dh + 4);
 }
 
-void close_timeedit(void) {
-    if (!te.open)
-        return;
-    Canvas *prev = lx_draw_on_screen();
-    DrawBitmap(te.dx, te.dy, te.isaves);
-    SetCanvas(prev);
-    PartialUpdate(te.dx, te.dy, te.dw + 4, te.dh + 4);
-    free(te.isaves);
-    te.isaves = nullptr;
-    te.open = 0;
-    lx_restoreeventhandler(te.prevhandler, te.keytm1, te.keytm2);
-}
+void close_timeedit(void) { lx_popup_close(&te.popup, 1); }
+
+// A popup below is closing: the editor goes as the back key takes it.
+void dismiss_timeedit(LxPopup *) { close_timeedit(); }
 
 // The fields as local time; mktime carries a day beyond the month's end
 // into the next month and leaves daylight saving time to the system.
@@ -183,7 +173,7 @@ int pointer_field(int x, int y) {
 }
 
 int timeedit_handler(int type, int par1, int par2) {
-    if (!te.open)
+    if (!lx_popup_on_top(&te.popup))
         return 0;
     switch (type) {
     case EVT_KEYPRESS: timeedit_key(par1, 1); break;
@@ -218,8 +208,7 @@ int timeedit_handler(int type, int par1, int par2) {
 extern "C" {
 
 void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hproc) {
-    if (te.open)
-        close_timeedit();
+    close_timeedit();
     int T = font_size(header_font, kHeaderFallback) * 5 / 4;
     int F = font_size(menu_s_font, kMenuFallback);
     SetFont(menu_s_font, -1);
@@ -257,8 +246,9 @@ void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hpr
     te.pressed = 0;
     te.chproc = hproc;
 
+    lx_popup_open(&te.popup, LX_POPUP_TIME, x, y, te.dw + 4, te.dh + 4, timeedit_handler,
+                  dismiss_timeedit);
     Canvas *prev = lx_draw_on_screen();
-    te.isaves = BitmapFromScreen(x, y, te.dw + 4, te.dh + 4);
     DimArea(x + 4, y + 4, te.dw, te.dh, 0);
     FillArea(x, y + 1, te.dw, te.dh - 2, menu_n_color);
     DrawRect(x, y + 1, te.dw, te.dh - 2, header_color);
@@ -271,17 +261,12 @@ void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hpr
         DrawTextRect(x + 15, y + 2, te.dw - 20, 1, GetLangText(title), PLACE_LEFT | PLACE_ELLIPSIS);
     }
     SetCanvas(prev);
-
-    te.keytm1 = lxstate.repeat_delay;
-    te.keytm2 = lxstate.repeat_interval;
-    te.prevhandler = lx_seteventhandler(timeedit_handler);
-    te.open = 1;
     draw_time();
     repaint_timeedit(0);
 }
 
 void lx_timeedit_reset(void) {
-    free(te.isaves);
+    lx_popup_discard(&te.popup);
     te = TimeEdit{};
 }
 

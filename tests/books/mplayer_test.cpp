@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loop_script.h"
+#include "lx_popup.h"
 #include "screen_assert.h"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
     // The music key, as the user opens the panel.
     void open_player() {
         press(VK_F1);
-        ASSERT_TRUE(lxstate.player_open);
+        ASSERT_EQ(lx_popups_open(LX_POPUP_PLAYER), 1);
         app_keys.clear(); // the music key's press reached the program first
     }
     std::vector<std::string> playlist() const {
@@ -125,7 +126,7 @@ TEST_F(PlayerTest, WithoutMusicItSaysSoAndAnyKeyClosesIt) {
         EXPECT_EQ(note, ink(LIST_X + 150, LIST_Y + 120, LIST_W - 300, LIST_H - 240));
         int before = offscreen_update_count();
         press(vk);
-        EXPECT_FALSE(lxstate.player_open);
+        EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 0);
         EXPECT_EQ(GetEventHandler(), app_handler);
         EXPECT_TRUE(
             lxtest::AreaIs("closed-" + std::to_string(vk), PX, PY, PW + 4, PH + 4, APP_GREY));
@@ -164,7 +165,7 @@ TEST_F(PlayerTest, SecondOpeningDoesNotCollectAgainAndKeepsTheSettings) {
     open_player();
     press(VK_DOWN);
     press(VK_F3);
-    ASSERT_FALSE(lxstate.player_open);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_PLAYER), 0);
     tracks(5);
     SetVolume(7);
     SetPlayerMode(0);
@@ -274,13 +275,13 @@ TEST_F(PlayerTest, ShortArrowPressesChangeTracksOrClose) {
     start();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.vk));
-        if (!lxstate.player_open)
+        if (!lx_popups_open(LX_POPUP_PLAYER))
             open_player();
         SetPlayerState(c.state);
         wait(100);
         press(c.vk, 100);
         EXPECT_EQ(GetPlayerState(), c.after);
-        EXPECT_EQ(lxstate.player_open != 0, c.open);
+        EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER) != 0, c.open);
     }
 }
 
@@ -379,7 +380,7 @@ TEST_F(PlayerTest, PointerPicksLinesScrollsPagesSeeksAndSetsTheMode) {
         EXPECT_EQ(GetPlayerMode(), third);
     }
     tap(300, 100); // above the panel
-    EXPECT_TRUE(lxstate.player_open);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 1);
     EXPECT_EQ(GetPlayerMode(), 1);
 }
 
@@ -420,7 +421,7 @@ TEST_F(PlayerTest, MusicAndBackClose) {
     for (int vk : {VK_F3, VK_F1}) {
         open_player();
         press(vk);
-        EXPECT_FALSE(lxstate.player_open) << vk;
+        EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 0) << vk;
         EXPECT_TRUE(lxtest::AreaIs("closed", PX, PY, PW + 4, PH + 4, APP_GREY));
         EXPECT_EQ(GetEventHandler(), app_handler);
         EXPECT_TRUE(app_keys.empty()) << "the closing key stays with the panel";
@@ -433,7 +434,7 @@ TEST_F(PlayerTest, EventsLeftForTheClosedPanelDrawNothing) {
     open_player();
     EventHandler panel = GetEventHandler();
     press(VK_F3);
-    ASSERT_FALSE(lxstate.player_open);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_PLAYER), 0);
     int before = offscreen_update_count();
     SendEvent(panel, EVT_SHOW, 0, 0);
     SendEvent(panel, EVT_PLAYERSTATE, 2, 0);

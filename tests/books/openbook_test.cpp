@@ -1,6 +1,7 @@
 // openbook_test.cpp: opening a book replaces the program by the reader its
 // file type names, found in the device's bin folders; a stand-in reader
 // records what it was started with.
+#include "lx_popup.h"
 #include "lx_test.h"
 #include "message_watch.h"
 
@@ -242,19 +243,16 @@ class LastBooksMenuTest : public lxtest::ScreenTest {};
 TEST_F(LastBooksMenuTest, OnlyBooksThatExistAreOfferedAndNoneOpensNoMenu) {
     root().write(kList, "/mnt/ext1/books/gone.txt\n/mnt/ext1/books/also-gone.txt\n");
     OpenLastBooks();
-    EXPECT_EQ(lxstate.lastbooks_open, 0);
-    EXPECT_EQ(lxstate.menu_open, 0);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 0);
 
     root().write("/mnt/ext1/books/here.txt", "text");
     root().write(kList, "/mnt/ext1/books/gone.txt\n/mnt/ext1/books/here.txt\n");
     lx_lastopen_reset();
     OpenLastBooks();
-    EXPECT_EQ(lxstate.lastbooks_open, 1);
-    EXPECT_EQ(lxstate.menu_open, 1);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 1);
     // Leaving the menu opens nothing and ends the list's state.
     GetEventHandler()(EVT_KEYPRESS, KC_BACK, 0);
-    EXPECT_EQ(lxstate.menu_open, 0);
-    EXPECT_EQ(lxstate.lastbooks_open, 0);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 0);
 }
 
 } // namespace

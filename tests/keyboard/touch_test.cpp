@@ -127,6 +127,65 @@ TEST_F(TouchTest, DoubleTapSelectsAllAndAThirdTapPlacesTheCursor) {
     EXPECT_EQ(*result(), "qw");
 }
 
+// A reader with a touch panel and keys types with the keys too: the arrows
+// choose a key, OK types it (or, with none chosen, accepts), a held OK
+// accepts, back cancels.
+struct ReaderKeysCase {
+    const char *name;
+    std::vector<int> keys; // pressed one after the other
+    bool hold_ok_at_end;
+    const char *expected;
+};
+const ReaderKeysCase kReaderKeysCases[] = {
+    {"OkAloneAccepts", {VK_ENTER}, false, "abc"},
+    // Right shows the first key (q), then moves to w; down reaches the
+    // nearest key of the next row (й, three units wide).
+    {"ArrowsChooseAndOkTypes",
+     {VK_RIGHT, VK_RIGHT, VK_ENTER, VK_DOWN, VK_ENTER},
+     true,
+     "w\xD0\xB9\xD0\xB9"},
+    // Left from q wraps to the row's last key, backspace: the selection goes.
+    {"LeftWrapsAlongTheRow", {VK_LEFT, VK_LEFT, VK_ENTER}, true, ""},
+    {"UpWrapsToTheLastRow", {VK_UP, VK_UP, VK_ENTER}, false, "abc"}, // above q: the ok key
+    {"BackCancels", {VK_RIGHT, VK_ENTER, VK_F3}, false, "<null>"},
+};
+
+void PrintTo(const ReaderKeysCase &c, std::ostream *os) { *os << c.name; }
+
+class TouchReaderKeysTest : public TouchTest,
+                            public ::testing::WithParamInterface<ReaderKeysCase> {};
+
+TEST_P(TouchReaderKeysTest, TheReadersKeysWorkTheTouchForm) {
+    const ReaderKeysCase &c = GetParam();
+    run("abc", [&] {
+        for (int vk : c.keys)
+            press(vk);
+        if (c.hold_ok_at_end) {
+            wait(3000);           // the panel has caught up with the keys
+            press(VK_ENTER, 700); // a repeat after 500 ms
+        }
+    });
+    ASSERT_TRUE(result().has_value());
+    EXPECT_EQ(*result(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, TouchReaderKeysTest, ::testing::ValuesIn(kReaderKeysCases),
+                         [](const ::testing::TestParamInfo<ReaderKeysCase> &info) {
+                             return info.param.name;
+                         });
+
+TEST_F(TouchTest, TheKeyChosenWithTheArrowsIsInverted) {
+    run("", [&] { presses({VK_RIGHT, VK_RIGHT}); });
+    EXPECT_FALSE(result().has_value());
+    int qx = 0, qy = 0, wx = 0, wy = 0;
+    key_centre('q', &qx, &qy);
+    key_centre('w', &wx, &wy);
+    EXPECT_EQ(lxtest::GreyAt(wx, wy - 15), 0);    // the chosen key's face is black
+    EXPECT_EQ(lxtest::GreyAt(qx, qy - 15), 0xFF); // the one it left is white again
+    UpdateRecord u = offscreen_update(offscreen_update_count() - 1);
+    EXPECT_EQ(u.bw, 1);
+}
+
 TEST_F(TouchTest, FileWithoutTouchLayoutsGivesTheKeyForm) {
     root().write("/ebrmain/language/keyboard/touch.kbd", fixture_text("two.kbd"));
     run("", [&] { press(VK_F3); });

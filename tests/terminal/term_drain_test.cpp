@@ -129,7 +129,7 @@ TEST_F(TermDrainTest, FirstOutputIsTheFirstRefreshAndComesAtOnce) {
     EXPECT_LT(pages[0] - init, 1000) << "the first page waited for the first tick";
 }
 
-TEST_F(TermDrainTest, CommandIsOneRefreshAndItsOutputTheNextTick) {
+TEST_F(TermDrainTest, TypedCommandAndItsAnswerShareOneRefresh) {
     start();
     ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
     int n = full_updates();
@@ -137,15 +137,51 @@ TEST_F(TermDrainTest, CommandIsOneRefreshAndItsOutputTheNextTick) {
     strcpy(kbuffer, "echo one");
     keyboard_entry(kbuffer);
     EXPECT_EQ(full_updates(), n + 1);
-    EXPECT_EQ(term->last, static_cast<long>(echo)) << "the page shows the command's echo";
-    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen("one\n") + strlen(PROMPT))));
-    term->shell_readable();
-    EXPECT_EQ(full_updates(), n + 1) << "output within the interval waits for its tick";
-    timer_handler();
-    EXPECT_EQ(full_updates(), n + 2);
-    EXPECT_EQ(std::string(term->lines.c_str(static_cast<size_t>(term->last))), "one");
+    ASSERT_EQ(term->lines.size(), echo + 2) << "the answer was not in the command's page";
+    EXPECT_EQ(std::string(term->lines.c_str(echo)), std::string(PROMPT) + "echo one");
+    EXPECT_EQ(std::string(term->lines.c_str(echo + 1)), "one");
+    EXPECT_EQ(term->last, static_cast<long>(echo + 1));
+    EXPECT_TRUE(term->page_is_current());
     timer_handler(); // a tick without new output draws nothing
-    EXPECT_EQ(full_updates(), n + 2);
+    EXPECT_EQ(full_updates(), n + 1);
+}
+
+TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
+    // The command answers after its own page; then it prints again after a
+    // pause longer than the interval. Each answer gets its page at once.
+    folder().write("vantrel.ini", "CheckInterval: 1000\n");
+    int64_t typed_at = 0;
+    std::vector<int64_t> arrived; // when "late" and then "later" were seen
+    run_terminal([&] {
+        ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
+        strcpy(kbuffer, "sleep 0.3; echo late; sleep 1.5; echo later");
+        typed_at = offscreen_now_ms();
+        keyboard_entry(kbuffer);
+        start_probe([&] {
+            size_t n = term->lines.size();
+            std::string last = n ? std::string(term->lines.c_str(n - 1)) : "";
+            if ((arrived.empty() && last == "late") || (arrived.size() == 1 && last == "later"))
+                arrived.push_back(offscreen_now_ms());
+            if (arrived.size() == 2 && term->page_is_current()) {
+                CloseApp();
+                return true;
+            }
+            return false;
+        });
+    });
+    ASSERT_EQ(arrived.size(), 2u);
+    std::vector<int64_t> pages;
+    for (int64_t t : full_update_times())
+        if (t >= typed_at)
+            pages.push_back(t);
+    ASSERT_EQ(pages.size(), 3u) << "the command's page, then one page per answer";
+    EXPECT_LT(pages[0] - typed_at, ANSWER_WAIT_MS + 20);
+    for (int i = 0; i < 2; i++) {
+        // The probe sees output up to a pass after it was read.
+        EXPECT_GE(pages[size_t(i) + 1], arrived[size_t(i)] - 2) << i;
+        EXPECT_LE(pages[size_t(i) + 1] - arrived[size_t(i)], SETTLE_MS + 2)
+            << "answer " << i << " waited for the interval";
+    }
 }
 
 void no_answer(int) {}

@@ -5,8 +5,6 @@
 
 #include "emu_keys.h"
 
-#include <string.h>
-
 using termtest::PROMPT;
 using termtest::TermTest;
 
@@ -72,10 +70,14 @@ TEST_F(TermKeyboardTest, OutputThatComesWhileTheKeyboardIsOpenIsShownAboveIt) {
             keyboard.push_back(static_cast<unsigned char>(fb(x, y)));
     int full = full_updates();
 
-    ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen(PROMPT))));
-    term->shell_readable();
-    timer_handler(); // the output paused: its page is due
+    // The prompt is read as the loop reads it; its page is due once the
+    // output pauses, at the timer.
+    for (int tries = 0; tries < 500 && term->line != PROMPT; tries++) {
+        ASSERT_TRUE(wait_pipe(*term, 1));
+        term->shell_readable();
+    }
     ASSERT_EQ(term->line, PROMPT);
+    timer_handler();
     EXPECT_GT(prompt_ink_shown(), 20);
     EXPECT_EQ(unshown_above_keyboard(), 0);
     // A page above the open keyboard is a partial update of its rows: the

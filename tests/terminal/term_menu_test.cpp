@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,8 +82,14 @@ protected:
         ASSERT_TRUE(wait_exit_request());
         lxstate.exit_request = 0;
     }
+    // A command typed at the shell's prompt, once the prompt is there.
     void type(const char *command) {
-        strcpy(kbuffer, command);
+        ASSERT_TRUE(wait_prompt());
+        answer(command);
+    }
+    // A line typed at once, whatever the shell does.
+    void answer(const char *line) {
+        strcpy(kbuffer, line);
         keyboard_entry(kbuffer);
     }
 };
@@ -132,6 +139,71 @@ TEST_F(TermMenuTest, KillEndsAProgramThatIgnoresTheInterruptAfterItsQuestion) {
     expect_prompt_within_a_tick();
     EXPECT_TRUE(wait_running(0));
     expect_shell_alive();
+}
+
+// A child of the test process that takes the given process number (the
+// kernel's next number is set for it), or 0 when the number cannot be had.
+pid_t process_with_number(pid_t wanted) {
+    for (int attempt = 0; attempt < 50; attempt++) {
+        FILE *f = fopen("/proc/sys/kernel/ns_last_pid", "w");
+        if (!f)
+            return 0;
+        bool set = fprintf(f, "%d", static_cast<int>(wanted) - 1) > 0;
+        if (fclose(f) != 0 || !set)
+            return 0;
+        pid_t child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        if (child == wanted)
+            return child;
+        // Another process took the number first.
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
+
+TEST_F(TermMenuTest, KillNeverSignalsAProcessThatTookTheNumberOfOneFound) {
+    start();
+    term->command("sleep 100");
+    ASSERT_TRUE(wait_running(1));
+    std::vector<FoundProcess> found;
+    ASSERT_TRUE(find_below_shell(found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].parent, comm_pid);
+
+    // The sleep ends between the scan and the signal, and its number goes to
+    // a process that is not below the shell.
+    const pid_t number = found[0].pid;
+    ASSERT_EQ(kill(number, SIGKILL), 0);
+    for (int i = 0; i < 2000 && fs::exists("/proc/" + std::to_string(number)); i++)
+        usleep(1000);
+    ASSERT_FALSE(fs::exists("/proc/" + std::to_string(number))) << "the shell did not reap it";
+    pid_t other = process_with_number(number);
+    if (!other)
+        GTEST_SKIP() << "the next process number cannot be set here";
+
+    HeldProcesses held;
+    EXPECT_FALSE(held.hold(found[0]));
+    EXPECT_EQ(held.signal_all(SIGSTOP), 0);
+    EXPECT_EQ(held.signal_all(SIGKILL), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(other, &status, WNOHANG | WUNTRACED), 0) << "the other process was signalled";
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+
+    // A process found now is held and signalled through its pidfd.
+    term->command("sleep 100");
+    ASSERT_TRUE(wait_running(1));
+    ASSERT_TRUE(find_below_shell(found));
+    ASSERT_EQ(found.size(), 1u);
+    HeldProcesses now;
+    EXPECT_TRUE(now.hold(found[0]));
+    EXPECT_EQ(now.signal_all(SIGKILL), 1);
+    EXPECT_TRUE(wait_running(0));
+    EXPECT_EQ(kill(comm_pid, 0), 0) << "the shell ended too";
 }
 
 TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
@@ -208,6 +280,99 @@ TEST_F(TermMenuTest, HistoryFileAndSizeSettings) {
     EXPECT_EQ(folder().read("keep/commands").substr(0, 9), "echo 209\n");
 }
 
+TEST_F(TermMenuTest, OnlyLinesTypedAtThePromptAreKept) {
+    start();
+    type("read name");
+    answer("Alice"); // read's answer: no prompt before it
+    type("cat");
+    ASSERT_TRUE(wait_running(1));
+    answer("typed into cat");
+    ASSERT_TRUE(poll_until(*term, [] {
+        std::string text = buffer_text(*term);
+        return text.find("typed into cat\ntyped into cat\n") != std::string::npos;
+    }));
+    ASSERT_TRUE(interrupt_command());
+    type("echo done");
+    const std::vector<std::string> commands{"echo done", "cat", "read name"};
+    EXPECT_EQ(term->recent().entries(), commands);
+    EXPECT_EQ(folder().read("vantrel.history"), "echo done\ncat\nread name\n");
+}
+
+TEST(HistoryTest, TwoTerminalsInOneFolderKeepEachOthersCommands) {
+    termtest::WorkFolder folder;
+    History first, second;
+    first.configure("./vantrel.history", 20, 79);
+    second.configure("./vantrel.history", 20, 79);
+    first.load();
+    second.load();
+    EXPECT_TRUE(first.add("echo one"));
+    EXPECT_TRUE(second.add("echo two"));
+    EXPECT_TRUE(first.add("echo three"));
+    EXPECT_TRUE(second.add("echo one"));
+    EXPECT_EQ(folder.read("vantrel.history"), "echo one\necho three\necho two\n");
+    EXPECT_EQ(second.entries(), (std::vector<std::string>{"echo one", "echo three", "echo two"}));
+}
+
+TEST(HistoryTest, ALinkOfTheUsersOwnIsWrittenThroughOneOfAnotherUserRefused) {
+    termtest::WorkFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directory("shared");
+    folder.write("shared/commands", "ls\n");
+    const struct {
+        const char *link;
+        const char *to;
+        const char *file; // where the commands go
+        const char *after;
+    } links[] = {
+        {"relative", "shared/commands", "shared/commands", "pwd\nls\n"},
+        {"absolute", nullptr, "shared/commands", "pwd\nls\n"},
+        {"to a link", "relative", "shared/commands", "pwd\nls\n"},
+        {"to a new file", "shared/new", "shared/new", "pwd\n"},
+    };
+    for (const auto &l : links) {
+        SCOPED_TRACE(l.link);
+        std::string to = l.to ? l.to : folder.path() + "/shared/commands";
+        ASSERT_EQ(symlink(to.c_str(), l.link), 0);
+        History h;
+        h.configure(std::string("./") + l.link, 20, 79);
+        EXPECT_TRUE(h.add("pwd")) << h.error();
+        EXPECT_TRUE(fs::is_symlink(l.link)) << "the link was replaced";
+        EXPECT_EQ(folder.read(l.file), l.after);
+    }
+
+    // A link in the folder that another user made is not followed.
+    ASSERT_EQ(symlink("shared/commands", "foreign"), 0);
+    if (lchown("foreign", 65534, 65534) != 0)
+        GTEST_SKIP() << "links of another user cannot be made here";
+    History h;
+    h.configure("./foreign", 20, 79);
+    h.load();
+    EXPECT_TRUE(h.entries().empty());
+    EXPECT_FALSE(h.add("rm -rf ~"));
+    EXPECT_NE(h.error().find("symbolic link of another user"), std::string::npos) << h.error();
+    EXPECT_EQ(folder.read("shared/commands"), "pwd\nls\n");
+}
+
+TEST(HistoryTest, AFileOverTheReadBoundDropsTheLineItCuts) {
+    termtest::WorkFolder folder;
+    // Repeats count towards the bound but not towards the commands kept, so
+    // the bound cuts "ls -la" short, after "ls -".
+    std::string repeated;
+    while (repeated.size() < (1u << 20) + 100)
+        repeated += "ls -la\n";
+    ASSERT_NE((1u << 20) % 7, 0u);
+    folder.write("vantrel.history", repeated);
+    History h;
+    h.configure("./vantrel.history", 20, 79);
+    h.load();
+    EXPECT_EQ(h.entries(), std::vector<std::string>{"ls -la"});
+    // A last line without its line feed within the bound is a command.
+    folder.write("vantrel.history", "pwd\nls -l");
+    h.configure("./vantrel.history", 20, 79);
+    h.load();
+    EXPECT_EQ(h.entries(), (std::vector<std::string>{"pwd", "ls -l"}));
+}
+
 TEST(HistoryTest, WithoutAFileTheHistoryLivesInMemoryAndWritesNothing) {
     History h;
     h.configure("", 20, 79);
@@ -237,7 +402,7 @@ TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
         {"a link to itself",
          [](const std::string &p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
          {},
-         true},
+         false},
         {"a named pipe",
          [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          {},

@@ -209,7 +209,7 @@ TEST_F(TermProgramTest, KeyboardTakesTheBottomAndSendsTheCommand) {
 
     strcpy(kbuffer, "echo typed");
     keyboard_entry(kbuffer);
-    ASSERT_EQ(term->lines.size(), n + 1);
+    ASSERT_GE(term->lines.size(), n + 1);
     EXPECT_EQ(line_at(n), std::string(PROMPT) + "echo typed");
     ASSERT_TRUE(poll_until(*term, [&] { return term->lines.size() > n + 1; }));
     EXPECT_EQ(line_at(n + 1), "typed");

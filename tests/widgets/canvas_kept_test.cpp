@@ -1,6 +1,6 @@
-// canvas_kept_test.cpp: the widgets draw on the screen whatever canvas the
-// program draws into, and give the program its own canvas back, untouched,
-// once they have closed.
+// canvas_kept_test.cpp: the widgets and the panel's timed redraw draw on the
+// screen whatever canvas the program draws into, and give the program its own
+// canvas back, untouched, once they have closed.
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -16,11 +16,14 @@ class CanvasKeptTest : public ModalTest {};
 void no_answer(int) {}
 void no_font(char *, char *, char *, char *) {}
 void no_time(time_t) {}
+void no_text(char *) {}
+char text[32] = "text";
 
 TEST_F(CanvasKeptTest, EachWidgetGivesTheProgramsCanvasBack) {
     struct Case {
         const char *name;
         std::function<void()> open;
+        int run_ms = 300; // after the keys
     } cases[] = {
         {"message", [] { Message(ICON_INFORMATION, "Title", "Text", 200); }},
         {"question", [] { Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", no_answer); }},
@@ -38,6 +41,18 @@ TEST_F(CanvasKeptTest, EachWidgetGivesTheProgramsCanvasBack) {
              ShowHourglass();
              HideHourglass();
          }},
+        {"keyboard", [] { OpenKeyboard("Title", text, sizeof text, 0, no_text); }},
+        // Without music the first key closes the panel.
+        {"player", [] { OpenPlayer(); }},
+        // The program drew the panel on the screen; the redraw comes after
+        // four minutes.
+        {"panel's timed redraw",
+         [] {
+             Canvas *own = lx_draw_on_screen();
+             DrawPanel(nullptr, "Caption", "Title", 50);
+             SetCanvas(own);
+         },
+         241000},
     };
     for (const Case &c : cases) {
         Canvas own = *GetCanvas();
@@ -50,7 +65,7 @@ TEST_F(CanvasKeptTest, EachWidgetGivesTheProgramsCanvasBack) {
         // ended by itself).
         send_key(KC_DOWN);
         send_key(KC_BACK);
-        run_for(300);
+        run_for(c.run_ms);
         EXPECT_EQ(GetCanvas(), &own) << c.name;
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x80), long(pixels.size())) << c.name;
         SetCanvas(nullptr);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "lx_popup.h"
 #include "modal_support.h"
 #include "theme_fixture.h"
 
@@ -218,7 +219,7 @@ TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
            record_answer);
     Window g = window_for(0, 2 * kButtonH);
     EXPECT_EQ(GetEventHandler() != &app_handler, true);
-    EXPECT_EQ(lxstate.dialog_open, 1);
+    EXPECT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
     std::vector<UpdateRecord> u = updates_from(from);
     ASSERT_EQ(u.size(), 1u);
     EXPECT_EQ(describe(u[0]), describe(aligned(g.x, g.y, g.w + 4, g.h + 4, 0)));
@@ -388,7 +389,7 @@ TEST_F(DialogTest, AnswersByKeyAndTapAndPutsEverythingBack) {
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(frame(), before);
         EXPECT_EQ(GetEventHandler(), &app_handler);
-        EXPECT_EQ(lxstate.dialog_open, 0);
+        EXPECT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
         EXPECT_EQ(lxstate.repeat_delay, 700);
         EXPECT_EQ(lxstate.repeat_interval, 300);
         if (answer) {
@@ -451,7 +452,7 @@ TEST_F(DialogTest, SecondQuestionAndSixthDialogAreRefused) {
         CloseDialog();
     CloseDialog(); // nothing left to close
     EXPECT_EQ(frame(), before);
-    EXPECT_EQ(lxstate.dialog_open, 0);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
     EXPECT_FALSE(answer.has_value());
 }
 
@@ -462,7 +463,7 @@ TEST_F(DialogTest, MessageOverAQuestionLeavesItOpen) {
     Message(ICON_WARNING, "@Warning", "@Battery_low", 100);
     EXPECT_EQ(frame(), shown);
     EXPECT_EQ(GetEventHandler(), question);
-    EXPECT_EQ(lxstate.dialog_open, 1);
+    EXPECT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
     send_key(KC_OK);
     EXPECT_EQ(answer, 1);
 }
@@ -483,7 +484,7 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
         std::vector<unsigned char> before = picture();
         command(401); // plugged
         run_for(1100);
-        ASSERT_EQ(lxstate.dialog_open, 1);
+        ASSERT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
         ASSERT_GT(offscreen_update_count(), 1);
         UpdateRecord shown = offscreen_update(offscreen_update_count() - 1);
         EXPECT_EQ(shown.x, 8);
@@ -498,9 +499,9 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
         EXPECT_EQ(full, c.pc_link ? 1 : 0);
         EXPECT_EQ(lxstate.no_exit_hourglass, c.pc_link ? 1 : 0);
         if (c.keys.empty()) {
-            EXPECT_EQ(lxstate.dialog_open, 1);
+            EXPECT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
         } else {
-            EXPECT_EQ(lxstate.dialog_open, 0);
+            EXPECT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
             EXPECT_EQ(GetEventHandler(), &app_handler);
         }
         if (!c.pc_link && !c.keys.empty()) {
@@ -512,7 +513,7 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
         from = offscreen_update_count();
         command(402);
         run_for(250);
-        EXPECT_EQ(lxstate.dialog_open, 0);
+        EXPECT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
         EXPECT_EQ(GetEventHandler(), &app_handler);
         EXPECT_EQ(frame(), before);
         full = 0;
@@ -552,7 +553,7 @@ TEST_F(DialogTest, UsbQuestionGoneLeavesOtherQuestionsToThemselves) {
         else if (c.cancel_vk < 0)
             tap(300, 100);
         if (!c.question_first) {
-            ASSERT_EQ(lxstate.dialog_open, 0);
+            ASSERT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
             Dialog(ICON_QUESTION, "Mine", "Keep me", "@OK", "@Cancel", record_answer);
         }
         // The watch ends at its next look, finding its question gone.
@@ -562,7 +563,7 @@ TEST_F(DialogTest, UsbQuestionGoneLeavesOtherQuestionsToThemselves) {
         std::vector<unsigned char> shown = frame();
         command(402); // pulled
         run_for(500);
-        EXPECT_EQ(lxstate.dialog_open, 1);
+        EXPECT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
         EXPECT_EQ(GetEventHandler(), question);
         EXPECT_EQ(frame(), shown);
         send_key(KC_OK);
@@ -571,3 +572,37 @@ TEST_F(DialogTest, UsbQuestionGoneLeavesOtherQuestionsToThemselves) {
 }
 
 } // namespace
+
+std::vector<int> menu_results;
+void record_menu(int value) { menu_results.push_back(value); }
+
+TEST_F(DialogTest, CablePulledUnderAMenuClosesTheMenuThenTheQuestion) {
+    static const MenuItem items[] = {{ITEM_ACTIVE, 1, "One", nullptr},
+                                     {ITEM_ACTIVE, 2, "Two", nullptr},
+                                     {ITEM_END, 0, nullptr, nullptr}};
+    restart("usbmode=2\n");
+    menu_results.clear();
+    draw_pattern();
+    std::vector<unsigned char> before = frame();
+    command(401); // plugged: the USB question
+    run_for(1100);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_QUESTION), 1);
+    // A menu over the question and partly beside it.
+    OpenMenu(items, 1, 200, 600, record_menu);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_MENU), 1);
+    command(402); // pulled: the watch closes the question
+    run_for(250);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_ANY), 0);
+    EXPECT_EQ(menu_results, std::vector<int>{-1}) << "the menu's result";
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    EXPECT_TRUE(frame() == before) << "the screen under both is not back";
+    // The next menu gives the keys back to the program, and the music key's
+    // default action runs again.
+    OpenMenu(items, 1, -1, -1, record_menu);
+    send_key(KC_BACK);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    key(VK_DOWN);
+    EXPECT_TRUE(app_received(EVT_KEYPRESS, KC_DOWN));
+    key(VK_F1); // the music key
+    EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 1);
+}

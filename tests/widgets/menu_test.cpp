@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lx_popup.h"
 #include "modal_support.h"
 #include "theme_fixture.h"
 
@@ -66,7 +67,7 @@ void on_result(int value) {
     results.push_back(value);
     screen_at_result = ModalTest::frame();
     handler_at_result = GetEventHandler();
-    menu_open_at_result = lxstate.menu_open;
+    menu_open_at_result = (lx_popups_open(LX_POPUP_MENU) != 0);
     if (also_at_result)
         also_at_result(value);
 }
@@ -107,7 +108,7 @@ protected:
     }
     // Closes every menu with the back key (-1).
     void leave() {
-        if (lxstate.menu_open)
+        if (lx_popups_open(LX_POPUP_MENU))
             send_key(KC_BACK);
     }
 };
@@ -244,7 +245,7 @@ TEST_F(MenuTest, KeysMoveWrappingChooseAndGiveEverythingBack) {
                 PartialUpdate(0, 0, 8, 8);
         };
         OpenMenu(list, 0, 100, 100, on_result);
-        EXPECT_EQ(lxstate.menu_open, 1);
+        EXPECT_GT(lx_popups_open(LX_POPUP_MENU), 0);
         for (size_t i = 0; i + 1 < c.keys.size(); i++)
             send_key(c.keys[i]);
         // The box on the picture: found from its place (100, 100).
@@ -366,13 +367,13 @@ TEST_F(MenuTest, SubmenusOpenAndCloseByKeys) {
         EXPECT_EQ(results, c.results);
         if (c.menus_left == 1) {
             EXPECT_EQ(GetEventHandler(), menu);
-            EXPECT_EQ(lxstate.menu_open, 1);
+            EXPECT_GT(lx_popups_open(LX_POPUP_MENU), 0);
             send_key(KC_BACK);
             EXPECT_EQ(results, std::vector<int>{-1});
         }
         EXPECT_EQ(frame(), before);
         EXPECT_EQ(GetEventHandler(), &app_handler);
-        EXPECT_EQ(lxstate.menu_open, 0);
+        EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 0);
         (void)with_menu;
     }
 
@@ -511,7 +512,7 @@ TEST_F(MenuTest, EmptyUnselectableAndSixthMenusAreNotOpened) {
     OpenMenu(nothing, 1, -1, -1, on_result);
     EXPECT_EQ(offscreen_update_count(), from);
     EXPECT_EQ(GetEventHandler(), &app_handler);
-    EXPECT_EQ(lxstate.menu_open, 0);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 0);
 
     // Five levels of submenus open; the sixth does not.
     static MenuItem levels[6][2];
@@ -533,7 +534,7 @@ TEST_F(MenuTest, EmptyUnselectableAndSixthMenusAreNotOpened) {
     send_key(KC_OK); // the first level's submenu opens again
     send_key(KC_BACK);
     EXPECT_EQ(results, std::vector<int>{-1});
-    EXPECT_EQ(lxstate.menu_open, 0);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_MENU), 0);
 }
 
 TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
@@ -546,7 +547,7 @@ TEST_F(MenuTest, LineTallerThanTheScreenOpensWithoutAScrollBarFault) {
     ClearScreen();
     static const MenuItem one[] = {{ITEM_ACTIVE, 7, "A", nullptr}, {ITEM_END, 0, nullptr, nullptr}};
     OpenMenu(one, 0, -1, -1, on_result);
-    EXPECT_EQ(lxstate.menu_open, 1);
+    EXPECT_GT(lx_popups_open(LX_POPUP_MENU), 0);
     send_key(KC_OK);
     EXPECT_EQ(results, std::vector<int>{7});
     SetOrientation(0);
