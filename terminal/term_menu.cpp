@@ -131,8 +131,8 @@ void term_menu_chosen(int value) {
     case TM_LARGER_FONT: term->increaseFont(); break;
     case TM_SMALLER_FONT: term->decreaseFont(); break;
     case TM_ROTATE: term->rotate(); break;
-    case TM_QUIT: CloseApp(); return;
-    case TM_MAIN_MENU: OpenMainMenu(); break;
+    case TM_QUIT: leave_terminal(LEAVE_QUIT); return;
+    case TM_MAIN_MENU: leave_terminal(LEAVE_MAIN_MENU); return;
     default: break;
     }
     show_owed_page();

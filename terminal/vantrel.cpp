@@ -115,7 +115,7 @@ static bool key_command(int key) {
     case KC_RIGHT: term->redraw_forward(term->first + 1); break;
     case KC_MINUS: term->decreaseFont(); break;
     case KC_PLUS: term->increaseFont(); break;
-    case KC_BACK: CloseApp(); break;
+    case KC_BACK: leave_terminal(LEAVE_QUIT); break;
     default: break;
     }
     return false;
@@ -128,6 +128,8 @@ int main_handler(int type, int par1, int par2) {
     switch (type) {
     case EVT_INIT:
         term_menu_reset();
+        term_leave_reset();
+        SetLastBookCheck(term_book_check);
         shell_reaped = 0;
         term = new Term();
         if (!term || !term->ok)
@@ -135,6 +137,7 @@ int main_handler(int type, int par1, int par2) {
         term->start_ticks();
         break;
     case EVT_EXIT:
+        SetLastBookCheck(nullptr);
         if (term) {
             delete term;
             term = nullptr;

@@ -1159,6 +1159,12 @@ void AddLastOpen(const char *path);
 // Opens the list of the books opened last (the default action of a short
 // press of KC_POWER).
 void OpenLastBooks(void);
+// Asked with its path before a book chosen in that list replaces the
+// program: 0 keeps the program and opens nothing (the program may open the
+// book later with OpenBook), anything else lets the book open. Null, the
+// default, opens every book at once.
+typedef int (*LastBookCheck)(const char *path);
+void SetLastBookCheck(LastBookCheck check);
 // Reports the book a reader program shows: its path goes to "/tmp/.current".
 void BookReady(const char *path);
 
