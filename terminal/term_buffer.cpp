@@ -1,6 +1,7 @@
 // term_buffer.cpp: the output buffer: bytes from the shell become the
 // unfinished line and the list of completed lines, each copied to the log.
 #include "term.h"
+#include "term_screen_mode.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -41,6 +42,12 @@ void Term::output_line_end() {
     log_line(line.data(), line.size());
     line.clear();
     line_rewrites++;
+    lines_moved();
+}
+
+void Term::keep_line(const char *text, size_t n) {
+    lines.push_back(text, n, logfile ? log_bytes : LineStore::NO_LOG);
+    log_line(text, n);
     lines_moved();
 }
 
@@ -160,4 +167,10 @@ void Term::output(const char *bytes, size_t n) {
     lines_moved();
 }
 
-const char *Term::prompt() { return line.empty() ? "Next command" : line.c_str(); }
+const char *Term::prompt() {
+    if (screen) {
+        const std::string &row = screen->prompt_line();
+        return row.empty() ? "Next command" : row.c_str();
+    }
+    return line.empty() ? "Next command" : line.c_str();
+}

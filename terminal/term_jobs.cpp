@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "term.h"
+#include "term_screen_mode.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ std::string running_command_name() {
 }
 
 bool interrupt_command() {
+    if (term && term->screen)
+        return term->screen->interrupt();
     if (comm_pid <= 0)
         return false;
     // The shell leads a process group of its own, which the commands it

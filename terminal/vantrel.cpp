@@ -8,6 +8,7 @@
 #include "lorvex.h"
 #include "term.h"
 #include "term_menu.h"
+#include "term_screen_mode.h"
 
 Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
@@ -58,6 +59,8 @@ void keyboard_entry(char *text) {
         if (command_line)
             term->remember(text);
         term->await_answer();
+    } else if (text && term->screen) {
+        term->command(""); // Enter alone: programs wait for it
     }
     term->redrawAll();
 }
@@ -102,6 +105,8 @@ void catch_sig(int sig) {
 // What each reader key does on the terminal's screen; true for a key whose
 // default action of the runtime must not run as well.
 static bool key_command(int key) {
+    if (term->screen && term->screen->page_key(key))
+        return false;
     switch (key) {
     case KC_MENU:
         // The terminal's menu in place of the device's, which is its last entry.
