@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screen_assert.h"
+#include "term_menu.h"
 #include "term_screen_mode.h"
 
 using termtest::TermTest;
@@ -296,6 +297,62 @@ TEST_F(ScreenModeTest, LinesLeavingTheScreenAreStoredLoggedAsTextAndPagedBack) {
         want += "line " + std::to_string(i) + "\n";
     want += "end!\n";
     EXPECT_EQ(log, want);
+}
+
+TEST_F(ScreenModeTest, TypingOnTheDockedKeyboardReachesBashAndItsPrograms) {
+    folder().write("vantrel.ini", "Mode: screen\nHistoryFile: ./hist\n");
+    start_screen();
+    ASSERT_TRUE(pump_until([&] { return row(grid().cursor_row()) == termtest::PROMPT; }));
+    int rows = grid().rows();
+    // OK opens the docked keyboard: the grid shrinks above it, bash is told.
+    main_handler(EVT_KEYPRESS, KC_OK, 0);
+    ASSERT_GE(DockedKeyboardTop(), 0);
+    EXPECT_EQ(term->kb_top, DockedKeyboardTop());
+    EXPECT_LT(grid().rows(), rows);
+    EXPECT_LE(term->screen->view().row_y(grid().rows()), DockedKeyboardTop());
+    auto type = [](const std::string &s) {
+        for (char c : s)
+            screen_docked_key(DK_TEXT, std::string(1, c).c_str(), 0);
+    };
+    // A command at the prompt, edited on the way (a backspace, the arrows
+    // and Home through readline), goes to bash and to the recent commands.
+    type("echo $LINEX");
+    screen_docked_key(DK_BACKSPACE, "", 0);
+    screen_docked_key(DK_HOME, "", 0);
+    screen_docked_key(DK_RIGHT, "", 0);
+    screen_docked_key(DK_END, "", 0);
+    type("S");
+    // A person types slower than bash echoes.
+    ASSERT_TRUE(pump_until([&] { return screen_has("echo $LINES"); }));
+    screen_docked_key(DK_ENTER, "", 0);
+    std::string lines = std::to_string(grid().rows());
+    ASSERT_TRUE(pump_until([&] { return screen_has(lines) && !screen_has("LINEX"); }))
+        << row(0) << "|" << row(1);
+    // What is typed into a running program is not a command to recall.
+    type("cax");
+    screen_docked_key(DK_BACKSPACE, "", 0);
+    type("t");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
+    type("secret");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return screen_has("secret"); }));
+    // Sticky Ctrl with c interrupts cat through the line discipline.
+    screen_docked_key(DK_TEXT, "c", DK_CTRL);
+    ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
+    std::vector<std::string> recent = term->recent().entries();
+    EXPECT_EQ(recent, (std::vector<std::string>{"cat", "echo $LINES"}));
+    // The menu's Interrupt: Ctrl-C for the foreground job, as typed.
+    type("sleep 100");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
+    EXPECT_TRUE(interrupt_command());
+    ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
+    // Its close key gives the rows back and the program its size.
+    CloseDockedKeyboard();
+    screen_docked_key(DK_CLOSE, "", 0);
+    EXPECT_EQ(term->kb_top, 0);
+    EXPECT_EQ(grid().rows(), rows);
 }
 
 } // namespace
