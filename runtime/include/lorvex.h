@@ -289,6 +289,12 @@ void OpenMainMenu(void);
 void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
+// The host file of a device path, as the runtime itself opens it: every
+// absolute path lies inside the device root ("/mnt/ext1/a.txt" is
+// ROOT/mnt/ext1/a.txt, "/usr/x" is ROOT/usr/x, ".." stops at the root's
+// top); a relative path is the host's, as it stands. Writes at most size
+// bytes into out and returns it; "" when the result does not fit.
+char *DevicePathToHost(const char *device_path, char *out, size_t size);
 
 // The command numbers of the emulated reader's right-button menu. Each pick
 // is echoed as "[cmd=N]" on standard error; tests that drive the offscreen
