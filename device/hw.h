@@ -127,9 +127,11 @@ void hw_mp_getequalizer(int *eq);
 /* ---- The emulated device's files ---- */
 
 // Maps a device path ("/mnt/ext1/...", "/ebrmain/...", "/etc/...", "/tmp/...")
-// into the host folder that holds the emulated device's root. Relative paths
-// and paths outside those trees are host paths and come back unchanged.
-// Writes at most size bytes (terminated) and returns out.
+// into the host folder that holds the emulated device's root. Every absolute
+// path is a device path, inside the root ("/usr/x" is <root>/usr/x, ".."
+// stops at the root's top); relative paths are host paths and come back
+// unchanged. Writes at most size bytes (terminated; "" when the result does
+// not fit) and returns out.
 char *hw_device_path(const char *device_path, char *out, size_t size);
 // Chooses the host folder of the device root (tests use their own); null
 // or "" goes back to the default: LORVEX_DEVICE_ROOT from the environment,

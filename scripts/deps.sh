@@ -11,6 +11,7 @@ build=(
   cmake g++ make pkg-config
   libfreetype-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev libgtk-3-dev libcairo2-dev
   fonts-liberation
+  libvterm-dev # the terminal's screen mode: the VT engine that interprets escape sequences
 )
 # The SDK's API reference, made from lorvex.h.
 docs=(doxygen)
@@ -23,6 +24,8 @@ develop=(
   procps # pgrep: the menu's window test finds the shell and its command
   libjpeg-turbo-progs # djpeg, the reference of the JPEG benchmark
   libx11-dev libxtst-dev # the terminal benchmark types into st and xterm through XTest
+  less # screen mode's tests run a real full-screen program
+  stterm # the whole-program benchmark runs st beside the terminal
 )
 case "$job" in
   all) packages=("${build[@]}" "${docs[@]}" "${develop[@]}") ;;

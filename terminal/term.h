@@ -20,6 +20,8 @@
 #include "term_lines.h"
 #include "term_log.h"
 
+class ScreenMode;
+
 // The application's globals (vantrel.cpp).
 class Term;
 extern Term *term;
@@ -151,6 +153,9 @@ public:
 
     // The output buffer.
     void output(unsigned char c);
+    // A finished line that did not come through output() (screen mode's
+    // lines leaving the screen): into the store and the log.
+    void keep_line(const char *text, size_t n);
     // The same for a run of bytes, byte for byte as output() would do.
     void output(const char *bytes, size_t n);
     const char *prompt();
@@ -214,6 +219,9 @@ public:
 
     History history;
 
+    // Screen mode's shell, grid and view ("Mode: screen"); null in line mode.
+    ScreenMode *screen;
+
     // Layout computed by redrawAll.
     int area_w, area_h, area_x, area_y;
     int scroll_x, scroll_y, scroll_w, scroll_h;
@@ -221,6 +229,7 @@ public:
 private:
     void clear();
     void start_shell();
+    void start_screen();
     void output_line_end();
     bool line_full() const;
     void log_line(const char *text, size_t n);

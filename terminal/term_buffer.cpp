@@ -1,6 +1,7 @@
 // term_buffer.cpp: the output buffer: bytes from the shell become the
 // unfinished line and the list of completed lines, each copied to the log.
 #include "term.h"
+#include "term_screen_mode.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -62,6 +63,13 @@ void Term::report_log_failure() {
     fprintf(stderr, "%s\n", note.c_str());
     log("---ERROR: %s\n", note.c_str());
     lines.push_back(note.data(), note.size(), LineStore::NO_LOG);
+    lines_moved();
+}
+
+void Term::keep_line(const char *text, size_t n) {
+    uint64_t at = log_position();
+    log_line(text, n);
+    lines.push_back(text, n, at);
     lines_moved();
 }
 
@@ -165,4 +173,10 @@ void Term::output(const char *bytes, size_t n) {
     report_log_failure();
 }
 
-const char *Term::prompt() { return line.empty() ? "Next command" : line.c_str(); }
+const char *Term::prompt() {
+    if (screen) {
+        const std::string &row = screen->prompt_line();
+        return row.empty() ? "Next command" : row.c_str();
+    }
+    return line.empty() ? "Next command" : line.c_str();
+}

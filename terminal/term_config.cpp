@@ -1,6 +1,7 @@
 // term_config.cpp: the terminal's settings ("./vantrel.ini" over built-in
 // defaults), the conversion of settings to numbers, and the log.
 #include "term.h"
+#include "term_screen_mode.h"
 
 #include <algorithm>
 
@@ -41,6 +42,8 @@ const struct {
     {"BufferKB", BUFFER_KB_DEFAULT},      // output text kept in memory, KB
     {"HistoryFile", "./vantrel.history"}, // the recent commands, kept across starts
     {"HistorySize", "20"},                // how many of them
+    {"Mode", "lines"},                    // "lines": the shell on pipes; "screen": on a pty
+    {"FullRefreshEvery", FULL_REFRESH_EVERY_DEFAULT}, // screen mode: partial updates per flash
 };
 
 const std::string EMPTY;

@@ -1,6 +1,7 @@
 // term_font.cpp: the commands that change how the text looks: a larger or
 // smaller text font, and a quarter turn of the screen.
 #include "term.h"
+#include "term_screen_mode.h"
 
 // Portrait, landscape, portrait upside down, the other landscape.
 const int orientations[4] = {ORIENTATION_PORTRAIT, ORIENTATION_LANDSCAPE_270,
@@ -20,6 +21,10 @@ static void change_font(Term &t, int d) {
 // complete line is on it (only the unfinished one), the newest output is
 // shown instead.
 void Term::redraw_from_first() {
+    if (screen) {
+        screen->redraw(); // the grid fitted to the new cells
+        return;
+    }
     forget_wrapping();
     row_h = -1; // measured again for the new font
     if (first < static_cast<long>(lines.size()))

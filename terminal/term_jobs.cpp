@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "term.h"
+#include "term_screen_mode.h"
 
 namespace {
 
@@ -155,7 +156,32 @@ int command_running() {
     return found.empty() ? 0 : 1;
 }
 
+std::string running_command_name() {
+    std::vector<FoundProcess> found;
+    if (!find_below_shell(found) || found.empty())
+        return std::string();
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%ld/cmdline", static_cast<long>(found[0].pid));
+    FILE *f = fopen(path, "re");
+    if (!f)
+        return std::string();
+    char text[256];
+    size_t n = fread(text, 1, sizeof text, f);
+    fclose(f);
+    // The arguments end with 0 bytes; a line feed in one would break the
+    // question's line.
+    std::string name(text, n);
+    while (!name.empty() && name.back() == 0)
+        name.pop_back();
+    for (char &c : name)
+        if (c == 0 || c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return name;
+}
+
 bool interrupt_command() {
+    if (term && term->screen)
+        return term->screen->interrupt();
     if (comm_pid <= 0)
         return false;
     // The shell leads a process group of its own, which the commands it

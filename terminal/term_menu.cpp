@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "term.h"
+#include "term_screen_mode.h"
 
 namespace {
 
@@ -66,7 +67,12 @@ void Term::remember(const char *command) {
             history.error().c_str());
 }
 
-bool Term::at_prompt() { return !line.empty() && command_running() == 0; }
+bool Term::at_prompt() {
+    // On a pty the shell at its prompt is the terminal's foreground job.
+    if (screen)
+        return screen->at_prompt();
+    return !line.empty() && command_running() == 0;
+}
 
 void term_menu_reset(void) { menu = MenuState(); }
 
@@ -131,8 +137,8 @@ void term_menu_chosen(int value) {
     case TM_LARGER_FONT: term->increaseFont(); break;
     case TM_SMALLER_FONT: term->decreaseFont(); break;
     case TM_ROTATE: term->rotate(); break;
-    case TM_QUIT: CloseApp(); return;
-    case TM_MAIN_MENU: OpenMainMenu(); break;
+    case TM_QUIT: leave_terminal(LEAVE_QUIT); return;
+    case TM_MAIN_MENU: leave_terminal(LEAVE_MAIN_MENU); return;
     default: break;
     }
     show_owed_page();

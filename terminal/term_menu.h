@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 // The values of the menu's entries, given to its handler; a recent command
@@ -36,6 +37,18 @@ void term_kill_answer(int button);
 // until it has gone.
 bool term_screen_covered(void);
 
+// The ways of leaving the terminal that end the shell.
+enum LeaveWay { LEAVE_QUIT, LEAVE_MAIN_MENU, LEAVE_BOOK };
+// Leaves the terminal: at once while the shell waits for a command, else
+// after a question (which starts on the answer that stays) naming the
+// command that would end.
+void leave_terminal(LeaveWay way);
+// The last-open list's check (SetLastBookCheck): 1 opens the book at once;
+// while a command runs, 0, and the question decides.
+int term_book_check(const char *path);
+// Forgets the book and the question, for a terminal that starts again.
+void term_leave_reset(void);
+
 // Opens the on-screen keyboard for a command, starting with the text in
 // kbuffer (vantrel.cpp).
 void open_command_keyboard(void);
@@ -43,6 +56,9 @@ void open_command_keyboard(void);
 // 1 when the shell runs a command in a process of its own, 0 when it waits
 // for one, -1 when that cannot be told.
 int command_running(void);
+// The command line of the first process below the shell, its arguments
+// joined by blanks; empty when none runs.
+std::string running_command_name(void);
 // SIGINT to the shell's process group; false when it could not be sent.
 bool interrupt_command(void);
 // SIGKILL to every process below the shell (the shell stays); how many.

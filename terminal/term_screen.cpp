@@ -2,6 +2,7 @@
 // and the pages of wrapped output lines drawn forwards, backwards or
 // following the newest output.
 #include "term.h"
+#include "term_screen_mode.h"
 
 #include <math.h>
 #include <string.h>
@@ -257,6 +258,10 @@ void Term::update_page() {
 }
 
 void Term::redraw() {
+    if (screen) {
+        screen->last_page();
+        return;
+    }
     clear_area();
     int y = area_h;
     long count = static_cast<long>(lines.size());
@@ -279,6 +284,11 @@ void Term::redraw() {
 }
 
 void Term::redraw_forward(long start) {
+    if (screen) {
+        if (start == 0)
+            screen->first_page();
+        return;
+    }
     long count = static_cast<long>(lines.size());
     if (start < 0 || start >= count)
         return;
@@ -301,6 +311,8 @@ void Term::redraw_forward(long start) {
 }
 
 void Term::redraw_backward(long end) {
+    if (screen)
+        return; // screen mode pages with its own keys
     long count = static_cast<long>(lines.size());
     if (end <= 0 || end >= count)
         return;

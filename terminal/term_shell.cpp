@@ -1,6 +1,7 @@
 // term_shell.cpp: the terminal's start-up and end, and the shell it runs
 // behind two pipes: starting it, sending it commands, polling its output.
 #include "term.h"
+#include "term_screen_mode.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -46,6 +47,7 @@ void Term::clear() {
     line_cap = 0;
     wraps.clear();
     row_h = -1;
+    screen = nullptr;
 }
 
 Term::Term(Detached) {
@@ -88,6 +90,13 @@ Term::Term() {
             signal(sig, catch_sig);
     signal(SIGCHLD, catch_child);
 
+    const std::string &mode = setting("Mode");
+    if (mode == "screen") {
+        start_screen();
+        return;
+    }
+    if (mode != "lines")
+        log("---ERROR: \"%s\" is invalid mode; the terminal runs in line mode\n", mode.c_str());
     start_shell();
 }
 
@@ -253,6 +262,8 @@ void Term::start_shell() {
 Term::~Term() {
     if (ok)
         finish();
+    delete screen;
+    screen = nullptr;
     for (int fd : {from_shell, to_shell})
         if (fd >= 0) {
             UnwatchDescriptor(fd);
@@ -266,6 +277,10 @@ Term::~Term() {
 }
 
 void Term::command(const char *text) {
+    if (screen) {
+        screen->send_line(text); // the pty echoes what the program shows
+        return;
+    }
     std::string data = text;
     data.push_back('\n');
     if (to_shell >= 0) {
@@ -340,6 +355,11 @@ void Term::finish() {
     if (finished)
         return;
     finished = true;
+    if (screen) {
+        screen->finish();
+        logfile.flush();
+        return;
+    }
     // What a terminal does when it closes: the shell and every job it started
     // (they share its process group, set up by setsid) get the hang-up.
     if (comm_pid > 0) {
@@ -417,6 +437,8 @@ bool Term::read_some(int &count) {
 }
 
 void Term::start_ticks() {
+    if (screen)
+        return; // screen mode paces its updates itself
     tick_state = TICK_START;
     SetWeakTimer(timer_name, timer_handler, checkInterval());
 }
@@ -457,6 +479,10 @@ void Term::page_later() {
 }
 
 void Term::show() {
+    if (screen) {
+        screen->redraw();
+        return;
+    }
     if (screen_covered())
         page_later();
     else

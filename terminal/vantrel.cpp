@@ -8,6 +8,7 @@
 #include "lorvex.h"
 #include "term.h"
 #include "term_menu.h"
+#include "term_screen_mode.h"
 
 Term *term = nullptr;
 char kbuffer[KBUFFER_SIZE];
@@ -58,6 +59,8 @@ void keyboard_entry(char *text) {
         if (command_line)
             term->remember(text);
         term->await_answer();
+    } else if (text && term->screen) {
+        term->command(""); // Enter alone: programs wait for it
     }
     term->redrawAll();
 }
@@ -102,6 +105,8 @@ void catch_sig(int sig) {
 // What each reader key does on the terminal's screen; true for a key whose
 // default action of the runtime must not run as well.
 static bool key_command(int key) {
+    if (term->screen && term->screen->page_key(key))
+        return false;
     switch (key) {
     case KC_MENU:
         // The terminal's menu in place of the device's, which is its last entry.
@@ -115,7 +120,7 @@ static bool key_command(int key) {
     case KC_RIGHT: term->redraw_forward(term->first + 1); break;
     case KC_MINUS: term->decreaseFont(); break;
     case KC_PLUS: term->increaseFont(); break;
-    case KC_BACK: CloseApp(); break;
+    case KC_BACK: leave_terminal(LEAVE_QUIT); break;
     default: break;
     }
     return false;
@@ -128,6 +133,8 @@ int main_handler(int type, int par1, int par2) {
     switch (type) {
     case EVT_INIT:
         term_menu_reset();
+        term_leave_reset();
+        SetLastBookCheck(term_book_check);
         shell_reaped = 0;
         term = new Term();
         if (!term || !term->ok)
@@ -135,6 +142,7 @@ int main_handler(int type, int par1, int par2) {
         term->start_ticks();
         break;
     case EVT_EXIT:
+        SetLastBookCheck(nullptr);
         if (term) {
             delete term;
             term = nullptr;

@@ -51,16 +51,11 @@ bool is_web_page(const std::string &s) {
     return false;
 }
 
-// The trees of the reader's file system; on the desktop they live in the
-// emulated reader's root folder.
-const char *const DEVICE_TREES[] = {"/mnt/", "/ebrmain/", "/tmp/", "/etc/"};
-
-// A book's path is a device path: the host's file of it.
+// A book's path is a device path: the host's file of it, mapped as the
+// runtime maps every path, so that no path leaves the device root.
 std::string host_path(const std::string &device_path) {
-    for (const char *tree : DEVICE_TREES)
-        if (device_path.compare(0, strlen(tree), tree) == 0)
-            return GetDeviceRoot() + device_path;
-    return device_path;
+    std::vector<char> out(device_path.size() + strlen(GetDeviceRoot()) + 2);
+    return DevicePathToHost(device_path.c_str(), out.data(), out.size());
 }
 
 std::string read_file(const std::string &device_path) {

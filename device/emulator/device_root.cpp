@@ -1,5 +1,6 @@
 // device_root.cpp: maps the emulated reader's device paths ("/mnt/ext1/...",
-// "/ebrmain/...", "/etc/...", "/tmp/...") into the host folder of its root.
+// "/ebrmain/...", "/etc/...", "/tmp/...", and every other absolute path)
+// into the host folder of its root.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,6 @@ namespace {
 // The marker's length; the marker itself must stay the slot's alone.
 constexpr size_t kMarkerLength = sizeof "LORVEX-DEVICE-ROOT:" - 1;
 
-// The trees of the reader's file system that live inside the root.
-const char *const kDeviceTrees[] = {"/mnt/ext1", "/mnt/ext2", "/ebrmain", "/etc", "/tmp"};
-
 bool is_folder(const std::string &path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -50,7 +48,7 @@ extern const char *lx_sdk_header __attribute__((weak));
 
 namespace {
 
-std::string normalise(const char *path, std::string *lead);
+std::string normalise(const char *path);
 
 // The root of the prefix whose lorvex.h the program was built with: the
 // installed header and root keep their places within a prefix however it
@@ -60,9 +58,8 @@ std::string sdk_root() {
     if (!&lx_sdk_header || !lx_sdk_header || lx_sdk_header[0] != '/')
         return "";
     std::string header = lx_sdk_header;
-    std::string lead;
     return normalise(
-        (header.substr(0, header.find_last_of('/')) + "/" LORVEX_HEADER_TO_ROOT).c_str(), &lead);
+        (header.substr(0, header.find_last_of('/')) + "/" LORVEX_HEADER_TO_ROOT).c_str());
 }
 
 // The root a program gets without choosing one: LORVEX_DEVICE_ROOT from the
@@ -151,15 +148,6 @@ const std::string &current_root() {
     return state.root;
 }
 
-bool in_device_tree(const std::string &path) {
-    for (const char *tree : kDeviceTrees) {
-        size_t n = strlen(tree);
-        if (path.compare(0, n, tree) == 0 && (path.size() == n || path[n] == '/'))
-            return true;
-    }
-    return false;
-}
-
 std::string join(const std::vector<std::string> &parts) {
     std::string s;
     for (const std::string &p : parts)
@@ -169,11 +157,9 @@ std::string join(const std::vector<std::string> &parts) {
 
 // The absolute path with "." and ".." resolved as the reader would resolve
 // them, ".." stopping at "/" (as inside a changed root), so that the result
-// never leaves the root. lead is the path up to its first "..": where the
-// path starts before it climbs.
-std::string normalise(const char *path, std::string *lead) {
+// never leaves the root.
+std::string normalise(const char *path) {
     std::vector<std::string> parts;
-    bool climbed = false;
     const char *p = path;
     while (*p) {
         while (*p == '/')
@@ -186,19 +172,13 @@ std::string normalise(const char *path, std::string *lead) {
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            if (!climbed)
-                *lead = join(parts);
-            climbed = true;
             if (!parts.empty())
                 parts.pop_back();
             continue;
         }
         parts.push_back(part);
     }
-    std::string full = join(parts);
-    if (!climbed)
-        *lead = full;
-    return full;
+    return join(parts);
 }
 
 char *put(const std::string &s, char *out, size_t size) {
@@ -220,10 +200,11 @@ extern "C" char *hw_device_path(const char *device_path, char *out, size_t size)
         return put("", out, size);
     if (device_path[0] != '/')
         return put(device_path, out, size);
-    std::string lead;
-    std::string full = normalise(device_path, &lead);
-    if (!in_device_tree(lead) && !in_device_tree(full))
-        return put(device_path, out, size);
+    // Every absolute path is the reader's: one outside its trees
+    // ("/usr/share/...", "/proc/self/root/...", "/mnt/ext3", "/MNT/EXT1")
+    // names a file inside the root as well, so that no path a book, a
+    // setting or a link carries reaches the host's files.
+    std::string full = normalise(device_path);
     return put(current_root() + (full == "/" ? "" : full), out, size);
 }
 

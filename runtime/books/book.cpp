@@ -30,6 +30,7 @@ struct LastOpenState {
     // 2, ...) and the end; lastopen_path holds each line's path by value.
     MenuItem lastopen_menu[LASTOPEN_MAX + 2];
     char *lastopen_path[LASTOPEN_MAX + 1];
+    LastBookCheck check; // asked before a chosen book replaces the program
 };
 LastOpenState last = {};
 
@@ -100,6 +101,8 @@ void free_menu(void) {
 
 void lastbooks_handler(int value) {
     if (value < 1 || value > LASTOPEN_MAX || !last.lastopen_path[value])
+        return;
+    if (last.check && !last.check(last.lastopen_path[value]))
         return;
     ShowHourglass();
     OpenBook(last.lastopen_path[value], nullptr, 1);
@@ -273,6 +276,8 @@ void BookReady(const char *path) {
     lx_fwrite(path, 1, strlen(path), f);
     lx_fclose(f);
 }
+
+void SetLastBookCheck(LastBookCheck check) { last.check = check; }
 
 void OpenLastBooks(void) {
     free_menu();

@@ -41,6 +41,10 @@ enum {
 
 // Bytes of a book's start that the text readers look at (a NUL follows).
 const size_t BOOK_TEXT_MAX = 9999, READ_PIECE = 1024, LINK_MAX = 1024;
+// A zip entry is inflated no further than this: real books hold a cover
+// well within it, and an entry that inflates to gigabytes from a small
+// archive (an inflation bomb) costs at most this much work.
+const long long ZIP_ENTRY_MAX = 64LL << 20;
 
 struct BookInfoState {
     BookDetails bi;    // the one record GetBookInfo returns

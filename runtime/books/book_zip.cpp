@@ -14,40 +14,111 @@
 namespace {
 
 // minizip's file callbacks: every access goes through the wrappers, so the
-// storage wait and the retries hold for archives too.
+// storage wait and the retries hold for archives too. minizip reads its
+// headers a byte or two at a time and seeks over every field it skips (a
+// central directory of huge extra fields is a seek and a read per four
+// bytes), so the archive is read through a buffer of its own: small reads
+// and seeks within the buffer touch neither the file nor its error state.
+const size_t ZIP_BUFFER = 16384;
+
+struct ZipStream {
+    FILE *f;
+    long long pos;       // where minizip reads next
+    long long file_pos;  // where the file stands, -1 when unknown
+    long long buf_start; // the file offset of buf[0]
+    size_t buf_len;
+    long long size; // of the file
+    unsigned char buf[ZIP_BUFFER];
+};
+
 voidpf zip_open(voidpf, const void *filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    return lx_fopen((const char *)filename, "rb");
+    FILE *f = lx_fopen((const char *)filename, "rb");
+    if (!f)
+        return nullptr;
+    ZipStream *z = (ZipStream *)lx_malloc(sizeof(ZipStream));
+    z->f = f;
+    z->pos = z->buf_start = 0;
+    z->buf_len = 0;
+    long size = lx_fseek(f, 0, SEEK_END) == 0 ? lx_ftell(f) : -1;
+    z->size = size > 0 ? size : 0;
+    z->file_pos = -1; // wherever the seek left it
+    return z;
+}
+
+// Reads n bytes at the file offset at, straight from the file.
+size_t read_at(ZipStream *z, long long at, void *buf, size_t n) {
+    if (z->file_pos != at) {
+        if (at > LONG_MAX || lx_fseek(z->f, (long)at, SEEK_SET) != 0) {
+            z->file_pos = -1;
+            return 0;
+        }
+    }
+    size_t got = lx_fread(buf, 1, n, z->f);
+    z->file_pos = at + (long long)got;
+    return got;
 }
 
 uLong zip_read(voidpf, voidpf stream, void *buf, uLong size) {
-    return (uLong)lx_fread(buf, 1, size, (FILE *)stream);
+    ZipStream *z = (ZipStream *)stream;
+    unsigned char *out = (unsigned char *)buf;
+    size_t done = 0;
+    while (done < size) {
+        if (z->pos >= z->buf_start && z->pos < z->buf_start + (long long)z->buf_len) {
+            size_t off = (size_t)(z->pos - z->buf_start);
+            size_t n = z->buf_len - off < size - done ? z->buf_len - off : size - done;
+            memcpy(out + done, z->buf + off, n);
+            done += n;
+            z->pos += (long long)n;
+            continue;
+        }
+        // A large read goes straight into the caller's buffer.
+        if (size - done >= ZIP_BUFFER) {
+            size_t got = read_at(z, z->pos, out + done, size - done);
+            done += got;
+            z->pos += (long long)got;
+            break;
+        }
+        z->buf_start = z->pos;
+        z->buf_len = read_at(z, z->pos, z->buf, ZIP_BUFFER);
+        if (z->buf_len == 0)
+            break;
+    }
+    return (uLong)done;
 }
 
 uLong zip_write(voidpf, voidpf, const void *, uLong) { return 0; }
 
-ZPOS64_T zip_tell(voidpf, voidpf stream) {
-    long pos = lx_ftell((FILE *)stream);
-    return pos < 0 ? (ZPOS64_T)-1 : (ZPOS64_T)pos;
-}
+ZPOS64_T zip_tell(voidpf, voidpf stream) { return (ZPOS64_T)((ZipStream *)stream)->pos; }
 
 long zip_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    int whence;
+    ZipStream *z = (ZipStream *)stream;
+    long long base;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: whence = SEEK_SET; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: whence = SEEK_CUR; break;
-    case ZLIB_FILEFUNC_SEEK_END: whence = SEEK_END; break;
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = z->pos; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = z->size; break;
     default: return -1;
     }
-    if (offset > (ZPOS64_T)LONG_MAX)
+    // Moves stay within the file: past its end nothing can be read.
+    if (offset > (ZPOS64_T)(LLONG_MAX / 2))
         return -1;
-    return lx_fseek((FILE *)stream, (long)offset, whence) == 0 ? 0 : -1;
+    long long to = base + (long long)offset;
+    if (to < 0 || to > z->size)
+        return -1;
+    z->pos = to;
+    return 0;
 }
 
-int zip_close(voidpf, voidpf stream) { return lx_fclose((FILE *)stream); }
+int zip_close(voidpf, voidpf stream) {
+    ZipStream *z = (ZipStream *)stream;
+    int r = lx_fclose(z->f);
+    free(z);
+    return r;
+}
 
-int zip_error(voidpf, voidpf stream) { return ferror((FILE *)stream); }
+int zip_error(voidpf, voidpf stream) { return ferror(((ZipStream *)stream)->f); }
 
 zlib_filefunc64_def zip_callbacks() {
     zlib_filefunc64_def f;
@@ -122,8 +193,8 @@ int int_fopen(const char *path, const char *inner) {
         return 0;
     }
     lx_books.ZF = zf;
-    lx_books.size = info.uncompressed_size > (ZPOS64_T)INT64_MAX
-                        ? INT64_MAX
+    lx_books.size = info.uncompressed_size > (ZPOS64_T)ZIP_ENTRY_MAX
+                        ? ZIP_ENTRY_MAX
                         : (long long)info.uncompressed_size;
     return 1;
 }
@@ -133,6 +204,11 @@ size_t int_fread(void *buf, size_t n) {
         return lx_fread(buf, 1, n, lx_books.F);
     if (!lx_books.ZF)
         return 0;
+    // The entry ends at the inflation bound, whatever its header says.
+    if (lx_books.zpos >= ZIP_ENTRY_MAX)
+        return 0;
+    if (n > (size_t)(ZIP_ENTRY_MAX - lx_books.zpos))
+        n = (size_t)(ZIP_ENTRY_MAX - lx_books.zpos);
     size_t total = 0;
     while (total < n) {
         unsigned piece = n - total > (1u << 30) ? 1u << 30 : (unsigned)(n - total);

@@ -506,6 +506,9 @@ void lx_windowframe(int x, int y, int w, int h, int framecolor, int bgcolor, con
                     int closebox);
 // A horizontal (w > h) or vertical scroll bar with the thumb at percent.
 void lx_scrollbar(int x, int y, int w, int h, int percent);
+// Where that bar draws its thumb: the first column (horizontal) or row
+// (vertical) and how many it covers, for hit tests that match the drawing.
+void lx_scrollbar_thumb(int x, int y, int w, int h, int percent, int *start, int *length);
 
 /* ======================================================================
  * Status panel and lists (internal)

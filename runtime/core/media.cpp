@@ -50,6 +50,10 @@ void SetDeviceRoot(const char *host_folder) { hw_set_device_root(host_folder); }
 
 const char *GetDeviceRoot(void) { return hw_get_device_root(); }
 
+char *DevicePathToHost(const char *device_path, char *out, size_t size) {
+    return hw_device_path(device_path, out, size);
+}
+
 const char *GetSoftwareVersion(void) {
     snprintf(media.version, sizeof media.version, "%s.%s", cfg_read_string("variant", "Q418"),
              "internal");

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -22,6 +23,12 @@ const uint64_t MAX_PIXELS = 1u << 28;
 // A progressive file may repeat scans without end, each one a pass over the
 // whole picture; real encoders write about ten.
 const int MAX_SCANS = 100;
+// The decoding work is the blocks each scan covers, summed over the scans.
+// Real pictures cost about one such block per byte of the file (a blank
+// page's Huffman scans some tens); an arithmetic-coded file can state a
+// huge picture and many scans in a few bytes. A file may cost a fixed
+// allowance, above any real camera picture, plus an amount per byte.
+const uint64_t WORK_BASE = 4u << 20, WORK_PER_BYTE = 64;
 const int ROWS_PER_READ = 16;
 
 // The decompressor with the jump-back point of its fatal-error exit.
@@ -36,8 +43,28 @@ void my_error_exit(j_common_ptr cinfo) { longjmp(((JpegError *)cinfo->err)->back
 void no_message(j_common_ptr, int) {}
 void no_output(j_common_ptr) {}
 
-void count_scans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor && ((j_decompress_ptr)cinfo)->input_scan_number > MAX_SCANS)
+// The progress monitor, called at least once per scan as it starts: counts
+// the scans and their blocks against the file's allowance.
+struct JpegWork {
+    jpeg_progress_mgr mgr; // first, so that the decoder's pointer is ours
+    int scan;              // the scan last counted
+    uint64_t blocks, budget;
+};
+
+void count_work(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor)
+        return;
+    j_decompress_ptr d = (j_decompress_ptr)cinfo;
+    JpegWork *w = (JpegWork *)cinfo->progress;
+    if (d->input_scan_number > MAX_SCANS)
+        my_error_exit(cinfo);
+    if (d->input_scan_number == w->scan)
+        return;
+    w->scan = d->input_scan_number;
+    for (int i = 0; i < d->comps_in_scan; i++)
+        if (const jpeg_component_info *c = d->cur_comp_info[i])
+            w->blocks += (uint64_t)c->width_in_blocks * c->height_in_blocks;
+    if (w->blocks > w->budget)
         my_error_exit(cinfo);
 }
 
@@ -88,7 +115,7 @@ struct Decoded {
 // Decodes to grey rows at the scale for the box; on failure prints the
 // message and returns false. The source is attached by attach.
 template <typename Attach>
-bool decode(Attach attach, int w, int h, int proportional, Decoded *out) {
+bool decode(Attach attach, size_t file_bytes, int w, int h, int proportional, Decoded *out) {
     jpeg_decompress_struct cinfo;
     memset(&cinfo, 0, sizeof cinfo); // destroying after a failed creation finds no memory manager
     JpegError err;
@@ -98,8 +125,9 @@ bool decode(Attach attach, int w, int h, int proportional, Decoded *out) {
     err.mgr.error_exit = my_error_exit;
     err.mgr.emit_message = no_message;
     err.mgr.output_message = no_output;
-    jpeg_progress_mgr progress = {};
-    progress.progress_monitor = count_scans;
+    JpegWork progress = {};
+    progress.mgr.progress_monitor = count_work;
+    progress.budget = WORK_BASE + (uint64_t)file_bytes * WORK_PER_BYTE;
     if (setjmp(err.back)) {
         fputs("error loading image\n", stderr);
         jpeg_destroy_decompress(&cinfo);
@@ -107,7 +135,7 @@ bool decode(Attach attach, int w, int h, int proportional, Decoded *out) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.progress = &progress;
+    cinfo.progress = &progress.mgr;
     cinfo.mem->max_memory_to_use = (long)DECODE_BUDGET;
     attach(&cinfo);
     jpeg_read_header(&cinfo, TRUE);
@@ -201,10 +229,10 @@ void diffuse(unsigned char *buf, int w, int x0, int y0, int dw, int dh) {
     }
 }
 
-template <typename Attach>
-Bitmap *load(Attach attach, int w, int h, int brightness, int contrast, int proportional) {
+template <typename Attach> Bitmap *load(Attach attach, size_t file_bytes, int w, int h,
+                                        int brightness, int contrast, int proportional) {
     Decoded d;
-    if (!decode(attach, w, h, proportional, &d))
+    if (!decode(attach, file_bytes, w, h, proportional, &d))
         return nullptr;
 
     size_t n = (size_t)w * h;
@@ -260,8 +288,10 @@ Bitmap *LoadJPEG(const char *path, int w, int h, int brightness, int contrast, i
         fprintf(stderr, "can't open %s\n", path ? path : "(null)");
         return nullptr;
     }
-    Bitmap *bm = load([f](j_decompress_ptr c) { jpeg_stdio_src(c, f); }, w, h, brightness, contrast,
-                      proportional);
+    struct stat st;
+    size_t bytes = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
+    Bitmap *bm = load([f](j_decompress_ptr c) { jpeg_stdio_src(c, f); }, bytes, w, h, brightness,
+                      contrast, proportional);
     lx_fclose(f);
     return bm;
 }
@@ -270,8 +300,8 @@ Bitmap *lx_loadjpeg_mem(const unsigned char *data, size_t size, int w, int h, in
                         int contrast, int proportional) {
     if (!box_ok(w, h) || !data || size == 0 || size > ULONG_MAX)
         return nullptr;
-    return load([data, size](j_decompress_ptr c) { jpeg_mem_src(c, data, (unsigned long)size); }, w,
-                h, brightness, contrast, proportional);
+    return load([data, size](j_decompress_ptr c) { jpeg_mem_src(c, data, (unsigned long)size); },
+                size, w, h, brightness, contrast, proportional);
 }
 
 } // extern "C"

@@ -289,6 +289,12 @@ void OpenMainMenu(void);
 void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
+// The host file of a device path, as the runtime itself opens it: every
+// absolute path lies inside the device root ("/mnt/ext1/a.txt" is
+// ROOT/mnt/ext1/a.txt, "/usr/x" is ROOT/usr/x, ".." stops at the root's
+// top); a relative path is the host's, as it stands. Writes at most size
+// bytes into out and returns it; "" when the result does not fit.
+char *DevicePathToHost(const char *device_path, char *out, size_t size);
 
 // The command numbers of the emulated reader's right-button menu. Each pick
 // is echoed as "[cmd=N]" on standard error; tests that drive the offscreen
@@ -1151,6 +1157,12 @@ void AddLastOpen(const char *path);
 // Opens the list of the books opened last (the default action of a short
 // press of KC_POWER).
 void OpenLastBooks(void);
+// Asked with its path before a book chosen in that list replaces the
+// program: 0 keeps the program and opens nothing (the program may open the
+// book later with OpenBook), anything else lets the book open. Null, the
+// default, opens every book at once.
+typedef int (*LastBookCheck)(const char *path);
+void SetLastBookCheck(LastBookCheck check);
 // Reports the book a reader program shows: its path goes to "/tmp/.current".
 void BookReady(const char *path);
 

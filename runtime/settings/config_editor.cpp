@@ -54,6 +54,7 @@ struct ConfigEditor {
     ConfigEditorHandler hproc;
     ConfigItemHandler iproc;
     const char *iproc_key; // the key the pending "iproc" timer reports
+    int iproc_due;         // that timer is pending
     char keybuffer[TEXT_BYTES];
     MenuItem cmenu[MENU_ENTRIES];
     MenuItem *xmenu[MENU_ARRAYS + 1];
@@ -217,6 +218,7 @@ void draw_cell(int cx, int y, int index, int current) {
 void show_page(const char *title, const ConfigEditorItem *list, int pos);
 
 void iproc_timer(void) {
+    ce.iproc_due = 0;
     if (ce.iproc)
         ce.iproc(ce.iproc_key);
 }
@@ -226,6 +228,7 @@ void iproc_timer(void) {
 void update_and_call_iproc(void) {
     SendEvent(GetEventHandler(), EVT_SHOW, 0, 0);
     ce.iproc_key = ce.curce ? ce.curce->name : nullptr;
+    ce.iproc_due = 1;
     SetHardTimer("iproc", iproc_timer, IPROC_DELAY);
 }
 
@@ -404,6 +407,12 @@ void free_titles(void) {
 // Ends the editor: the Config is saved (it stays the application's), the
 // handler of the opening comes back.
 void finish(void) {
+    // A change left to be told a moment later is told now, while its
+    // Config is open and before the exit.
+    if (ce.iproc_due) {
+        ClearTimer(iproc_timer);
+        iproc_timer();
+    }
     SaveConfig(ce.ccfg);
     close_fonts();
     free_titles();

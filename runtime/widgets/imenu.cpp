@@ -16,8 +16,7 @@ enum {
     // One line, left-aligned (mirrored for right-to-left), with an ellipsis;
     // 0x010 is a bit of the line flags that the text layout does not use.
     LINE_FLAGS = PLACE_LEFT | 0x010 | PLACE_ELLIPSIS | PLACE_RTL_MIRROR,
-    SCROLL_ZONE = 8,  // the strip of the box that pages, in pixels
-    THUMB_REACH = 10, // a press up to this far below the thumb's top is on it
+    SCROLL_ZONE = 8, // the strip of the box that pages, in pixels
 };
 
 // Font sizes to lay out by when a theme font could not be opened: those of
@@ -138,10 +137,11 @@ int draw_item(const Menu *m, int i, int highlighted) {
 
 // A single line taller than the box the screen allows goes on a page of its
 // own: with nothing to scroll to, the thumb stays at the top.
+int scroll_percent(const Menu *m) { return m->count > 1 ? m->selected * 100 / (m->count - 1) : 0; }
+
 void draw_scrollbar(const Menu *m) {
     if (m->lastpage != 0)
-        lx_scrollbar(scrollbar_x(m), m->y + 4, 5, m->h - 8,
-                     m->count > 1 ? m->selected * 100 / (m->count - 1) : 0);
+        lx_scrollbar(scrollbar_x(m), m->y + 4, 5, m->h - 8, scroll_percent(m));
 }
 
 // The box and its shadow, black-and-white or normally.
@@ -358,8 +358,11 @@ void menu_press(Menu *m, int p, int q) {
         if (i >= 0 && isactive(m->kind[i]) && i != m->selected)
             change_item(m, i);
     } else if (area == AREA_SCROLL && m->count > 1) {
-        int thumb = m->y + m->selected * m->h / (m->count - 1);
-        if (q > thumb + THUMB_REACH)
+        // The thumb where draw_scrollbar draws it.
+        int thumb, length;
+        lx_scrollbar_thumb(scrollbar_x(m), m->y + 4, 5, m->h - 8, scroll_percent(m), &thumb,
+                           &length);
+        if (q >= thumb + length)
             jump_page(m, 1);
         else if (q < thumb)
             jump_page(m, -1);

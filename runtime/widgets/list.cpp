@@ -234,9 +234,30 @@ void move_to(int i) {
         paint_list();
 }
 
+int list_handler(int type, int par1, int par2);
+
+// The long press, for the item of the list shown: a list left for another
+// handler (another page of the configuration editor is a new opening) has
+// cleared it, and one covered by a popup ignores it.
 void openmenu_timer(void) {
+    if (GetEventHandler() != list_handler)
+        return;
     list.cmenu_open = 1;
     call_current(LIST_LONGPRESS);
+}
+
+// The user leaves: a long press still to come belongs to what was left.
+void leave(void) {
+    ClearTimer(openmenu_timer);
+    call_current(LIST_LEAVE);
+}
+
+// The page buttons stand where they are drawn in either direction: the left
+// one leads back, the right one forward. Keys are read mirrored in a
+// right-to-left language, so the buttons send them mirrored too.
+void page_button(bool back) {
+    int key = back == !IsRTL() ? KC_LEFT : KC_RIGHT;
+    SendEvent(GetEventHandler(), EVT_KEYPRESS, key, 0);
 }
 
 // The item under a point of the grid, or -1.
@@ -256,21 +277,30 @@ void pointer_event(int type, int x, int y) {
     call(LIST_POINTER, x, y, item, type);
     switch (type) {
     case EVT_POINTERDOWN:
-    case EVT_POINTERPAUSE:
         list.cmenu_open = 0;
         if (item >= 0 && item != list.pos)
             move_to(item);
         if (item >= 0)
             SetHardTimer("HOLD_OK", openmenu_timer, HOLD_POINTER_MS);
         break;
+    case EVT_POINTERPAUSE:
+        // As with a held key, a pause on the item pressed leaves its long
+        // press as the press armed it (or as it fired): only a pause on
+        // another item makes that one current and arms it anew.
+        if (item >= 0 && item != list.pos) {
+            list.cmenu_open = 0;
+            move_to(item);
+            SetHardTimer("HOLD_OK", openmenu_timer, HOLD_POINTER_MS);
+        }
+        break;
     case EVT_POINTERUP: {
         ClearTimer(openmenu_timer);
         // The buttons answer above the grid only: a cell's release is its own.
         bool top = y <= height_of(list.button_next) && y < list.listy;
         if (top && x <= width_of(list.button_prev))
-            SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_LEFT, 0);
+            page_button(true);
         if (top && x >= list.sw - width_of(list.button_next))
-            SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_RIGHT, 0);
+            page_button(false);
         if (item >= 0 && item == list.pos)
             SendEvent(GetEventHandler(), EVT_KEYUP, KC_OK, 0);
         break;
@@ -321,7 +351,7 @@ void key_left(bool repeat) {
     if (column > 0)
         move_to(list.pos - 1);
     else if (page == 0)
-        call_current(LIST_LEAVE);
+        leave();
     else
         show_page(page - 1);
 }
@@ -394,13 +424,17 @@ int key_event(int type, int key) {
     case KC_LEFT: key_left(repeat); break;
     case KC_RIGHT: key_right(repeat); break;
     case KC_PREV:
-    case KC_BACK: call_current(LIST_LEAVE); break;
+    case KC_BACK: leave(); break;
     default: break;
     }
     return 0;
 }
 
 int list_handler(int type, int par1, int par2) {
+    // An event queued for the list before another handler took its place
+    // (a repaint asked just before the list was left) draws nothing.
+    if (GetEventHandler() != list_handler)
+        return 0;
     switch (type) {
     case EVT_SHOW: paint_list(); return 0;
     case EVT_ORIENTATION: call(LIST_ORIENTATION, 0, 0, par1, 0); return 0;
@@ -474,6 +508,7 @@ void OpenList(const char *title, const Bitmap *background, int width, int height
     list.maxn = list.nx * list.ny;
     list.npages = (list.nitems - 1) / list.maxn + 1;
     list.cmenu_open = 0;
+    ClearTimer(openmenu_timer);
     SetEventHandler(list_handler);
 }
 
@@ -486,6 +521,8 @@ void OpenDummyList(const char *title, const Bitmap *background, const char *text
     list.cbkg = background;
     list.handlerproc = hproc;
     measure_screen();
+    list.cmenu_open = 0;
+    ClearTimer(openmenu_timer);
     SetEventHandler(list_handler);
 }
 

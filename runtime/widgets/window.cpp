@@ -61,23 +61,40 @@ extern "C" void lx_windowframe(int x, int y, int w, int h, int framecolor, int b
         InvertArea(bx + 1, y + 4, hh - 3, hh - 3);
 }
 
+namespace {
+
+int clamp_percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
+} // namespace
+
+extern "C" void lx_scrollbar_thumb(int x, int y, int w, int h, int percent, int *start,
+                                   int *length) {
+    percent = clamp_percent(percent);
+    if (w > h) {
+        *start = x + h + 2 + (w - 7 * h - 4) * percent / 100;
+        *length = 5 * h;
+    } else {
+        *start = y + w + 2 + (h - 7 * w - 4) * percent / 100;
+        *length = 5 * w;
+    }
+}
+
 extern "C" void lx_scrollbar(int x, int y, int w, int h, int percent) {
-    if (percent < 0)
-        percent = 0;
-    if (percent > 100)
-        percent = 100;
+    percent = clamp_percent(percent);
+    int start, length;
+    lx_scrollbar_thumb(x, y, w, h, percent, &start, &length);
     FillArea(x - 1, y - 1, w + 2, h + 2, kWhite);
     if (w > h) {
         for (int tx = x + h + 2; tx < x + w - h - 2; tx += 2)
             DrawLine(tx, y, tx, y + h - 1, kBlack);
         lx_drawsymbol(x, y, h, 1, kBlack);
         lx_drawsymbol(x + w - h, y, h, 2, kBlack);
-        FillArea(x + h + 2 + (w - 7 * h - 4) * percent / 100, y, 5 * h, h, kBlack);
+        FillArea(start, y, length, h, kBlack);
     } else {
         for (int ty = y + w + 2; ty < y + h - w - 2; ty += 2)
             DrawLine(x, ty, x + w - 1, ty, kBlack);
         lx_drawsymbol(x, y, w, 3, kBlack);
         lx_drawsymbol(x, y + h - w, w, 4, kBlack);
-        FillArea(x, y + w + 2 + (h - 7 * w - 4) * percent / 100, w, 5 * w, kBlack);
+        FillArea(x, start, w, length, kBlack);
     }
 }

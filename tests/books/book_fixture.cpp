@@ -8,17 +8,36 @@
 namespace lxtest {
 
 void write_zip(const std::string &host_path,
-               const std::vector<std::pair<std::string, std::string>> &entries) {
+               const std::vector<std::pair<std::string, std::string>> &entries,
+               const std::string &central_extra) {
+    std::vector<ZipEntry> parts;
+    for (const auto &[name, content] : entries)
+        parts.push_back({name, content, 0, ""});
+    write_zip_entries(host_path, parts, central_extra);
+}
+
+void write_zip_entries(const std::string &host_path, const std::vector<ZipEntry> &entries,
+                       const std::string &central_extra) {
     zipFile zf = zipOpen64(host_path.c_str(), APPEND_STATUS_CREATE);
     if (!zf)
         throw std::runtime_error("cannot create " + host_path);
-    for (const auto &[name, content] : entries) {
+    const std::string zeros(1 << 20, '\0');
+    for (const ZipEntry &e : entries) {
         zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK ||
-            zipWriteInFileInZip(zf, content.data(), unsigned(content.size())) != ZIP_OK ||
-            zipCloseFileInZip(zf) != ZIP_OK)
-            throw std::runtime_error("cannot write " + name);
+        bool ok = zipOpenNewFileInZip(zf, e.name.c_str(), &info, nullptr, 0,
+                                      central_extra.empty() ? nullptr : central_extra.data(),
+                                      unsigned(central_extra.size()), nullptr, Z_DEFLATED,
+                                      e.zeros ? 1 : Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+                  zipWriteInFileInZip(zf, e.head.data(), unsigned(e.head.size())) == ZIP_OK;
+        for (size_t left = e.zeros; ok && left > 0;) {
+            size_t n = left < zeros.size() ? left : zeros.size();
+            ok = zipWriteInFileInZip(zf, zeros.data(), unsigned(n)) == ZIP_OK;
+            left -= n;
+        }
+        ok = ok && zipWriteInFileInZip(zf, e.tail.data(), unsigned(e.tail.size())) == ZIP_OK &&
+             zipCloseFileInZip(zf) == ZIP_OK;
+        if (!ok)
+            throw std::runtime_error("cannot write " + e.name);
     }
     zipClose(zf, nullptr);
 }

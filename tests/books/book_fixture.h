@@ -9,9 +9,20 @@
 
 namespace lxtest {
 
-// Writes a zip archive at a host path holding the entries in order.
+// Writes a zip archive at a host path holding the entries in order, each
+// with central_extra as its extra field in the central directory.
 void write_zip(const std::string &host_path,
-               const std::vector<std::pair<std::string, std::string>> &entries);
+               const std::vector<std::pair<std::string, std::string>> &entries,
+               const std::string &central_extra = "");
+// An entry of head, that many zero bytes (written a piece at a time, so
+// that an entry inflating to gigabytes never sits in memory) and tail.
+struct ZipEntry {
+    std::string name, head;
+    size_t zeros;
+    std::string tail;
+};
+void write_zip_entries(const std::string &host_path, const std::vector<ZipEntry> &entries,
+                       const std::string &central_extra = "");
 
 // An FB2 book's text: the description's inner XML and, when given, a cover
 // image embedded in Base64 under the name cover.jpg.

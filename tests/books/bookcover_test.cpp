@@ -1,6 +1,7 @@
 // bookcover_test.cpp: covers of FB2 and MOBI books (plain and zipped, through
 // link files), JPEG pictures as their own cover, and books without one.
 #include "book_fixture.h"
+#include "../../runtime/books/book_info.h"
 #include "jpeg_fixture.h"
 #include "lx_test.h"
 
@@ -140,6 +141,45 @@ TEST_F(BookCoverTest, DamagedArchiveEntryReadsNoStaleBytes) {
     ASSERT_NE(bi, nullptr);
     EXPECT_STREQ(bi->filetitle, "broken");
     EXPECT_STREQ(bi->title, "broken");
+}
+
+TEST_F(BookCoverTest, InflationBombsAreReadNoFurtherThanTheBound) {
+    // The cover's binary lies behind zeros inside the zip entry: found
+    // behind a megabyte of them, not behind more than the bound, where an
+    // archive of a few kilobytes would otherwise inflate on and on.
+    std::string fb2 = lxtest::make_fb2("<book-title>B</book-title>", cover_jpeg());
+    size_t binary = fb2.find("<binary");
+    std::string head = fb2.substr(0, binary), tail = fb2.substr(binary);
+    root().write("/mnt/ext1/near.fb2.zip", "");
+    lxtest::write_zip_entries(root().path("/mnt/ext1/near.fb2.zip"),
+                              {{"near.fb2", head, size_t(1) << 20, tail}});
+    EXPECT_TRUE(cover("/mnt/ext1/near.fb2.zip"));
+    root().write("/mnt/ext1/bomb.fb2.zip", "");
+    lxtest::write_zip_entries(root().path("/mnt/ext1/bomb.fb2.zip"),
+                              {{"bomb.fb2", head, size_t(ZIP_ENTRY_MAX), tail}});
+    EXPECT_FALSE(cover("/mnt/ext1/bomb.fb2.zip"));
+
+    // A MOBI book whose record 0 lies past the bound is not skipped to.
+    lxtest::MobiSpec want;
+    want.image = cover_jpeg();
+    std::string mobi = lxtest::make_mobi(want);
+    lxtest::MobiLayout l = lxtest::mobi_layout(want);
+    const unsigned far = unsigned(ZIP_ENTRY_MAX) + 4096;
+    for (int k = 0; k < 4; k++) {
+        size_t entry = l.record_list + 8 * size_t(k);
+        unsigned at = unsigned((unsigned char)mobi[entry]) << 24 |
+                      unsigned((unsigned char)mobi[entry + 1]) << 16 |
+                      unsigned((unsigned char)mobi[entry + 2]) << 8 |
+                      unsigned((unsigned char)mobi[entry + 3]);
+        lxtest::put_be32(mobi, entry, at - unsigned(l.record0) + far);
+    }
+    std::string list = mobi.substr(0, l.record0), records = mobi.substr(l.record0);
+    root().write("/mnt/ext1/far.mobi.zip", "");
+    lxtest::write_zip_entries(root().path("/mnt/ext1/far.mobi.zip"),
+                              {{"far.mobi", list, far - l.record0, records}});
+    EXPECT_FALSE(cover("/mnt/ext1/far.mobi.zip"));
+    root().write("/ebrmain/config/extensions.cfg", "mobi:Mobipocket book:1:reader.app:ICON_MOBI\n");
+    EXPECT_STREQ(GetBookInfo("/mnt/ext1/far.mobi.zip")->title, "Sample Book");
 }
 
 TEST_F(BookCoverTest, MobiCoversAsCalibreWritesThem) {

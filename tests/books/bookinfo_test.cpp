@@ -258,6 +258,54 @@ TEST_F(BookInfoTest, BooksInsideZipArchives) {
     EXPECT_EQ(str(bi->title), "plain");
 }
 
+// Counts the reads and seeks that reach a host file opened through the
+// wrappers: a stand-in for the system calls behind them.
+struct HostCalls {
+    static inline long reads, seeks;
+    static FILE *open(const char *host, const char *mode) {
+        FILE *f = fopen(host, mode);
+        if (!f)
+            return nullptr;
+        cookie_io_functions_t io = {};
+        io.read = [](void *c, char *buf, size_t n) -> ssize_t {
+            reads++;
+            return (ssize_t)fread(buf, 1, n, (FILE *)c);
+        };
+        io.seek = [](void *c, off64_t *at, int whence) -> int {
+            seeks++;
+            if (fseeko((FILE *)c, *at, whence) != 0)
+                return -1;
+            *at = ftello((FILE *)c);
+            return 0;
+        };
+        io.close = [](void *c) { return fclose((FILE *)c); };
+        return fopencookie(f, mode, io);
+    }
+};
+
+TEST_F(BookInfoTest, HugeExtraFieldsAreReadWithoutACallPerField) {
+    // Ten entries whose central directory records each carry 65,532 bytes of
+    // empty extra subfields: minizip reads four bytes and seeks once per
+    // subfield, which must not each reach the file.
+    std::string extra;
+    for (int i = 0; i < 16383; i++)
+        extra += std::string("\x99\x99\x00\x00", 4);
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.push_back({"extra.fb2", lxtest::make_fb2("<book-title>Extra</book-title>")});
+    for (int i = 1; i < 10; i++)
+        entries.push_back({"more" + std::to_string(i) + ".fb2", "x"});
+    root().write("/mnt/ext1/extra.fb2.zip", "");
+    lxtest::write_zip(root().path("/mnt/ext1/extra.fb2.zip"), entries, extra);
+    HostCalls::reads = HostCalls::seeks = 0;
+    lx_files_set_open_proc(HostCalls::open);
+    BookDetails *bi = GetBookInfo("/mnt/ext1/extra.fb2.zip");
+    lx_files_set_open_proc(nullptr);
+    EXPECT_EQ(str(bi->title), "Extra");
+    // The archive is about 700 KB: a few hundred buffer fills at most.
+    EXPECT_LT(HostCalls::reads + HostCalls::seeks, 1000)
+        << HostCalls::reads << " reads, " << HostCalls::seeks << " seeks";
+}
+
 TEST_F(BookInfoTest, PandocTitlesKeepTheirApostrophes) {
     // pandoc writes the apostrophe as "&#39;" and the page's dashes as
     // character references.

@@ -238,6 +238,34 @@ TEST_F(OpenBookTest, ABookChosenInTheLastOpenMenuReplacesTheProgram) {
     EXPECT_EQ(root().read(kList), second + "\n/mnt/ext1/books/gone.txt\n" + kBook + "\n");
 }
 
+// Where the check of the next test writes the path it was asked about.
+std::string check_record;
+
+TEST_F(OpenBookTest, ABookTheProgramsCheckRefusesIsNotOpened) {
+    install("/ebrmain/bin/rec");
+    root().write(kList, std::string(kBook) + "\n");
+    check_record = root().host() + "/asked";
+    EXPECT_EQ(in_child([] {
+                  SetLastBookCheck([](const char *path) {
+                      if (FILE *f = fopen(check_record.c_str(), "w")) {
+                          fputs(path, f);
+                          fclose(f);
+                      }
+                      return 0;
+                  });
+                  int64_t t = offscreen_now_ms();
+                  offscreen_key_at(t + 100, VK_ESCAPE, 1);
+                  offscreen_key_at(t + 200, VK_ESCAPE, 0);
+                  offscreen_key_at(t + 600, VK_RETURN, 1);
+                  offscreen_key_at(t + 700, VK_RETURN, 0);
+                  offscreen_close_at(t + 2000);
+                  LorvexMain(quiet_handler);
+              }),
+              kReturned);
+    EXPECT_EQ(recorded(), std::vector<std::string>{});
+    EXPECT_EQ(root().read("/asked"), kBook);
+}
+
 class LastBooksMenuTest : public lxtest::ScreenTest {};
 
 TEST_F(LastBooksMenuTest, OnlyBooksThatExistAreOfferedAndNoneOpensNoMenu) {

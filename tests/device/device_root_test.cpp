@@ -29,12 +29,7 @@ TEST_F(DeviceRootTest, DeviceTreesMapIntoTheRoot) {
         {"/tmp", "/host/root/tmp"},
         {"/mnt/ext1/", "/host/root/mnt/ext1"},
         {"//mnt//ext1/./system", "/host/root/mnt/ext1/system"},
-        // Outside the trees, and relative paths: host paths as they stand.
-        {"/home/user/file", "/home/user/file"},
-        {"/mnt/ext3/x", "/mnt/ext3/x"},
-        {"/mnt", "/mnt"},
-        {"/etcetera/x", "/etcetera/x"},
-        {"/tmpfile", "/tmpfile"},
+        // Relative paths are host paths as they stand.
         {"./vantrel.ini", "./vantrel.ini"},
         {"vantrel.log", "vantrel.log"},
         {"", ""},
@@ -58,9 +53,50 @@ TEST_F(DeviceRootTest, ClimbingNeverLeavesTheRoot) {
         {"/../tmp/x", "/host/root/tmp/x"},
         // Names that merely begin with dots are ordinary names.
         {"/tmp/..hidden/...", "/host/root/tmp/..hidden/..."},
+        {"/mnt/ext1/../../..", "/host/root"},
+        {"/mnt/ext1/../../../etc/passwd", "/host/root/etc/passwd"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(map(c.device), c.host) << c.device;
+}
+
+TEST_F(DeviceRootTest, EveryAbsolutePathStaysInsideTheRoot) {
+    // Paths outside the reader's trees, in other letter cases, through the
+    // host's view of its own root: all inside the device root, none of them
+    // the host's file.
+    const char *const escaping[] = {
+        "/proc/self/root/etc/passwd",
+        "/proc/1/root/etc/shadow",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/home/user/.ssh/id_rsa",
+        "/mnt",
+        "/mnt/",
+        "/mnt/ext3/x",
+        "/mnt/ext10/x",
+        "/MNT/EXT1/book.txt",
+        "/Mnt/Ext1",
+        "/EBRMAIN/bin/x",
+        "/ETC/passwd",
+        "/etcetera/x",
+        "/tmpfile",
+        "/",
+        "//",
+        "/.",
+        "/..",
+        "/../../etc/passwd",
+        "/mnt/ext1/../../../../../proc/self/root/etc/passwd",
+        "/tmp/./../../home/user",
+    };
+    for (const char *path : escaping) {
+        std::string host = map(path);
+        EXPECT_TRUE(host == "/host/root" || host.compare(0, 11, "/host/root/") == 0)
+            << path << " gave " << host;
+        EXPECT_EQ(host.find("/.."), std::string::npos) << path;
+    }
+    EXPECT_EQ(map("/proc/self/root/etc/passwd"), "/host/root/proc/self/root/etc/passwd");
+    EXPECT_EQ(map("/MNT/EXT1/book.txt"), "/host/root/MNT/EXT1/book.txt");
+    EXPECT_EQ(map("/mnt/ext3/x"), "/host/root/mnt/ext3/x");
+    EXPECT_EQ(map("/home/user/file"), "/host/root/home/user/file");
 }
 
 TEST_F(DeviceRootTest, ShortBufferGivesNoPathAndInPlaceWorks) {

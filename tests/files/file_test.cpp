@@ -76,6 +76,46 @@ TEST_F(FileTest, StorageWaitsUntilReadyOrTwoSecondsAfterAWakeUp) {
     EXPECT_EQ(hw_timeinms(), before);
 }
 
+TEST_F(FileTest, NoPathReachesTheHostsFiles) {
+    // A host file beside the device root, with a book's title in it, and
+    // the ways a path could name it: absolutely, through the host's view of
+    // its own root, climbing from the storage, in the reader's other letter
+    // cases. None opens it; each is a file inside the root (none there).
+    std::string secret = root().host() + "-secret.html";
+    {
+        FILE *f = fopen(secret.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs("<title>Host secret</title>", f);
+        fclose(f);
+    }
+    const std::string escaping[] = {
+        secret,
+        "/proc/self/root" + secret,
+        "/proc/self/cwd/../../../../../../.." + secret,
+        "/mnt/ext1/../../.." + secret,
+        "/mnt/ext1/../../../../../../../../../.." + secret,
+        "/MNT/EXT1/../../.." + secret,
+        "/tmp/../.." + secret,
+    };
+    root().write("/ebrmain/config/extensions.cfg", "html:Web page:1:reader.app:ICON_HTML\n");
+    for (const std::string &path : escaping) {
+        EXPECT_EQ(lx_fopen(path.c_str(), "r"), nullptr) << path;
+        struct stat st;
+        EXPECT_NE(lx_stat(path.c_str(), &st), 0) << path;
+        // A link file's target, and a book of the last-open list.
+        root().write("/mnt/ext1/books/l.flk", path + "\n");
+        BookDetails *bi = GetBookInfo("/mnt/ext1/books/l.flk");
+        EXPECT_STRNE(bi->title, "Host secret") << path;
+        AddLastOpen(path.c_str());
+        BookDetails *last = GetBookInfo(GetLastOpen()[0]);
+        EXPECT_STRNE(last->title, "Host secret") << path;
+    }
+    // Inside the root the same name is found: the mapping, not a refusal.
+    root().write(secret, "<title>Inside</title>");
+    EXPECT_STREQ(GetBookInfo(secret.c_str())->title, "Inside");
+    unlink(secret.c_str());
+}
+
 TEST_F(FileTest, DevicePathsLiveInTheDeviceRoot) {
     FILE *f = lx_fopen("/mnt/ext1/notes.txt", "w");
     ASSERT_NE(f, nullptr);

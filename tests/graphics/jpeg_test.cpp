@@ -4,6 +4,9 @@
 #include "jpeg_fixture.h"
 #include "lx_test.h"
 
+#include <chrono>
+#include <iterator>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -179,6 +182,34 @@ TEST_F(JpegTest, ProgressiveFilesDecodeUpToABoundedNumberOfScans) {
     b = load(s, 32, 24, 100, 100, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error loading image\n");
     EXPECT_FALSE(b);
+}
+
+TEST_F(JpegTest, ProgressiveWorkIsBoundedByScansTimesBlocks) {
+    // 1.9 KB made by cjpeg: a uniform 10240 x 8192 picture in 100
+    // arithmetic-coded scans, each one a pass over 1.3 million blocks. Its
+    // memory is within the bound; its work, scans times blocks, is not.
+    std::ifstream in(lxtest::fixture("pictures/arith-100-scans.jpg"), std::ios::binary);
+    std::string bomb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bomb.empty());
+    root().write("/tmp/bomb.jpg", bomb);
+    auto started = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    BitmapPtr b(LoadJPEG("/tmp/bomb.jpg", 60, 80, 100, 100, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error loading image\n");
+    EXPECT_FALSE(b);
+    // Refused as it starts: the time of a few scans of one row, far below
+    // the seconds of the whole (generous under the sanitizers).
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              0.5);
+
+    // A real picture of as many blocks in its usual ten scans decodes.
+    lxtest::JpegSpec photo;
+    photo.width = 2048;
+    photo.height = 1536;
+    photo.progressive = true;
+    photo.quality = 75;
+    photo.pixel = [](int x, int y) { return (x / 7 * 13 + y / 5 * 29 + x * y / 97) % 256; };
+    EXPECT_TRUE(load(photo, 60, 80, 100, 100, 1));
 }
 
 TEST_F(JpegTest, RefusedFilesPrintTheirMessage) {

@@ -40,6 +40,7 @@ std::string make_jpeg(const JpegSpec &want) {
     } else if (want.progressive) {
         jpeg_simple_progression(&c);
     }
+    c.arith_code = want.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     int comps = c.input_components;
     std::vector<unsigned char> row(size_t(want.width) * comps);
@@ -66,12 +67,13 @@ std::string make_jpeg(const JpegSpec &want) {
 }
 
 void set_jpeg_size(std::string &jpeg, int width, int height) {
-    // Walk the markers to the frame header (SOF0..SOF2).
+    // Walk the markers to the frame header (SOF0..SOF2, or SOF9..SOF10 of
+    // arithmetic coding).
     size_t at = 2;
     while (at + 9 < jpeg.size() && (unsigned char)jpeg[at] == 0xFF) {
         unsigned char marker = (unsigned char)jpeg[at + 1];
         size_t len = size_t((unsigned char)jpeg[at + 2]) << 8 | (unsigned char)jpeg[at + 3];
-        if (marker >= 0xC0 && marker <= 0xC2) {
+        if ((marker >= 0xC0 && marker <= 0xC2) || marker == 0xC9 || marker == 0xCA) {
             jpeg[at + 5] = char(height >> 8);
             jpeg[at + 6] = char(height);
             jpeg[at + 7] = char(width >> 8);

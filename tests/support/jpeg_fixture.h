@@ -16,6 +16,7 @@ struct JpegSpec {
     bool colour = false;
     int quality = 100;
     bool progressive = false;
+    bool arithmetic = false; // arithmetic coding in place of Huffman tables
     // A scan script of its own for progressive files: {Ss, Se, Ah, Al} per
     // scan of the single grey component.
     std::vector<std::vector<int>> scans;

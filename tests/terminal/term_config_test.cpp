@@ -31,6 +31,8 @@ TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
         {"BufferKB", "65536"},
         {"HistoryFile", "./vantrel.history"},
         {"HistorySize", "20"},
+        {"Mode", "lines"},
+        {"FullRefreshEvery", "40"},
     };
     EXPECT_EQ(t.config.size(), sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)

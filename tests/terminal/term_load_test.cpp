@@ -97,6 +97,12 @@ TEST_F(TermLoadTest, BackKeyBehindAQueueOfKeysWhileTheShellFloods) {
             }
             offscreen_key_at(key_at, VK_F3, 1);
             offscreen_key_at(key_at, VK_F3, 0);
+            // yes runs: the question's other button quits (the desktop's up
+            // arrow is a side arrow on the turned screen).
+            offscreen_key_at(key_at + 50, VK_UP, 1);
+            offscreen_key_at(key_at + 50, VK_UP, 0);
+            offscreen_key_at(key_at + 100, VK_ENTER, 1);
+            offscreen_key_at(key_at + 100, VK_ENTER, 0);
         },
         [&](Term &) { ended_at = offscreen_now_ms(); });
     ASSERT_GT(ended_at, 0);

@@ -1,7 +1,9 @@
 // term_menu_test.cpp: the terminal's menu with the real runtime and a real
-// bash: interrupting and ending a command, recalling a recent command, the
-// history file across starts and when it is damaged, output held back
-// while the menu covers the screen, and the other entries.
+// bash: interrupting and ending a command (never another process that got
+// its number), the question before leaving while a command runs, recalling
+// a recent command, the history of commands typed at the prompt (across
+// starts, shared by two terminals, through a link, damaged), output held
+// back while the menu covers the screen, and the other entries.
 #include "term_fixture.h"
 
 #include <signal.h>
@@ -144,7 +146,10 @@ TEST_F(TermMenuTest, KillEndsAProgramThatIgnoresTheInterruptAfterItsQuestion) {
 // A child of the test process that takes the given process number (the
 // kernel's next number is set for it), or 0 when the number cannot be had.
 pid_t process_with_number(pid_t wanted) {
-    for (int attempt = 0; attempt < 50; attempt++) {
+    const std::string taken = "/proc/" + std::to_string(wanted);
+    // Other programs may fork between the setting and the fork: a few tries,
+    // as long as none of them took the number itself.
+    for (int attempt = 0; attempt < 200 && !std::filesystem::exists(taken); attempt++) {
         FILE *f = fopen("/proc/sys/kernel/ns_last_pid", "w");
         if (!f)
             return 0;
@@ -204,6 +209,77 @@ TEST_F(TermMenuTest, KillNeverSignalsAProcessThatTookTheNumberOfOneFound) {
     EXPECT_EQ(now.signal_all(SIGKILL), 1);
     EXPECT_TRUE(wait_running(0));
     EXPECT_EQ(kill(comm_pid, 0), 0) << "the shell ended too";
+}
+
+TEST_F(TermMenuTest, LeavingWhileACommandRunsAsksFirstAndStartsOnStaying) {
+    start();
+    // With nothing running, back ends the terminal at once.
+    EXPECT_EQ(term_book_check("/mnt/ext1/books/a.txt"), 1);
+    main_handler(EVT_KEYPRESS, KC_BACK, 0);
+    EXPECT_FALSE(term_screen_covered());
+    EXPECT_EQ(lxstate.exit_request, 1);
+    lxstate.exit_request = 0;
+
+    term->command("sleep 120");
+    ASSERT_TRUE(wait_running(1));
+    auto pixels = [this] {
+        std::vector<int> p;
+        for (int y = 0; y < ScreenHeight(); y++)
+            for (int x = 0; x < ScreenWidth(); x++)
+                p.push_back(fb(x, y));
+        return p;
+    };
+    // Each way of leaving, and the question it gets.
+    const struct {
+        const char *what;
+        std::function<void()> leave;
+        const char *title, *text, *button;
+    } ways[] = {
+        {"back", [] { main_handler(EVT_KEYPRESS, KC_BACK, 0); }, "@Term_quit",
+         "Quit while \"sleep 120\" runs? It ends, and the shell with every job it started.",
+         "@Term_quit"},
+        {"Quit", [] { term_menu_chosen(TM_QUIT); }, "@Term_quit",
+         "Quit while \"sleep 120\" runs? It ends, and the shell with every job it started.",
+         "@Term_quit"},
+        {"Main menu", [] { term_menu_chosen(TM_MAIN_MENU); }, "@Term_main_menu",
+         "Go to the main menu while \"sleep 120\" runs? It ends, and the shell with every job it "
+         "started.",
+         "@Term_main_menu"},
+        {"a book", [] { EXPECT_EQ(term_book_check("/mnt/ext1/books/a.txt"), 0); },
+         "@Term_open_book",
+         "Open the book in place of the terminal while \"sleep 120\" runs? It ends, and the shell "
+         "with every job it started.",
+         "@Term_open_book"},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        term->redraw();
+        const std::vector<int> page = pixels();
+        w.leave();
+        ASSERT_TRUE(term_screen_covered()) << "no question";
+        const std::vector<int> asked = pixels();
+        // The question is the one the runtime draws for these words, with
+        // the staying answer selected.
+        send(KC_BACK);
+        ASSERT_EQ(pixels(), page);
+        Dialog(ICON_QUESTION | DIALOG_SECOND, w.title, w.text, w.button, "@Cancel", nullptr);
+        EXPECT_TRUE(pixels() == asked) << "another question";
+        CloseDialog();
+        // Neither the first answer (staying) nor a cancel ends anything.
+        for (int answer : {KC_OK, KC_BACK}) {
+            w.leave();
+            ASSERT_TRUE(term_screen_covered());
+            send(answer);
+            EXPECT_FALSE(term_screen_covered());
+            EXPECT_EQ(lxstate.exit_request, 0);
+            EXPECT_EQ(command_running(), 1);
+        }
+    }
+    // The other answer leaves.
+    main_handler(EVT_KEYPRESS, KC_BACK, 0);
+    send(KC_LEFT);
+    send(KC_OK);
+    EXPECT_EQ(lxstate.exit_request, 1);
 }
 
 TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {

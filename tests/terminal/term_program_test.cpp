@@ -1,12 +1,16 @@
 // term_program_test.cpp: the whole terminal with the real runtime and a real
 // bash: first screen, commands and their output, the reader keys, the end of
-// the shell, start-up failures, and a shell that never stops writing.
+// the shell, start-up failures, back twice after the keyboard while a
+// command runs, and a shell that never stops writing.
 #include "term_fixture.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
+
+#include "term_menu.h"
 
 using termtest::PROMPT;
 using termtest::TermTest;
@@ -271,6 +275,54 @@ TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
     }
 }
 
+// What the probes of the next test saw: whether a question covered the
+// screen, the loop was asked to end, a command ran.
+struct Probe {
+    bool covered, ending, running;
+};
+std::vector<Probe> probes;
+void probe() {
+    probes.push_back(
+        Probe{term_screen_covered(), lxstate.exit_request != 0, command_running() == 1});
+}
+void probe_again() { probe(); }
+
+TEST_F(TermProgramTest, BackTwiceAfterTheKeyboardLeavesARunningCommandAlone) {
+    probes.clear();
+    int64_t closed_at = 0, ended_at = 0;
+    run_loop([&] {
+        ASSERT_TRUE(wait_prompt());
+        term->command("sleep 120");
+        for (int i = 0; i < 5000 && command_running() != 1; i++)
+            usleep(1000);
+        int64_t t = offscreen_now_ms() + 50;
+        // OK opens the keyboard, back cancels it, back again asks, and a
+        // third back cancels the question.
+        int at = 0;
+        for (int vk : {VK_ENTER, VK_F3, VK_F3}) {
+            offscreen_key_at(t + at, vk, 1);
+            offscreen_key_at(t + at + 50, vk, 0);
+            at += 300;
+        }
+        SetHardTimer("probe", probe, at + 200);
+        offscreen_key_at(t + at + 300, VK_F3, 1);
+        offscreen_key_at(t + at + 350, VK_F3, 0);
+        SetHardTimer("probe_again", probe_again, at + 600);
+        closed_at = t + at + 800;
+        offscreen_close_at(closed_at);
+    });
+    ended_at = offscreen_now_ms();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_TRUE(probes[0].covered) << "no question after the second back";
+    EXPECT_FALSE(probes[0].ending);
+    EXPECT_TRUE(probes[0].running);
+    EXPECT_FALSE(probes[1].covered);
+    EXPECT_FALSE(probes[1].ending);
+    EXPECT_TRUE(probes[1].running);
+    EXPECT_GE(ended_at, closed_at) << "ended before the window closed";
+    EXPECT_TRUE(exit_seen);
+}
+
 TEST_F(TermProgramTest, ShellThatNeverStopsWritingLeavesTheKeysWorking) {
     // The log goes nowhere, so that the flood costs no disk, and memory is
     // bounded at 1 MB: the oldest lines are dropped.
@@ -285,6 +337,12 @@ TEST_F(TermProgramTest, ShellThatNeverStopsWritingLeavesTheKeysWorking) {
         key_at = offscreen_now_ms() + 3000;
         offscreen_key_at(key_at, VK_F3, 1);
         offscreen_key_at(key_at + 100, VK_F3, 0);
+        // yes runs: the question comes, and its other button quits (the
+        // desktop's up arrow is a side arrow on the turned screen).
+        offscreen_key_at(key_at + 200, VK_UP, 1);
+        offscreen_key_at(key_at + 250, VK_UP, 0);
+        offscreen_key_at(key_at + 300, VK_ENTER, 1);
+        offscreen_key_at(key_at + 350, VK_ENTER, 0);
     });
     EXPECT_TRUE(exit_seen);
     EXPECT_LT(offscreen_now_ms(), guard); // ended by the key, not the guard

@@ -1,5 +1,7 @@
 // text_font_test.cpp: opening fonts (aliases, search order, colon rule,
 // collections, size bounds), face sharing, the current font and font lists.
+#include <unistd.h>
+
 #include "text_test_util.h"
 
 #include "../../runtime/text/text_cache.h"
@@ -75,6 +77,21 @@ TEST_F(TextTest, NullFontMeasuresTenPerByteAndDrawsNothing) {
     EXPECT_EQ(DrawTextRect(0, 0, 100, 100, text, 0), text + strlen(text));
     EXPECT_EQ(TextRectHeight(100, text, 0), ScreenHeight());
     EXPECT_EQ(ink_outside(0, 0, 0, 0), 0);
+}
+
+TEST_F(TextTest, AHostPathIsADevicePathInsideTheRoot) {
+    // A font the host has, named by its host path (plain or through the
+    // host's view of its root): the device has no such file, and a path
+    // names no other font.
+    const char *host_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (access(host_font, R_OK) != 0)
+        GTEST_SKIP() << host_font << " is not installed";
+    for (std::string name : {std::string(host_font), "/proc/self/root" + std::string(host_font),
+                             "/mnt/ext1/../../.." + std::string(host_font)}) {
+        Font *font = OpenFont(name.c_str(), 20, 1);
+        EXPECT_EQ(font, nullptr) << name << " opened " << font->family;
+        CloseFont(font);
+    }
 }
 
 TEST_F(TextTest, SizesShareOneFaceWithACachePerSize) {

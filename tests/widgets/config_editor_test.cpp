@@ -361,6 +361,51 @@ TEST_F(ConfigEditorTest, NestedPagesGoBackToTheirParentAtTheRememberedCell) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(ConfigEditorTest, OkHeldOnANestedPageAndBackLeaveThePageLeft) {
+    open("");
+    int top = current_top();
+    choose(ADVANCED);
+    // OK held and back pressed before its long press: the top page comes
+    // back and stays, the long press goes with the page it was armed on.
+    int64_t now = offscreen_now_ms();
+    offscreen_key_at(now, VK_ENTER, 1);
+    offscreen_key_at(now + 200, VK_F3, 1);
+    offscreen_key_at(now + 250, VK_F3, 0);
+    offscreen_key_at(now + 1000, VK_ENTER, 0);
+    run_for(1500);
+    EXPECT_EQ(current_top(), top + 60 * ADVANCED);
+    send_key(KC_BACK);
+    EXPECT_EQ(exits, 1) << "a nested page opened again";
+}
+
+int items_at_exit;
+std::vector<unsigned char> screen_at_exit;
+void count_at_exit() {
+    on_exit();
+    items_at_exit = (int)iproc_calls.size();
+    screen_at_exit = ModalTest::frame();
+}
+
+TEST_F(ConfigEditorTest, AChangeAndBackTogetherAreToldBeforeTheExitAndDrawNothingAfter) {
+    root().write(kPath, "");
+    cfg_ = OpenConfig(kPath, nullptr);
+    items_at_exit = -1;
+    OpenConfigEditor("Settings", cfg_, items, count_at_exit, on_item);
+    run_for(100);
+    EventHandler editor = GetEventHandler();
+    choose(MODE); // the variants' menu
+    ASSERT_NE(GetEventHandler(), editor);
+    // A variant chosen and back, handled one right after the other.
+    SendEvent(GetEventHandler(), EVT_KEYPRESS, KC_OK, 0);
+    SendEvent(editor, EVT_KEYPRESS, KC_BACK, 0);
+    run_for(500);
+    ASSERT_EQ(exits, 1);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    EXPECT_EQ(iproc_calls, std::vector<std::string>{"mode"});
+    EXPECT_EQ(items_at_exit, 1) << "the item callback came after the exit";
+    EXPECT_TRUE(frame() == screen_at_exit) << "the settings list was drawn over the program";
+}
+
 TEST_F(ConfigEditorTest, SevenNestedPagesAtMost) {
     // A chain of pages, each with one nested page but the last.
     static ConfigEditorItem chain[10][2];

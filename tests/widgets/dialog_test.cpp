@@ -210,6 +210,19 @@ TEST_F(DialogTest, ClosingTheWindowEndsAMessageAndTheLoop) {
     EXPECT_EQ(lx_loop_pass(), 0) << "the loop ends at its next pass";
 }
 
+TEST_F(DialogTest, AMessageFromTheExitHandlerIsShownForItsTime) {
+    // A "saved" notice on the way out, after the program asked to end.
+    on_app_event = [](int type, int, int) {
+        if (type == EVT_EXIT)
+            Message(ICON_INFORMATION, "Saved", "Saved", 1000);
+    };
+    CloseApp();
+    EXPECT_EQ(lx_loop_pass(), 0);
+    lx_loop_end();
+    EXPECT_EQ(lxtest::message_steps(), 20);
+    EXPECT_EQ(lxtest::messages_shown().size(), 1u);
+}
+
 TEST_F(DialogTest, QuestionWithIconSecondButtonAndSwapsWithoutEndStop) {
     root().write("/ebrmain/themes/t.qvt", theme_with_icon("icon_question", 40, 30));
     OpenTheme("t");

@@ -435,6 +435,51 @@ TEST_F(ListLoopTest, PointerChoices) {
     EXPECT_TRUE(band);
 }
 
+TEST_F(ListLoopTest, PageButtonsLeadWhereTheyStandRightToLeft) {
+    root().write("/ebrmain/language/he.txt", "Hebrew\n%RTL\n");
+    LoadLanguage("he");
+    ASSERT_EQ(IsRTL(), 1);
+    const int per_page = (800 - 56 - 26 - 24) / 40;
+    open_list(nullptr, 3 * per_page, 0);
+    // Drawn as in a left-to-right language: back at the left, next at the
+    // right; each sends what it shows.
+    touch(1000, 590, 10); // next: page 1
+    touch(2000, 10, 10);  // previous: page 0
+    touch(3000, 10, 10);  // back on the first page: leave
+    wait_until(4000);
+    EXPECT_EQ(pages(per_page), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(choices(), (std::vector<std::pair<int, int>>{{7, 0}}));
+}
+
+TEST_F(ListLoopTest, APointerPauseAfterALongPressDoesNotArmItAgain) {
+    const struct {
+        const char *what;
+        int release_ms; // after the press
+        std::vector<std::pair<int, int>> choices;
+    } cases[] = {
+        // A one-pixel move after the long press, then a release before a
+        // second one could come: no choice.
+        {"released", 1200, {{5, 3}}},
+        // Held on: no second long press.
+        {"held on", 2600, {{5, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        calls.clear();
+        open_list("Pick", 60, 0);
+        const int y = std::max(title_height, 56) + 3 * 40 + 20;
+        wait_until(1000);
+        pointer(WM_LBUTTON_DOWN, 300, y);
+        wait_until(1000 + 800);
+        pointer(WM_MOUSE_MOVE, 301, y); // the pause follows 200 ms later
+        wait_until(1000 + c.release_ms);
+        pointer(WM_LBUTTON_UP, 301, y);
+        wait_until(1000 + c.release_ms + 1000);
+        EXPECT_EQ(choices(), c.choices);
+    }
+}
+
 TEST_F(ListLoopTest, PageButtonsLeaveTheCellsUnderThemAlone) {
     for (const char *title : {(const char *)nullptr, "Pick"}) {
         SCOPED_TRACE(title ? title : "no title");

@@ -396,6 +396,50 @@ TEST_F(MenuTest, SubmenusOpenAndCloseByKeys) {
     leave();
 }
 
+// The rows of the scroll bar's thumb on the screen: the longest black run
+// in the bar's middle column.
+std::pair<int, int> drawn_thumb(const Box &b) {
+    int x = b.x + b.w - 5, best = 0, best_top = -1;
+    for (int y = b.y, run = 0; y < b.y + b.h; y++) {
+        run = lxtest::GreyAt(x, y) == 0 ? run + 1 : 0;
+        if (run > best) {
+            best = run;
+            best_top = y - run + 1;
+        }
+    }
+    return {best_top, best};
+}
+
+TEST_F(MenuTest, TheScrollBarsThumbIsPressedWhereItIsDrawn) {
+    for (int selected : {0, 7, 13}) {
+        SCOPED_TRACE(selected);
+        results.clear();
+        ClearScreen();
+        open(ended(items_named(20)));
+        for (int i = 0; i < selected; i++)
+            send_key(KC_DOWN);
+        Box b = find_box();
+        auto [top, length] = drawn_thumb(b);
+        ASSERT_EQ(length, 25);
+        int line = highlighted_top(b);
+        // Its first, middle and last rows are the thumb: nothing pages.
+        for (int y : {top, top + length / 2, top + length - 1}) {
+            testing::internal::CaptureStdout();
+            pointer(WM_LBUTTON_DOWN, b.x + b.w - 4, y);
+            pointer(WM_LBUTTON_UP, b.x + b.w - 4, y);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "row " << y - top;
+            EXPECT_EQ(highlighted_top(b), line);
+        }
+        // The row below it turns the page.
+        testing::internal::CaptureStdout();
+        pointer(WM_LBUTTON_DOWN, b.x + b.w - 4, top + length);
+        std::string below = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(below.compare(0, 8, "pitem=2 "), 0) << below;
+        pointer(WM_LBUTTON_UP, b.x + b.w - 4, top + length);
+        leave();
+    }
+}
+
 TEST_F(MenuTest, PointerHighlightsChoosesLeavesAndPages) {
     static const MenuItem list[] = {{ITEM_ACTIVE, 1, "One", nullptr},
                                     {ITEM_INACTIVE, 2, "Two", nullptr},

@@ -1,0 +1,382 @@
+// term_grid.cpp: the screen grid over libvterm: its callbacks, the rows it
+// damaged, the lines it scrolled off the top, and cells mapped to greys.
+#include "term_grid.h"
+
+#include <string.h>
+
+#include <vterm.h>
+
+namespace {
+
+// The panel's four grey levels.
+const int GREYS[4] = {0x000000, 0x555555, 0xaaaaaa, 0xffffff};
+const int BLACK = 0x000000, DARK = 0x555555, WHITE = 0xffffff;
+
+int grey_level(int luminance) {
+    return GREYS[luminance < 0x2b ? 0 : luminance < 0x80 ? 1 : luminance < 0xd5 ? 2 : 3];
+}
+
+int luminance(const VTermColor &c) { return (c.rgb.red * 77 + c.rgb.green * 151 + c.rgb.blue * 28) >> 8; }
+
+size_t put_utf8(uint32_t c, char *out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    if (c > 0x10FFFF)
+        c = 0xFFFD;
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The characters of one cell as UTF-8, at most size - 1 bytes, 0-terminated.
+void cell_utf8(const VTermScreenCell &c, char *out, size_t size) {
+    size_t n = 0;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; i++) {
+        if (c.chars[i] == static_cast<uint32_t>(-1))
+            break;
+        if (n + 4 >= size)
+            break;
+        n += put_utf8(c.chars[i], out + n);
+    }
+    out[n] = 0;
+}
+
+ScreenGrid *grid_of(void *user) { return static_cast<ScreenGrid *>(user); }
+
+int on_damage(VTermRect rect, void *user) {
+    grid_of(user)->damaged(rect.start_row, rect.end_row);
+    return 1;
+}
+
+int on_movecursor(VTermPos pos, VTermPos oldpos, int visible, void *user) {
+    grid_of(user)->moved_cursor(oldpos.row, pos.row, visible);
+    return 1;
+}
+
+int on_settermprop(VTermProp prop, VTermValue *val, void *user) {
+    switch (vterm_get_prop_type(prop)) {
+    case VTERM_VALUETYPE_BOOL: grid_of(user)->prop(prop, val->boolean); break;
+    case VTERM_VALUETYPE_INT: grid_of(user)->prop(prop, val->number); break;
+    default: break; // titles: nowhere to show them
+    }
+    return 1;
+}
+
+int on_pushline(int cols, const VTermScreenCell *cells, void *user) {
+    grid_of(user)->pushed(cols, cells);
+    return 1;
+}
+
+void on_output(const char *s, size_t len, void *user) {
+    ScreenGrid *g = grid_of(user);
+    if (g->on_reply)
+        g->on_reply(s, len);
+}
+
+const VTermScreenCallbacks CALLBACKS = {
+    on_damage, nullptr, on_movecursor, on_settermprop, nullptr, nullptr, on_pushline, nullptr,
+};
+
+} // namespace
+
+int grid_grey(int r, int g, int b) { return grey_level((r * 77 + g * 151 + b * 28) >> 8); }
+
+ScreenGrid::ScreenGrid(int rows, int cols)
+    : rows_(rows < 1 ? 1 : rows), cols_(cols < 1 ? 1 : cols), dirty_top_(0),
+      dirty_bottom_(rows_) {
+    vt_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, on_output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
+    // Damage is gathered into one band per feed: the panel takes a band of
+    // rows at a time anyway.
+    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+ScreenGrid::~ScreenGrid() { vterm_free(vt_); }
+
+void ScreenGrid::feed(const char *bytes, size_t n) {
+    if (scan(bytes, n)) {
+        vterm_input_write(vt_, filtered_.data(), filtered_.size());
+        filtered_.clear();
+    } else {
+        vterm_input_write(vt_, bytes, n);
+    }
+    vterm_screen_flush_damage(screen_);
+}
+
+bool ScreenGrid::scan(const char *bytes, size_t n) {
+    // Looks at every control sequence on its way in. ED 2 or 3 (erase the
+    // whole display, with or without the scrollback) and RIS (the full
+    // reset) clear the screen: the panel is cleaned with them. And a CSI
+    // sequence keeps at most MAX_CSI_ARGS parameters: libvterm 0.1.4 writes
+    // past its table of 16 when given more, so the rest are dropped here
+    // (the sequence's final byte still ends it). Bytes are copied to
+    // filtered_ only once something is dropped; true then.
+    const char *p = bytes, *end = bytes + n;
+    bool copying = false;
+    while (p < end) {
+        if (scan_state_ == 0) {
+            const char *esc = static_cast<const char *>(memchr(p, 0x1b, static_cast<size_t>(end - p)));
+            const char *stop = esc ? esc + 1 : end;
+            if (copying)
+                filtered_.append(p, static_cast<size_t>(stop - p));
+            if (!esc)
+                break;
+            scan_state_ = 1;
+            p = stop;
+            continue;
+        }
+        char c = *p;
+        bool keep = true;
+        if (scan_state_ == 1) {
+            scan_state_ = c == '[' ? 2 : c == 0x1b ? 1 : 0;
+            scan_arg_ = 0;
+            scan_separators_ = 0;
+            if (c == 'c')
+                big_change_ = true;
+        } else if (c >= '0' && c <= '9') {
+            if (scan_arg_ < 1000)
+                scan_arg_ = scan_arg_ * 10 + (c - '0');
+            keep = scan_separators_ < MAX_CSI_ARGS;
+        } else if (c == ';' || c == ':') {
+            scan_separators_++;
+            keep = scan_separators_ < MAX_CSI_ARGS;
+        } else if (c >= 0x20 && c < 0x40) {
+            // leaders and intermediates: the sequence goes on
+        } else if (c >= 0x40 && c <= 0x7e) {
+            if (c == 'J' && (scan_arg_ == 2 || scan_arg_ == 3))
+                big_change_ = true;
+            scan_state_ = 0;
+        } else {
+            // A control inside the sequence acts on its own; ESC starts anew.
+            scan_state_ = c == 0x1b ? 1 : 2;
+        }
+        if (!keep && !copying) {
+            copying = true;
+            filtered_.assign(bytes, static_cast<size_t>(p - bytes));
+        }
+        if (keep && copying)
+            filtered_.push_back(c);
+        p++;
+    }
+    return copying;
+}
+
+void ScreenGrid::resize(int rows, int cols) {
+    rows = rows < 1 ? 1 : rows;
+    cols = cols < 1 ? 1 : cols;
+    if (rows == rows_ && cols == cols_)
+        return;
+    rows_ = rows;
+    cols_ = cols;
+    // Damage gathered at the old size must be out before the size changes:
+    // flushed afterwards it would name cells that no longer exist.
+    vterm_screen_flush_damage(screen_);
+    dirty_top_ = dirty_bottom_ = 0;
+    vterm_set_size(vt_, rows, cols);
+    damage_all();
+}
+
+void ScreenGrid::key(Key k, bool ctrl) {
+    static const VTermKey KEYS[] = {
+        VTERM_KEY_ENTER, VTERM_KEY_TAB, VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE, VTERM_KEY_UP,
+        VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT, VTERM_KEY_HOME, VTERM_KEY_END,
+        VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,
+    };
+    vterm_keyboard_key(vt_, KEYS[k], ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
+}
+
+void ScreenGrid::unichar(uint32_t c, bool ctrl) {
+    vterm_keyboard_unichar(vt_, c, ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
+}
+
+void ScreenGrid::paste(const char *utf8) {
+    vterm_keyboard_start_paste(vt_);
+    if (on_reply)
+        on_reply(utf8, strlen(utf8));
+    vterm_keyboard_end_paste(vt_);
+}
+
+void ScreenGrid::damaged(int start_row, int end_row) {
+    if (start_row < 0)
+        start_row = 0;
+    if (end_row > rows_)
+        end_row = rows_;
+    if (start_row >= end_row)
+        return;
+    if (dirty_top_ >= dirty_bottom_) {
+        dirty_top_ = start_row;
+        dirty_bottom_ = end_row;
+        return;
+    }
+    if (start_row < dirty_top_)
+        dirty_top_ = start_row;
+    if (end_row > dirty_bottom_)
+        dirty_bottom_ = end_row;
+}
+
+void ScreenGrid::damage_all() { damaged(0, rows_); }
+
+void ScreenGrid::moved_cursor(int old_row, int new_row, int visible) {
+    cursor_visible_ = visible != 0;
+    damaged(old_row, old_row + 1);
+    damaged(new_row, new_row + 1);
+}
+
+void ScreenGrid::prop(int prop, int value) {
+    switch (prop) {
+    case VTERM_PROP_ALTSCREEN:
+        if ((value != 0) != alt_)
+            big_change_ = true;
+        alt_ = value != 0;
+        damage_all();
+        break;
+    case VTERM_PROP_CURSORVISIBLE:
+        cursor_visible_ = value != 0;
+        damaged(cursor_row(), cursor_row() + 1);
+        break;
+    case VTERM_PROP_CURSORSHAPE: cursor_shape_ = value; break;
+    default: break;
+    }
+}
+
+std::string ScreenGrid::cells_text(int cols, const void *cells) {
+    const VTermScreenCell *c = static_cast<const VTermScreenCell *>(cells);
+    std::string s;
+    size_t kept = 0; // length without the trailing blanks
+    for (int i = 0; i < cols; i++) {
+        char text[32];
+        cell_utf8(c[i], text, sizeof text);
+        if (text[0] == 0) {
+            // The right half of a wide character holds nothing of its own.
+            if (i > 0 && c[i - 1].width == 2)
+                continue;
+            s.push_back(' ');
+            continue;
+        }
+        s += text;
+        kept = s.size();
+    }
+    s.resize(kept);
+    return s;
+}
+
+void ScreenGrid::pushed(int cols, const void *cells) {
+    if (on_line)
+        on_line(cells_text(cols, cells));
+}
+
+bool ScreenGrid::take_damage(int &top, int &bottom) {
+    if (dirty_top_ >= dirty_bottom_)
+        return false;
+    top = dirty_top_;
+    bottom = dirty_bottom_;
+    dirty_top_ = dirty_bottom_ = 0;
+    return true;
+}
+
+bool ScreenGrid::take_big_change() {
+    bool b = big_change_;
+    big_change_ = false;
+    return b;
+}
+
+int ScreenGrid::cursor_row() const {
+    VTermPos p;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.row;
+}
+
+int ScreenGrid::cursor_col() const {
+    VTermPos p;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.col;
+}
+
+void ScreenGrid::cell(int row, int col, GridCell &out) const {
+    VTermScreenCell c;
+    memset(&c, 0, sizeof c);
+    VTermPos pos{row, col};
+    vterm_screen_get_cell(screen_, pos, &c);
+    cell_utf8(c, out.text, sizeof out.text);
+    // The right half of a wide character is marked by libvterm with -1.
+    out.width = c.chars[0] == static_cast<uint32_t>(-1) ? 0 : c.width;
+    out.bold = c.attrs.bold;
+    out.italic = c.attrs.italic;
+    out.underline = c.attrs.underline != 0;
+    out.strike = c.attrs.strike;
+
+    // Defaults are black on white whatever libvterm's palette says; a colour
+    // becomes a grey by its luminance. Reverse video swaps the two first, so
+    // a highlighted cell is drawn inverted.
+    bool fg_default = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
+    bool bg_default = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+    vterm_screen_convert_color_to_rgb(screen_, &c.fg);
+    vterm_screen_convert_color_to_rgb(screen_, &c.bg);
+    int fg_lum = fg_default ? 0 : luminance(c.fg);
+    int bg_lum = bg_default ? 0xff : luminance(c.bg);
+    bool fg_coloured = !fg_default, bg_coloured = !bg_default;
+    if (c.attrs.reverse) {
+        int t = fg_lum;
+        fg_lum = bg_lum;
+        bg_lum = t;
+        bool tc = fg_coloured;
+        fg_coloured = bg_coloured;
+        bg_coloured = tc;
+    }
+    out.bg = bg_coloured || c.attrs.reverse ? grey_level(bg_lum) : WHITE;
+    if (out.bg >= 0x800000) {
+        // Light ground: the text is dark, never a light grey. A light colour
+        // that stands out on a colour screen (yellow, white, bright green)
+        // keeps a difference as dark grey; on the light grey ground only
+        // black reads well.
+        out.fg = out.bg == WHITE && fg_coloured && fg_lum >= 0x60 ? DARK : BLACK;
+    } else {
+        out.fg = WHITE;
+    }
+}
+
+std::string ScreenGrid::row_text(int row) const {
+    std::string s;
+    size_t kept = 0;
+    int wide_left = 0;
+    for (int col = 0; col < cols_; col++) {
+        VTermScreenCell c;
+        memset(&c, 0, sizeof c);
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        char text[32];
+        cell_utf8(c, text, sizeof text);
+        if (wide_left > 0) {
+            wide_left--;
+            continue;
+        }
+        if (text[0] == 0) {
+            s.push_back(' ');
+            continue;
+        }
+        wide_left = c.width > 1 ? c.width - 1 : 0;
+        s += text;
+        kept = s.size();
+    }
+    s.resize(kept);
+    return s;
+}

@@ -1,0 +1,100 @@
+// term_grid.h: the screen grid of screen mode: libvterm interprets the
+// shell's bytes into rows of cells; the grid tells which rows changed, what
+// left the top of the screen, and each cell as text, attributes and greys.
+#ifndef VANTREL_TERM_GRID_H
+#define VANTREL_TERM_GRID_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+
+struct VTerm;
+struct VTermScreen;
+
+// One cell as the view draws it.
+struct GridCell {
+    char text[32];  // UTF-8: the character and its combining marks; empty for blank
+    int width;      // columns it takes: 1, 2 for a wide character, 0 for the right half
+    bool bold, italic, underline, strike;
+    int fg, bg;     // greys 0xRRGGBB after luminance and reverse video
+};
+
+class ScreenGrid {
+public:
+    ScreenGrid(int rows, int cols);
+    ~ScreenGrid();
+    ScreenGrid(const ScreenGrid &) = delete;
+    ScreenGrid &operator=(const ScreenGrid &) = delete;
+
+    // Interprets bytes from the shell.
+    void feed(const char *bytes, size_t n);
+    // A new size; lines pushed off the top go to the line callback.
+    void resize(int rows, int cols);
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+    // Keys the user typed, encoded as the terminal's modes ask (application
+    // cursor keys, bracketed paste); the bytes go to the reply callback.
+    enum Key { K_ENTER, K_TAB, K_BACKSPACE, K_ESCAPE, K_UP, K_DOWN, K_LEFT, K_RIGHT,
+               K_HOME, K_END, K_PAGEUP, K_PAGEDOWN };
+    void key(Key k, bool ctrl = false);
+    // One character (a Unicode code point); with ctrl a control character.
+    void unichar(uint32_t c, bool ctrl = false);
+    // Text pasted as a whole (bracketed when the program asked for it).
+    void paste(const char *utf8);
+
+    // The rows changed since the last take, [top, bottom); false if none.
+    bool take_damage(int &top, int &bottom);
+    void damage_all();
+    // Whether the alternate screen opened or closed, or the screen was
+    // cleared, since the last take.
+    bool take_big_change();
+    bool altscreen() const { return alt_; }
+
+    void cell(int row, int col, GridCell &out) const;
+    // A row as text, trailing blanks removed.
+    std::string row_text(int row) const;
+    int cursor_row() const;
+    int cursor_col() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool cursor_underline() const { return cursor_shape_ == 2; }
+
+    // Lines leaving the top of the main screen, as text.
+    std::function<void(const std::string &)> on_line;
+    // Bytes the terminal sends back: typed keys and answers to queries.
+    std::function<void(const char *, size_t)> on_reply;
+
+    // libvterm's callbacks (public for the C trampolines).
+    void damaged(int start_row, int end_row);
+    void moved_cursor(int old_row, int new_row, int visible);
+    void prop(int prop, int value);
+    void pushed(int cols, const void *cells);
+
+private:
+    bool scan(const char *bytes, size_t n);
+    static std::string cells_text(int cols, const void *cells);
+
+    VTerm *vt_;
+    VTermScreen *screen_;
+    int rows_, cols_;
+    int dirty_top_, dirty_bottom_;
+    bool alt_ = false;
+    bool big_change_ = false;
+    bool cursor_visible_ = true;
+    int cursor_shape_ = 1;
+    // The scan of control sequences across chunks: 0 outside, 1 after ESC,
+    // 2 inside CSI, with the last parameter's digits and the separators so
+    // far; and the input with excess parameters dropped.
+    enum { MAX_CSI_ARGS = 16 };
+    int scan_state_ = 0;
+    int scan_arg_ = 0;
+    int scan_separators_ = 0;
+    std::string filtered_;
+};
+
+// The grey a colour becomes (0xRRGGBB of equal parts), by its luminance.
+int grid_grey(int r, int g, int b);
+
+#endif

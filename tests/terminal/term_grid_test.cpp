@@ -1,0 +1,227 @@
+// term_grid_test.cpp: the screen grid alone, without a shell or a screen:
+// what libvterm makes of real programs' sequences, the lines that leave the
+// top, the changes the panel is told of, greys, and hostile input bounded.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "term_grid.h"
+
+namespace {
+
+struct Fed {
+    ScreenGrid grid;
+    std::vector<std::string> pushed;
+    std::string replies;
+    Fed(int rows, int cols) : grid(rows, cols) {
+        grid.on_line = [this](const std::string &l) { pushed.push_back(l); };
+        grid.on_reply = [this](const char *b, size_t n) { replies.append(b, n); };
+    }
+    void feed(const std::string &s) { grid.feed(s.data(), s.size()); }
+};
+
+TEST(ScreenGrid, TextCursorAndLinesLeavingTheTop) {
+    Fed f(3, 10);
+    f.feed("one\r\ntwo\r\nthree\r\nfour");
+    EXPECT_EQ(f.grid.row_text(0), "two");
+    EXPECT_EQ(f.grid.row_text(2), "four");
+    ASSERT_EQ(f.pushed, std::vector<std::string>{"one"});
+    EXPECT_EQ(f.grid.cursor_row(), 2);
+    EXPECT_EQ(f.grid.cursor_col(), 4);
+    // A scroll region below the top: lines scrolled inside it stay on the
+    // screen, and the rows outside it do not move.
+    f.feed("\x1b[2;3r\x1b[3;1Hx\r\ny\r\nz");
+    EXPECT_EQ(f.pushed.size(), 1u);
+    EXPECT_EQ(f.grid.row_text(0), "two");
+    EXPECT_EQ(f.grid.row_text(1), "y");
+    EXPECT_EQ(f.grid.row_text(2), "z");
+}
+
+TEST(ScreenGrid, AlternateScreenKeepsTheMainScreenAndSendsNothingToTheStore) {
+    Fed f(3, 10);
+    f.feed("main\r\n");
+    int top, bottom;
+    f.grid.take_damage(top, bottom);
+    EXPECT_FALSE(f.grid.take_big_change());
+    f.feed("\x1b[?1049h\x1b[Halt\r\n1\r\n2\r\n3\r\n4");
+    EXPECT_TRUE(f.grid.altscreen());
+    EXPECT_TRUE(f.grid.take_big_change());
+    EXPECT_TRUE(f.pushed.empty());
+    f.feed("\x1b[?1049l");
+    EXPECT_FALSE(f.grid.altscreen());
+    EXPECT_TRUE(f.grid.take_big_change());
+    EXPECT_EQ(f.grid.row_text(0), "main");
+}
+
+TEST(ScreenGrid, OnlyTheChangedRowsAreDamaged) {
+    Fed f(10, 20);
+    int top, bottom;
+    f.feed("a\r\nb\r\nc");
+    ASSERT_TRUE(f.grid.take_damage(top, bottom));
+    EXPECT_FALSE(f.grid.take_damage(top, bottom));
+    f.feed("\x1b[6;1Hsix");
+    ASSERT_TRUE(f.grid.take_damage(top, bottom));
+    // The cursor left row 2 for row 5: both are drawn again, nothing below.
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(bottom, 6);
+    // A clock rewriting its own row damages that row alone.
+    f.grid.take_damage(top, bottom);
+    f.feed("\r12:00:01");
+    ASSERT_TRUE(f.grid.take_damage(top, bottom));
+    EXPECT_EQ(top, 5);
+    EXPECT_EQ(bottom, 6);
+}
+
+TEST(ScreenGrid, ClearScreenIsABigChangeAcrossChunks) {
+    struct Case {
+        std::vector<std::string> chunks;
+        bool big;
+    } cases[] = {
+        {{"\x1b[H\x1b[2J"}, true},      // clear
+        {{"\x1b[H\x1b[2J\x1b[3J"}, true}, // clear with the scrollback
+        {{"\x1b", "[", "2", "J"}, true}, // split over reads
+        {{"\x1b" "c"}, true},            // full reset
+        {{"\x1b[J"}, false},             // erase below the cursor: rows only
+        {{"\x1b[12J"}, false},
+        {{"text 2J"}, false},
+    };
+    for (const Case &c : cases) {
+        Fed f(5, 20);
+        f.grid.take_big_change();
+        for (const std::string &s : c.chunks)
+            f.feed(s);
+        EXPECT_EQ(f.grid.take_big_change(), c.big) << c.chunks[0];
+    }
+}
+
+TEST(ScreenGrid, ColoursBecomeReadableGreysAndReverseVideoInverts) {
+    Fed f(2, 40);
+    // Default, blue directory, bright yellow, white on red, reverse, 256
+    // colour and true colour backgrounds, reverse of a coloured text.
+    f.feed("a\x1b[1;34mb\x1b[0m\x1b[93mc\x1b[0m\x1b[37;41md\x1b[0m\x1b[7me\x1b[0m"
+           "\x1b[48;5;252mf\x1b[0m\x1b[48;2;20;20;20mg\x1b[0m\x1b[32;7mh\x1b[0m");
+    struct Case {
+        int col;
+        int fg, bg;
+        bool bold;
+    } cases[] = {
+        {0, 0x000000, 0xffffff, false}, {1, 0x000000, 0xffffff, true},
+        {2, 0x555555, 0xffffff, false}, {3, 0xffffff, 0x555555, false},
+        {4, 0xffffff, 0x000000, false}, {5, 0x000000, 0xffffff, false},
+        {6, 0xffffff, 0x000000, false}, {7, 0x000000, 0xaaaaaa, false},
+    };
+    for (const Case &c : cases) {
+        GridCell cell;
+        f.grid.cell(0, c.col, cell);
+        EXPECT_EQ(cell.fg, c.fg) << "column " << c.col;
+        EXPECT_EQ(cell.bg, c.bg) << "column " << c.col;
+        EXPECT_EQ(cell.bold, c.bold) << "column " << c.col;
+    }
+    // Whatever the colours, text on a light ground is never lighter than
+    // dark grey, and on a dark ground always white.
+    for (int fg = 0; fg < 256; fg += 3)
+        for (int bg = 0; bg < 256; bg += 5) {
+            Fed g(1, 4);
+            g.feed("\x1b[38;5;" + std::to_string(fg) + ";48;5;" + std::to_string(bg) + "mX");
+            GridCell cell;
+            g.grid.cell(0, 0, cell);
+            if (cell.bg >= 0x800000)
+                EXPECT_LE(cell.fg, 0x555555) << fg << " on " << bg;
+            else
+                EXPECT_EQ(cell.fg, 0xffffff) << fg << " on " << bg;
+        }
+}
+
+TEST(ScreenGrid, WideAndCombiningCharacters) {
+    Fed f(2, 10);
+    f.feed("\xe4\xb8\xad\xe6\x96\x87|e\xcc\x81|\xe2\x9c\x93");
+    GridCell c;
+    f.grid.cell(0, 0, c);
+    EXPECT_STREQ(c.text, "\xe4\xb8\xad");
+    EXPECT_EQ(c.width, 2);
+    f.grid.cell(0, 1, c);
+    EXPECT_EQ(c.width, 0); // its right half
+    f.grid.cell(0, 5, c);
+    EXPECT_STREQ(c.text, "e\xcc\x81"); // the mark composes onto its base
+    EXPECT_EQ(f.grid.row_text(0), "\xe4\xb8\xad\xe6\x96\x87|e\xcc\x81|\xe2\x9c\x93");
+    EXPECT_EQ(f.grid.cursor_col(), 8);
+}
+
+TEST(ScreenGrid, KeysFollowTheProgramsModes) {
+    Fed f(2, 10);
+    f.grid.key(ScreenGrid::K_UP);
+    f.grid.key(ScreenGrid::K_ENTER);
+    f.grid.key(ScreenGrid::K_BACKSPACE);
+    f.grid.unichar('c', true);
+    f.grid.unichar(0xe9);
+    EXPECT_EQ(f.replies, "\x1b[A\r\x7f\x03\xc3\xa9");
+    // Application cursor keys (less, vi) and bracketed paste (bash).
+    f.replies.clear();
+    f.feed("\x1b[?1h\x1b[?2004h");
+    f.grid.key(ScreenGrid::K_UP);
+    f.grid.key(ScreenGrid::K_HOME);
+    f.grid.paste("ls");
+    EXPECT_EQ(f.replies, "\x1bOA\x1bOH\x1b[200~ls\x1b[201~");
+    // A query is answered (the cursor position report).
+    f.replies.clear();
+    f.feed("\x1b[2;3H\x1b[6n");
+    EXPECT_EQ(f.replies, "\x1b[2;3R");
+}
+
+size_t heap_in_use() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
+    const std::string mb(1 << 20, 'x');
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"1 MB OSC title", "\x1b]0;" + mb + "\x07"},
+        {"endless OSC", "\x1b]2;" + mb + mb},
+        {"1 MB DCS", "\x1bP" + mb + "\x1b\\"},
+        {"cursor to row 1000000", "\x1b[1000000;1000000Hend"},
+        {"huge parameter", "\x1b[" + std::string(100000, '9') + "A"},
+        {"many parameters", "\x1b[" + std::string(200000, ';') + "m"},
+        {"endless CSI", "\x1b[" + std::string(1 << 20, '1')},
+        {"repeat a million times", "a\x1b[1000000b"},
+        {"insert a million lines", "\x1b[1000000L\x1b[1000000M\x1b[1000000@"},
+        {"invalid UTF-8", std::string(1 << 20, '\xff')},
+    };
+    for (const Case &c : cases) {
+        Fed f(24, 80);
+        // The lines leaving the screen go to the bounded store, not here.
+        size_t lines_out = 0;
+        f.grid.on_line = [&lines_out](const std::string &) { lines_out++; };
+        size_t before = heap_in_use();
+        auto start = std::chrono::steady_clock::now();
+        // In the reads' own sizes, as the pty gives them.
+        for (size_t i = 0; i < c.bytes.size(); i += 4096)
+            f.grid.feed(c.bytes.data() + i, std::min<size_t>(4096, c.bytes.size() - i));
+        f.feed("\x1b\\\x07\x1b[m\r\nok");
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              start)
+                        .count();
+        EXPECT_LT(ms, 2000) << c.name;
+        EXPECT_LT(heap_in_use(), before + (1 << 20)) << c.name;
+        EXPECT_EQ(f.grid.row_text(f.grid.cursor_row()), "ok") << c.name;
+        EXPECT_LE(f.grid.cursor_row(), 23) << c.name;
+    }
+    // A storm of resizes keeps the grid within its size and the text intact.
+    Fed f(24, 80);
+    f.feed("keep me");
+    size_t before = heap_in_use();
+    for (int i = 0; i < 2000; i++)
+        f.grid.resize(1 + i % 97, 1 + (i * 7) % 301);
+    f.grid.resize(24, 80);
+    EXPECT_LT(heap_in_use(), before + (1 << 20));
+    EXPECT_EQ(f.grid.rows(), 24);
+}
+
+} // namespace
