@@ -55,11 +55,11 @@ private:
     void failed(int err);
 
     int fd_ = -1;
-    std::string pending_;   // bytes from written_ on
-    uint64_t logical_ = 0;  // bytes appended
-    uint64_t written_ = 0;  // bytes written or given up
+    std::string pending_;  // bytes from written_ on
+    uint64_t logical_ = 0; // bytes appended
+    uint64_t written_ = 0; // bytes written or given up
     uint64_t lost_ = 0;
-    size_t retry_at_ = 0;   // while failing: pending size of the next try
+    size_t retry_at_ = 0; // while failing: pending size of the next try
     bool failing_ = false;
     bool lost_unmarked_ = false; // bytes were given up: the file is told so next
     int unreported_ = 0;
