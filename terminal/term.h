@@ -46,6 +46,9 @@ extern volatile sig_atomic_t shell_reaped;
 // the picture a quarter turn.
 extern const int orientations[4];
 
+// The terminal's settings file, in the folder it starts in.
+extern const char *const SETTINGS_FILE;
+
 // Size of the read buffer of one chunk of shell output.
 enum { BUFLEN = 1024 };
 
@@ -189,6 +192,10 @@ public:
     void increaseFont();
     void decreaseFont();
     void rotate();
+    // Writes the orientation and the font size into the settings file, so
+    // that the next start opens with them (a terminal with a shell only);
+    // a file that cannot be written is reported in the log once.
+    void save_view();
 
     // Opens the log named by "LogFile" (at start; tests of a detached
     // terminal call it themselves). A symbolic link is refused.
@@ -268,6 +275,7 @@ private:
     void input_lost(const char *why);
 
     bool more_output;
+    bool view_unsaved; // saving the view failed and was reported
     bool output_ended; // the output pipe reached its end
     bool finished;
     std::deque<std::string> unsent; // commands (with their line feed) not yet written whole
