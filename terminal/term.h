@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lorvex.h"
@@ -196,6 +197,10 @@ public:
     // that the next start opens with them (a terminal with a shell only);
     // a file that cannot be written is reported in the log once.
     void save_view();
+    // Writes settings into the settings file (each key's line replaced, or
+    // added) and the table; false, with the reason, when it could not.
+    bool save_settings(const std::vector<std::pair<std::string, std::string>> &values,
+                       std::string &error);
 
     // Opens the log named by "LogFile" (at start; tests of a detached
     // terminal call it themselves). A symbolic link is refused.
