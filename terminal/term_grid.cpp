@@ -16,7 +16,9 @@ int grey_level(int luminance) {
     return GREYS[luminance < 0x2b ? 0 : luminance < 0x80 ? 1 : luminance < 0xd5 ? 2 : 3];
 }
 
-int luminance(const VTermColor &c) { return (c.rgb.red * 77 + c.rgb.green * 151 + c.rgb.blue * 28) >> 8; }
+int luminance(const VTermColor &c) {
+    return (c.rgb.red * 77 + c.rgb.green * 151 + c.rgb.blue * 28) >> 8;
+}
 
 size_t put_utf8(uint32_t c, char *out) {
     if (c < 0x80) {
@@ -97,8 +99,7 @@ const VTermScreenCallbacks CALLBACKS = {
 int grid_grey(int r, int g, int b) { return grey_level((r * 77 + g * 151 + b * 28) >> 8); }
 
 ScreenGrid::ScreenGrid(int rows, int cols)
-    : rows_(rows < 1 ? 1 : rows), cols_(cols < 1 ? 1 : cols), dirty_top_(0),
-      dirty_bottom_(rows_) {
+    : rows_(rows < 1 ? 1 : rows), cols_(cols < 1 ? 1 : cols), dirty_top_(0), dirty_bottom_(rows_) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, on_output, this);
@@ -135,7 +136,8 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
     bool copying = false;
     while (p < end) {
         if (scan_state_ == 0) {
-            const char *esc = static_cast<const char *>(memchr(p, 0x1b, static_cast<size_t>(end - p)));
+            const char *esc = static_cast<const char *>(
+                memchr(p, 0x1b, static_cast<size_t>(end - p)));
             const char *stop = esc ? esc + 1 : end;
             if (copying)
                 filtered_.append(p, static_cast<size_t>(stop - p));
@@ -198,9 +200,9 @@ void ScreenGrid::resize(int rows, int cols) {
 
 void ScreenGrid::key(Key k, bool ctrl) {
     static const VTermKey KEYS[] = {
-        VTERM_KEY_ENTER, VTERM_KEY_TAB, VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE, VTERM_KEY_UP,
-        VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT, VTERM_KEY_HOME, VTERM_KEY_END,
-        VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,
+        VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,
+        VTERM_KEY_UP,    VTERM_KEY_DOWN, VTERM_KEY_LEFT,      VTERM_KEY_RIGHT,
+        VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN,
     };
     vterm_keyboard_key(vt_, KEYS[k], ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
 }

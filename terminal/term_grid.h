@@ -15,10 +15,10 @@ struct VTermScreen;
 
 // One cell as the view draws it.
 struct GridCell {
-    char text[32];  // UTF-8: the character and its combining marks; empty for blank
-    int width;      // columns it takes: 1, 2 for a wide character, 0 for the right half
+    char text[32]; // UTF-8: the character and its combining marks; empty for blank
+    int width;     // columns it takes: 1, 2 for a wide character, 0 for the right half
     bool bold, italic, underline, strike;
-    int fg, bg;     // greys 0xRRGGBB after luminance and reverse video
+    int fg, bg; // greys 0xRRGGBB after luminance and reverse video
 };
 
 class ScreenGrid {
@@ -37,8 +37,20 @@ public:
 
     // Keys the user typed, encoded as the terminal's modes ask (application
     // cursor keys, bracketed paste); the bytes go to the reply callback.
-    enum Key { K_ENTER, K_TAB, K_BACKSPACE, K_ESCAPE, K_UP, K_DOWN, K_LEFT, K_RIGHT,
-               K_HOME, K_END, K_PAGEUP, K_PAGEDOWN };
+    enum Key {
+        K_ENTER,
+        K_TAB,
+        K_BACKSPACE,
+        K_ESCAPE,
+        K_UP,
+        K_DOWN,
+        K_LEFT,
+        K_RIGHT,
+        K_HOME,
+        K_END,
+        K_PAGEUP,
+        K_PAGEDOWN
+    };
     void key(Key k, bool ctrl = false);
     // One character (a Unicode code point); with ctrl a control character.
     void unichar(uint32_t c, bool ctrl = false);

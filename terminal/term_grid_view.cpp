@@ -18,8 +18,8 @@ bool same_style(const GridCell &a, const GridCell &b) {
 // A cell that a run may hold: one column of a character that the monospace
 // face draws one cell wide.
 bool runs_on(const GridCell &c) {
-    return c.width == 1 && (c.text[0] == 0 || (static_cast<unsigned char>(c.text[0]) < 0x80 &&
-                                               c.text[1] == 0));
+    return c.width == 1 &&
+           (c.text[0] == 0 || (static_cast<unsigned char>(c.text[0]) < 0x80 && c.text[1] == 0));
 }
 
 } // namespace

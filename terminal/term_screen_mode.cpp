@@ -102,8 +102,7 @@ bool ScreenMode::start() {
         return false;
     std::string error;
     int keep_fd = t_.logfile ? fileno(t_.logfile) : -1;
-    if (!pty_.start(t_.setting("Shell"), grid_->rows(), grid_->cols(), keep_fd, &comm_pid,
-                    error)) {
+    if (!pty_.start(t_.setting("Shell"), grid_->rows(), grid_->cols(), keep_fd, &comm_pid, error)) {
         t_.log("---ERROR: %s\n", error.c_str());
         CloseApp();
         return false;

@@ -81,11 +81,13 @@ TEST(ScreenGrid, ClearScreenIsABigChangeAcrossChunks) {
         std::vector<std::string> chunks;
         bool big;
     } cases[] = {
-        {{"\x1b[H\x1b[2J"}, true},      // clear
+        {{"\x1b[H\x1b[2J"}, true},        // clear
         {{"\x1b[H\x1b[2J\x1b[3J"}, true}, // clear with the scrollback
-        {{"\x1b", "[", "2", "J"}, true}, // split over reads
-        {{"\x1b" "c"}, true},            // full reset
-        {{"\x1b[J"}, false},             // erase below the cursor: rows only
+        {{"\x1b", "[", "2", "J"}, true},  // split over reads
+        {{"\x1b"
+          "c"},
+         true},              // full reset
+        {{"\x1b[J"}, false}, // erase below the cursor: rows only
         {{"\x1b[12J"}, false},
         {{"text 2J"}, false},
     };
