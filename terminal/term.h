@@ -45,6 +45,9 @@ extern volatile sig_atomic_t shell_reaped;
 // the picture a quarter turn.
 extern const int orientations[4];
 
+// The terminal's settings file, in the folder it starts in.
+extern const char *const SETTINGS_FILE;
+
 // Size of the read buffer of one chunk of shell output.
 enum { BUFLEN = 1024 };
 
@@ -188,6 +191,10 @@ public:
     void increaseFont();
     void decreaseFont();
     void rotate();
+    // Writes the orientation and the font size into the settings file, so
+    // that the next start opens with them (a terminal with a shell only);
+    // a file that cannot be written is reported in the log once.
+    void save_view();
 
     // Process side.
     unsigned char ok;
@@ -261,6 +268,7 @@ private:
     void open_log();
 
     bool more_output;
+    bool view_unsaved; // saving the view failed and was reported
     bool output_ended; // the output pipe reached its end
     bool finished;
     std::deque<std::string> unsent; // commands (with their line feed) not yet written whole

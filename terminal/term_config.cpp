@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 const char *const SETTINGS_FILE = "./vantrel.ini";
+
+namespace {
 
 // The settings every terminal starts with; the settings file overrides them.
 const struct {

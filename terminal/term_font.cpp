@@ -1,5 +1,5 @@
 // term_font.cpp: the commands that change how the text looks: a larger or
-// smaller text font, and a quarter turn of the screen.
+// smaller text font, and a quarter turn of the screen; both last.
 #include "term.h"
 #include "term_screen_mode.h"
 
@@ -36,19 +36,24 @@ void Term::redraw_from_first() {
 void Term::increaseFont() {
     Font *before = text_font;
     change_font(*this, +1);
-    if (text_font != before)
+    if (text_font != before) {
         redraw_from_first();
+        save_view();
+    }
 }
 
 void Term::decreaseFont() {
     Font *before = text_font;
     change_font(*this, -1);
-    if (text_font != before)
+    if (text_font != before) {
         redraw_from_first();
+        save_view();
+    }
 }
 
 void Term::rotate() {
     orient_index = (orient_index + 1) % 4;
     SetOrientation(orientations[orient_index]);
     redrawAll();
+    save_view();
 }

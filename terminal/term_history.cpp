@@ -7,8 +7,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <libgen.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "term_file.h"
 
 namespace {
 
@@ -25,34 +25,6 @@ const size_t READ_LIMIT = 1 << 20;
 
 bool blank(const std::string &s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-// Makes the rename itself reach the disk.
-void sync_folder(const std::string &path) {
-    std::string copy = path;
-    int fd = open(dirname(&copy[0]), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-bool write_all(int fd, const std::string &data) {
-    const char *p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -86,38 +58,7 @@ bool History::keep(std::vector<std::string> &entries, const std::string &line) c
     return static_cast<int>(entries.size()) < kept_;
 }
 
-bool History::target(std::string &file) {
-    std::string p = path_;
-    for (int links = 0;; links++) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            file = p;
-            return true;
-        }
-        // A link someone else put in the folder could lead the history over
-        // any file of the user's: only the user's own links are followed.
-        if (st.st_uid != geteuid()) {
-            error_ = "\"" + p + "\" is a symbolic link of another user";
-            return false;
-        }
-        if (links == MAX_LINKS) {
-            error_ = strerror(ELOOP);
-            return false;
-        }
-        std::string to(PATH_MAX, '\0');
-        ssize_t n = readlink(p.c_str(), &to[0], to.size());
-        if (n < 0 || static_cast<size_t>(n) >= to.size()) {
-            error_ = strerror(n < 0 ? errno : ENAMETOOLONG);
-            return false;
-        }
-        to.resize(static_cast<size_t>(n));
-        if (to[0] != '/') {
-            std::string folder = p;
-            to = std::string(dirname(&folder[0])) + "/" + to;
-        }
-        p = to;
-    }
-}
+bool History::target(std::string &file) { return own_link_target(path_, file, error_); }
 
 bool History::read_file(const std::string &file, std::vector<std::string> &entries) {
     // Only a plain file is read, and opening never waits (a named pipe
@@ -223,31 +164,7 @@ bool History::save(const std::string &file) {
     std::string data;
     for (const std::string &e : entries_)
         data += e + "\n";
-    // A name no one can have made ready beforehand, even in a shared folder;
-    // commands may hold what only their owner should read, so a new file is
-    // the owner's alone and one that is there already keeps its permissions.
-    std::string tmp = file + ".XXXXXX";
-    int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0) {
-        error_ = strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        fchmod(fd, st.st_mode & 07777);
-    bool ok = write_all(fd, data) && fsync(fd) == 0;
-    int why = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        why = errno;
-    }
-    if (ok && rename(tmp.c_str(), file.c_str()) == 0) {
-        sync_folder(file);
-        return true;
-    }
-    if (ok)
-        why = errno;
-    error_ = strerror(why ? why : EIO);
-    unlink(tmp.c_str());
-    return false;
+    // Commands may hold what only their owner should read: a new file is
+    // the owner's alone.
+    return replace_file(file, data, 0600, error_);
 }

@@ -39,8 +39,6 @@ public:
     static std::string cut(const std::string &text, size_t n);
 
 private:
-    // Links followed at most from the path to its file.
-    static const int MAX_LINKS = 8;
     bool target(std::string &file);
     bool read_file(const std::string &file, std::vector<std::string> &entries);
     bool save(const std::string &file);

@@ -32,6 +32,7 @@ void Term::clear() {
     area_w = area_h = area_x = area_y = 0;
     scroll_x = scroll_y = scroll_w = scroll_h = 0;
     more_output = false;
+    view_unsaved = false;
     log_bytes = seen_removed = 0;
     output_ended = false;
     finished = false;

@@ -1,6 +1,14 @@
-// term_config_test.cpp: the terminal's settings file, number conversion and
-// where messages go without a log.
+// term_config_test.cpp: the terminal's settings file, number conversion,
+// where messages go without a log, and the orientation and font size the
+// user chose written back into the settings file.
 #include "term_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "term_menu.h"
 
 using termtest::TermTest;
 
@@ -114,6 +122,68 @@ TEST_F(TermConfigTest, LogGoesToStandardErrorWithoutLogFile) {
     testing::internal::CaptureStderr();
     t.log("---ERROR: %s %d\n", "test", 7);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "---ERROR: test 7\n");
+}
+
+// The orientation and the font size chosen with the keys or the menu last
+// into the next start: their lines of the settings file get the new values
+// (a key missing from it is added), every other line is kept as it was,
+// and the file is replaced whole.
+TEST_F(TermConfigTest, OrientationAndFontSizeLastIntoTheNextStart) {
+    const std::string before = "# my terminal\n"
+                               "  FontSize :  16   \n"
+                               "\n"
+                               "BorderWidth: 3\n"
+                               "# FontSize: 30 was too large\n"
+                               "LineGap: 4";
+    folder().write("vantrel.ini", before);
+    ASSERT_EQ(chmod("vantrel.ini", 0640), 0);
+    start();
+    const int start_orientation = GetOrientation();
+    main_handler(EVT_KEYPRESS, KC_PLUS, 0);
+    main_handler(EVT_KEYPRESS, KC_PLUS, 0);
+    term_menu_chosen(TM_LARGER_FONT);
+    term_menu_chosen(TM_SMALLER_FONT);
+    main_handler(EVT_KEYPRESS, KC_DEL, 0);
+    term_menu_chosen(TM_ROTATE);
+    const int chosen = GetOrientation();
+    ASSERT_NE(chosen, start_orientation);
+    EXPECT_EQ(folder().read("vantrel.ini"), "# my terminal\n"
+                                            "  FontSize :  18   \n"
+                                            "\n"
+                                            "BorderWidth: 3\n"
+                                            "# FontSize: 30 was too large\n"
+                                            "LineGap: 4\n"
+                                            "Orientation: " +
+                                                std::to_string(chosen) + "\n");
+    struct stat st;
+    ASSERT_EQ(stat("vantrel.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    for (const auto &entry : std::filesystem::directory_iterator(folder().path()))
+        EXPECT_EQ(entry.path().filename().string().find("vantrel.ini."), std::string::npos)
+            << entry.path();
+
+    delete term;
+    term = nullptr;
+    SetOrientation(0);
+    start();
+    EXPECT_EQ(term->font_size, 18);
+    EXPECT_EQ(GetOrientation(), chosen);
+    EXPECT_EQ(term->intSetting("BorderWidth"), 3);
+}
+
+TEST_F(TermConfigTest, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
+    std::filesystem::create_directory(folder().path() + "/vantrel.ini");
+    start();
+    for (int i = 0; i < 3; i++)
+        main_handler(EVT_KEYPRESS, KC_PLUS, 0);
+    EXPECT_EQ(term->font_size, 19);
+    delete term;
+    term = nullptr;
+    std::string log = folder().read("vantrel.log");
+    const std::string message = "---ERROR: Can't save the orientation and font size in";
+    size_t first = log.find(message);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
 }
 
 } // namespace
