@@ -407,6 +407,8 @@ void start_winding(int dir) {
     SetWeakTimer("FW", fw_timer, kWindMs);
 }
 
+void redraw_player(void) { update_player(1); }
+
 // A key press or repeat; 1 when the panel acted on the key.
 int player_key(int type, int key) {
     if (pl.plcount == 0) {
@@ -456,7 +458,9 @@ int player_key(int type, int key) {
     case KC_MUSIC: close_player(); return 1;
     default: return 0;
     }
-    update_player(1);
+    // Under a flood of keys the panel is drawn once they have been taken.
+    if (!lx_redraw_later(redraw_player))
+        update_player(1);
     return 1;
 }
 

@@ -24,6 +24,18 @@ struct PopupSession {
 
 PopupSession session;
 
+// The redraw a widget left while events waited, for the handler that was
+// current then.
+struct OwedRedraw {
+    void (*redraw)(void);
+    EventHandler owner;
+};
+
+OwedRedraw owed;
+
+// Looks again a moment later whether the events have been taken.
+const int kRedrawPollMs = 10;
+
 void unlink_popup(LxPopup *p) {
     for (LxPopup **at = &session.top; *at; at = &(*at)->below) {
         if (*at == p) {
@@ -63,12 +75,52 @@ void run_after(void) {
     }
 }
 
+// Runs the owed redraw, if its handler still has the input.
+int run_owed(void) {
+    OwedRedraw o = owed;
+    owed = OwedRedraw{};
+    if (!o.redraw || GetEventHandler() != o.owner)
+        return 0;
+    o.redraw();
+    return 1;
+}
+
+void redraw_timer(void) {
+    if (!owed.redraw)
+        return;
+    if (EventsWaiting() && GetEventHandler() == owed.owner)
+        SetWeakTimer("REDRAW_LATER", redraw_timer, kRedrawPollMs);
+    else
+        run_owed();
+}
+
 } // namespace
 
 extern "C" {
 
+int lx_redraw_later(void (*redraw)(void)) {
+    if (EventsWaiting()) {
+        if (owed.redraw && owed.redraw != redraw)
+            run_owed(); // another widget's, left by the handler before
+        owed = OwedRedraw{redraw, GetEventHandler()};
+        SetWeakTimer("REDRAW_LATER", redraw_timer, kRedrawPollMs);
+        return 1;
+    }
+    if (owed.redraw) {
+        ClearTimer(redraw_timer);
+        return run_owed();
+    }
+    return 0;
+}
+
 void lx_popup_open(LxPopup *p, int kind, int x, int y, int w, int h, EventHandler handler,
                    LxPopupDismiss dismiss) {
+    // A redraw left for later is made first: the saved screen is the one
+    // the keys asked for.
+    if (owed.redraw) {
+        ClearTimer(redraw_timer);
+        run_owed();
+    }
     *p = LxPopup{};
     p->kind = kind;
     p->x = x;
@@ -127,6 +179,9 @@ void lx_popup_discard(LxPopup *p) {
     *p = LxPopup{};
 }
 
-void lx_popup_reset(void) { session = PopupSession{}; }
+void lx_popup_reset(void) {
+    session = PopupSession{};
+    owed = OwedRedraw{};
+}
 
 } // extern "C"

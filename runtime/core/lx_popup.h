@@ -96,6 +96,27 @@ int lx_popup_on_top(const LxPopup *p);
 // Dismissed widgets tell their callers through it.
 void lx_popup_after(void (*fn)(void));
 
+/* ======================================================================
+ * Key floods
+ *
+ * Each update of the panel takes the e-ink refresh's time, so a widget that
+ * showed every one of 300 queued keys would keep the back key behind them
+ * waiting for a minute. While events wait (EventsWaiting), a widget only
+ * moves its state and leaves the drawing to a redraw function that runs
+ * once the events have been taken: one update for the lot, and the back key
+ * acts as soon as it comes (a widget that closes owes nothing).
+ *
+ * After moving its state for a key, the widget asks lx_redraw_later(redraw)
+ * before drawing the change: 1 means drawing is taken care of (left for
+ * later while events wait, or done now by redraw when an earlier key left
+ * it owed); 0 means nothing is owed and nothing waits, and the widget draws
+ * the change itself as usual. redraw draws the widget whole, on the screen
+ * canvas, with its update. A redraw owed by a handler that is no longer the
+ * current one is dropped.
+ * ====================================================================== */
+
+int lx_redraw_later(void (*redraw)(void));
+
 // Frees what a record holds without restoring anything (the widgets'
 // resets); the session forgets every popup in lx_popup_reset.
 void lx_popup_discard(LxPopup *p);

@@ -93,6 +93,10 @@ extern "C" int recurse_action(const char *path, RecurseProc proc, void *data, in
     int r = 0;
     if (self && before) {
         int v = proc(path, 1, data);
+        if (v == RECURSE_SKIP) {
+            lx_closedir(d);
+            return 0;
+        }
         if (v >= 0)
             r = v;
     }

@@ -8,8 +8,29 @@
 // free functions over plain records; callbacks are plain function pointers and
 // nothing here throws. Each subsystem has its own section below; a section is
 // kept in the order of its subsystem.
+//
+// Paths. The runtime's calls take and give paths on the reader: the user's
+// storage "/mnt/ext1/..." (a memory card "/mnt/ext2/..."), the device's own
+// files "/ebrmain/...", its settings "/etc/..." and "/tmp/...". The emulated
+// reader keeps them in a host folder, its device root (SetDeviceRoot), so a
+// program that opens such a file itself, with fopen or another library,
+// first maps the path with DevicePathToHost. The calls that take reader paths:
+// OpenFont (a name beginning with "/"), LoadBitmap, SaveBitmap, LoadJPEG,
+// OpenCustomKeyboard, OpenConfig (and the path a Config keeps),
+// recurse_action (and the paths it passes), GetBookInfo, GetBookCover,
+// FileType, CheckAssociatedFile and GetAssociatedFile (their results too),
+// SetReadMarker, OpenBook, AddLastOpen and GetLastOpen, BookReady, PlayFile,
+// LoadPlaylist and GetPlaylist. SetDeviceRoot, GetDeviceRoot and the result
+// of DevicePathToHost are host paths. A relative path is a host path, relative
+// to the program's working folder, and is used as it stands.
 #ifndef LORVEX_H
 #define LORVEX_H
+
+// The runtime's version: LORVEX_VERSION_MAJOR.LORVEX_VERSION_MINOR, also as
+// the text LORVEX_VERSION (the build takes its project version from here).
+#define LORVEX_VERSION_MAJOR 0
+#define LORVEX_VERSION_MINOR 1
+#define LORVEX_VERSION       "0.1"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -289,7 +310,9 @@ void OpenMainMenu(void);
 void SetDeviceRoot(const char *host_folder);
 // The host folder of the device root in use (the runtime's; do not free).
 const char *GetDeviceRoot(void);
-// The host file of a device path, as the runtime itself opens it: every
+// The host file of a device path, as the runtime itself opens it, for a
+// program's own fopen, open or library call: "/mnt/ext1/notes.txt" names
+// the file that OpenConfig or SaveBitmap would read or write there. Every
 // absolute path lies inside the device root ("/mnt/ext1/a.txt" is
 // ROOT/mnt/ext1/a.txt, "/usr/x" is ROOT/usr/x, ".." stops at the root's
 // top); a relative path is the host's, as it stands. Writes at most size
@@ -798,8 +821,11 @@ typedef struct ConfigEditorItem {
     const char *hint;
     const char *name;  // the configuration key, or null
     const char *deflt; // the default value, or null
+    // CFG_CHOICE and CFG_INDEX: the variants, an array ended by a null
+    // pointer (a variant written ":name" goes into a group under the one
+    // before it); null for the other kinds.
     const char *const *variants;
-    const struct ConfigEditorItem *submenu;
+    const struct ConfigEditorItem *submenu; // CFG_PAGE: the nested page's list
 } ConfigEditorItem;
 
 // The legacy five-word item layout; passed to OpenConfig and the editor cast
@@ -809,7 +835,7 @@ typedef struct ConfigEditorItemOld {
     const char *name;
     intptr_t kind;
     const char *deflt;
-    const char *const *variants;
+    const char *const *variants; // ended by a null pointer, as above
 } ConfigEditorItemOld;
 
 // A key=value settings file held in memory.
@@ -950,7 +976,9 @@ typedef void (*MenuHandler)(int value);
 // Opens a menu over the screen and returns at once; the menu takes the
 // input until an item is chosen or the menu is left. The line whose value
 // equals preselect (the last of several; 0: none) is highlighted, else the
-// first selectable one. x, y place the box's top-left corner (in a
+// first selectable one. Only the menu's own lines are matched: a submenu's
+// line can be preselected, the lines inside it cannot, and every submenu
+// opens on its first selectable line. x, y place the box's top-left corner (in a
 // right-to-left language x is its right edge); -1 centres it; the box is
 // kept on the screen. More lines than fit go on pages with a scroll bar.
 // Up and down move (wrapping), OK or right open a submenu, OK chooses,
@@ -1014,7 +1042,9 @@ typedef int (*ListHandler)(int action, int x, int y, int index, int state);
 // current (clamped) selected; becomes the current handler through
 // SetEventHandler.
 // background (not copied; kept by the caller while the list is open) is
-// drawn under everything. Nothing happens for a count or cell size below 1.
+// drawn under everything. Nothing happens for a count or cell size below 1:
+// the handler stays as it was, no event follows, and the program shows an
+// empty folder itself (OpenDummyList with a text, say).
 void OpenList(const char *title, const Bitmap *background, int width, int height, int count,
               int current, ListHandler hproc);
 // A list that shows the translated text under the title and the status
@@ -1070,12 +1100,26 @@ void OpenTimeEdit(const char *title, int x, int y, time_t t, TimeEditHandler hpr
  * File access
  * ====================================================================== */
 
-// Called for each file and directory of a walk; a result above 1 stops it.
+// What a RecurseProc answers besides 0 and 1, which both let the walk go on.
+enum {
+    RECURSE_SKIP = -1, // for a directory reported before its contents: they are not walked
+    RECURSE_STOP = 2,  // (or any result above 1) ends the whole walk
+};
+// Called for each file and directory of a walk with its path (the path the
+// walk started from, then "/" and the names below it: reader paths for a
+// walk of "/mnt/ext1/books"), isdir 1 for a directory and 0 for anything
+// else, and the walk's data.
 typedef int (*RecurseProc)(const char *path, int isdir, void *data);
-// Walks a directory tree, calling proc for every file and directory in it:
-// directories before their contents with before set, after them otherwise;
-// the start itself only with self set. Returns the greatest result seen, at
-// least 0.
+// Walks the tree at path (a reader path), calling proc for every file and
+// directory in it, in the order each directory lists them (not sorted;
+// "." and ".." never; entries that cannot be examined or whose path would
+// pass 1024 bytes are left out; symbolic links are followed): a directory
+// before its contents with before set, after them otherwise; the start
+// itself only with self set (a start that is a file: only its own call).
+// Returns the greatest result seen, at least 0 (RECURSE_SKIP counts as 0).
+// Only a walk with before set can skip a subtree; without it a directory
+// is reported after its contents, and even after a stop each directory the
+// walk was inside still gets that call.
 int recurse_action(const char *path, RecurseProc proc, void *data, int before, int self);
 
 /* ======================================================================
@@ -1107,6 +1151,8 @@ typedef struct BookDetails {
 BookDetails *GetBookInfo(const char *path);
 // The cover of an FB2 or PRC/MOBI book (or a JPEG picture) as a new 2-bit
 // bitmap of width x height that the caller frees, or null when there is none.
+// EPUB books never give one (their cover is not looked for), nor do the
+// other formats.
 Bitmap *GetBookCover(const char *path, int width, int height);
 // The same cover with its proportions kept: a new 2-bit bitmap as large as
 // fits in width x height (one side the box's), which the caller frees; null
@@ -1150,12 +1196,17 @@ char *GetAssociatedFile(const char *path, int letter);
 void SetReadMarker(const char *path, int read);
 
 // Replaces the program by the reader that the book's file type names, with
-// the book's path and extra (or none) as arguments; flags > 0 adds a book of
-// type 1 to the last-open list, flags < 0 keeps the error messages quiet.
-// Returns only when the book cannot be opened; ends the process with
-// status 1 when no reader program starts. Only the standard streams stay
-// open in the reader, which gets this program's device root in
-// LORVEX_DEVICE_ROOT.
+// the book's path (a link file's target) and extra (or none) as arguments;
+// flags > 0 adds a book of type 1 to the last-open list, flags < 0 keeps the
+// error messages quiet. Returns, after a message, only when the book is
+// missing, of no known type or names a program that may not start.
+// Otherwise the program ends inside the call: its main handler gets "EXIT"
+// (no "HIDE", no hourglass), the standard streams are flushed, and the
+// process becomes the reader, so nothing after the call runs, nor do the
+// program's atexit functions or the destructors of its static objects; save
+// what must be kept before calling. When no reader program starts, the
+// process ends with status 1. Only the standard streams stay open in the
+// reader, which gets this program's device root in LORVEX_DEVICE_ROOT.
 void OpenBook(const char *path, const char *extra, int flags);
 // The last opened books, most recent first (at most 10, null-terminated);
 // the array and its strings belong to the runtime.

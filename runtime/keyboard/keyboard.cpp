@@ -35,6 +35,26 @@ void give_canvas_back(void) {
     program_canvas = nullptr;
 }
 
+// The whole keyboard, once a flood of keys has been taken.
+void redraw_keyboard(void) {
+    if (!ks.kbd_open)
+        return;
+    OnScreen on_screen;
+    draw_keyboard(KBD_UPDATE_BW);
+}
+
+// Shows what a key changed, the whole keyboard in update mode or its text
+// line alone: now, or once the keys waiting behind it have been taken.
+enum { SHOW_LINE = -1 };
+void show_change(int update) {
+    if (lx_redraw_later(redraw_keyboard))
+        return;
+    if (update == SHOW_LINE)
+        draw_edit_line(1);
+    else
+        draw_keyboard(update);
+}
+
 // The screen under the keyboard comes back, without an update: the caller
 // makes it, unless the program's callback redraws the screen.
 void close_keyboard(void) {
@@ -102,14 +122,14 @@ void exec_cmd(int cmd) {
     case CMD_SHIFT:
         ks.cshift = 1 - ks.cshift;
         ks.area = AREA_IDLE;
-        draw_keyboard(KBD_UPDATE_NORMAL);
+        show_change(KBD_UPDATE_NORMAL);
         break;
     case CMD_OK: finish(1); break;
     case CMD_CANCEL: finish(0); break;
     case CMD_LAYOUT:
         kbd_next_layout();
         ks.area = AREA_IDLE;
-        draw_keyboard(KBD_UPDATE_NORMAL);
+        show_change(KBD_UPDATE_NORMAL);
         break;
     default: break;
     }
@@ -154,14 +174,14 @@ int text_line_key(int key) {
         ks.selectall = 0;
         if (ks.cpos > 0)
             ks.cpos--;
-        draw_edit_line(1);
+        show_change(SHOW_LINE);
         return 0;
     case KC_RIGHT:
         if (ks.cpos < ks.clen)
             ks.cpos++;
         else
             ks.selectall = !ks.selectall;
-        draw_edit_line(1);
+        show_change(SHOW_LINE);
         return 0;
     default: return 0; // KC_UP and other keys: nothing
     }
@@ -276,7 +296,7 @@ int on_keypress(int key) {
     default: key_area_key(key); break;
     }
     if (redraw && ks.kbd_open)
-        draw_keyboard(KBD_UPDATE_BW);
+        show_change(KBD_UPDATE_BW);
     return 0;
 }
 
@@ -296,7 +316,7 @@ int on_keyup(int key, int repeats) {
     case KC_RIGHT: choose(AREA_RIGHT, 1, 1); break;
     default: break;
     }
-    draw_keyboard(KBD_UPDATE_BW);
+    show_change(KBD_UPDATE_BW);
     return 0;
 }
 
@@ -313,7 +333,7 @@ int on_keyrepeat(int key, int count) {
         if (ks.area == AREA_TEXT) {
             // A word move moves only the cursor; the selection stays.
             ks.cpos = kbd_word_left(ks.cpos);
-            draw_edit_line(1);
+            show_change(SHOW_LINE);
             return 0;
         }
         kbd_backspace();
@@ -322,7 +342,7 @@ int on_keyrepeat(int key, int count) {
     case KC_RIGHT:
         if (ks.area == AREA_TEXT) {
             ks.cpos = kbd_word_right(ks.cpos);
-            draw_edit_line(1);
+            show_change(SHOW_LINE);
             return 0;
         }
         ks.selectall = 0;
@@ -331,9 +351,9 @@ int on_keyrepeat(int key, int count) {
     }
     ks.area = AREA_IDLE;
     if (count <= 1)
-        draw_keyboard(KBD_UPDATE_BW);
+        show_change(KBD_UPDATE_BW);
     else
-        draw_edit_line(1);
+        show_change(SHOW_LINE);
     return 0;
 }
 
@@ -400,7 +420,7 @@ void ts_act(int i) {
         }
         update_buffer();
     }
-    draw_keyboard(KBD_UPDATE_BW);
+    show_change(KBD_UPDATE_BW);
 }
 
 void ts_pointer_up(int x, int y) {
@@ -449,7 +469,7 @@ int ts_reader_key(int type, int key, int count) {
         } else {
             ks.tsel = kbd_grid_neighbour(n, ks.tsel, key, ts_keyposition);
         }
-        draw_keyboard(KBD_UPDATE_BW);
+        show_change(KBD_UPDATE_BW);
         break;
     default: break;
     }

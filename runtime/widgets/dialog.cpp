@@ -222,9 +222,16 @@ int hit(const DialogSlot *s, int px, int py) {
     return isinrect(px, py, s->x, s->y, s->w, s->h) ? 0 : -1;
 }
 
+void redraw_dialog(void) {
+    if (dlg.cd)
+        show_dialog(dlg.cd, 1);
+}
+
+// Under a flood of keys the question is drawn once they have been taken.
 void select_button(DialogSlot *s, int n) {
     s->selected = n;
-    show_dialog(s, 1);
+    if (!lx_redraw_later(redraw_dialog))
+        show_dialog(s, 1);
 }
 
 void answer(int with_callback) {

@@ -146,10 +146,16 @@ void draw_timer(void) {
         draw_fontselector(2);
 }
 
-// After the selection changed: the columns now, the sample once the user
-// pauses.
+void redraw_columns(void) {
+    if (fs.popup.open)
+        draw_fontselector(0);
+}
+
+// After the selection changed: the columns now (or once a flood of keys has
+// been taken), the sample once the user pauses.
 void selection_changed(int delay) {
-    draw_fontselector(0);
+    if (!lx_redraw_later(redraw_columns))
+        draw_fontselector(0);
     SetHardTimer("DRAW_TIMER", draw_timer, delay);
 }
 

@@ -175,17 +175,25 @@ void draw_menu(Menu *m) {
 // Within the page shown only the two lines and the scroll bar change: they
 // are redrawn and the box goes to the panel in the fast black-and-white mode,
 // which leaves the unchanged lines as they are. Another page is drawn whole.
+void redraw_menu(void) {
+    if (menus.cm)
+        draw_menu(menus.cm);
+}
+
 void change_item(Menu *m, int n) {
     if (n == m->selected)
         return;
-    if (m->itempage[n] != m->page) {
-        m->selected = n;
+    int old = m->selected, old_page = m->page;
+    m->selected = n;
+    m->page = m->itempage[n];
+    if (lx_redraw_later(redraw_menu))
+        return;
+    if (m->page != old_page) {
         draw_menu(m);
         return;
     }
     Canvas *prev = lx_draw_on_screen();
-    draw_item(m, m->selected, 0);
-    m->selected = n;
+    draw_item(m, old, 0);
     draw_item(m, n, 1);
     draw_scrollbar(m);
     update_screen(1);

@@ -2,6 +2,7 @@
 // under a title, with paging, page tabs, long presses and the pointer, and
 // the dummy list that shows one text until the user leaves.
 #include "lx_internal.h"
+#include "lx_popup.h"
 
 #include <stdlib.h>
 
@@ -228,6 +229,9 @@ void move_to(int i) {
     int oldi = list.pos;
     bool same_page = i / list.maxn == oldi / list.maxn;
     list.pos = i;
+    // Under a flood of keys the page is drawn once they have been taken.
+    if (lx_redraw_later(paint_list))
+        return;
     if (same_page)
         update_items(oldi, i);
     else
@@ -334,7 +338,8 @@ void key_down(void) {
 
 void show_page(int page) {
     list.pos = clamp_index(page * list.maxn);
-    paint_list();
+    if (!lx_redraw_later(paint_list))
+        paint_list();
 }
 
 void key_left(bool repeat) {

@@ -113,6 +113,19 @@ void confirm(void) {
         proc(t);
 }
 
+void redraw_fields(void) {
+    if (!te.popup.open)
+        return;
+    draw_time();
+    repaint_timeedit(1);
+}
+
+// The fields now, or once a flood of keys has been taken.
+void show_fields(void) {
+    if (!lx_redraw_later(redraw_fields))
+        redraw_fields();
+}
+
 void change(int delta) {
     int i = te.pos;
     te.v[i] += delta;
@@ -121,14 +134,12 @@ void change(int delta) {
         te.v[i] = te.vmax[i];
     else if (te.v[i] > te.vmax[i])
         te.v[i] = VMIN[i];
-    draw_time();
-    repaint_timeedit(1);
+    show_fields();
 }
 
 void mark(int i) {
     te.pos = i;
-    draw_time();
-    repaint_timeedit(1);
+    show_fields();
 }
 
 void timeedit_key(int key, int step) {

@@ -1,4 +1,6 @@
 // device_root_test.cpp: device paths mapped into the emulated reader's root.
+#include <stdio.h>
+
 #include <filesystem>
 #include <string>
 
@@ -178,6 +180,39 @@ TEST_F(DeviceRootTest, AFoundRootThatIsMissingOrIncompleteIsReportedOnce) {
     hw_set_device_root(nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(hw_get_device_root(), VANTREL_DEVICE_ROOT);
+}
+
+// A program's own fopen of a reader path, through the public mapping.
+class HostPathTest : public lxtest::RuntimeTest {};
+
+TEST_F(HostPathTest, NamesTheFileTheRuntimeWrote) {
+    const char *path = "/mnt/ext1/system/config/notes.cfg";
+    Config *cfg = OpenConfig(path, nullptr);
+    WriteString(cfg, "colour", "grey");
+    CloseConfig(cfg);
+    char host[512];
+    ASSERT_EQ(DevicePathToHost(path, host, sizeof host), host);
+    EXPECT_EQ(std::string(host), root().path(path));
+    FILE *f = fopen(host, "r");
+    ASSERT_NE(f, nullptr) << host;
+    char line[64] = "";
+    EXPECT_NE(fgets(line, sizeof line, f), nullptr);
+    fclose(f);
+    EXPECT_STREQ(line, "colour=grey\n");
+}
+
+TEST_F(HostPathTest, IsTheDeviceLayersMapping) {
+    for (const char *path : {"/mnt/ext1/books/a.txt", "/ebrmain/fonts/x.ttf", "/tmp/../etc/passwd",
+                             "/mnt/ext1/../../..", "/home/user/file", "./vantrel.ini", ""}) {
+        char mine[512], device[512];
+        ASSERT_EQ(DevicePathToHost(path, mine, sizeof mine), mine) << path;
+        EXPECT_STREQ(mine, hw_device_path(path, device, sizeof device)) << path;
+    }
+    // Exactly the room the path takes, and one byte less: no path at all.
+    const std::string full = root().path("/tmp/x");
+    std::string buf(full.size() + 1, 'x');
+    EXPECT_STREQ(DevicePathToHost("/tmp/x", &buf[0], buf.size()), full.c_str());
+    EXPECT_STREQ(DevicePathToHost("/tmp/x", &buf[0], buf.size() - 1), "");
 }
 
 } // namespace

@@ -93,13 +93,16 @@ struct Walk {
     std::vector<std::string> seen;
     std::string stop_at; // the callback answers 2 for this path
     size_t base_len;
+    std::string skip_at = ""; // and RECURSE_SKIP for this one
 };
 
 int record(const char *path, int isdir, void *data) {
     Walk *w = static_cast<Walk *>(data);
     std::string rel = std::string(path).substr(w->base_len);
     w->seen.push_back(std::string(isdir ? "D:" : "F:") + (rel.empty() ? "." : rel));
-    return !w->stop_at.empty() && rel == w->stop_at ? 2 : 1;
+    if (!w->skip_at.empty() && (rel.empty() ? "." : rel) == w->skip_at)
+        return RECURSE_SKIP;
+    return !w->stop_at.empty() && rel == w->stop_at ? RECURSE_STOP : 1;
 }
 
 class WalkTest : public lxtest::RuntimeTest {
@@ -139,6 +142,33 @@ TEST_F(WalkTest, ResultAboveOneStopsTheWalk) {
     ASSERT_NE(leaf, after.seen.end());
     EXPECT_EQ(std::vector<std::string>(leaf + 1, after.seen.end()),
               (std::vector<std::string>{"D:/sub", "D:."}));
+}
+
+TEST_F(WalkTest, SkippedFoldersKeepTheirContentsOut) {
+    root().write(start + "/sub/zz/deeper.txt", "x");
+    root().write(start + "/other.txt", "x");
+    struct Case {
+        std::string skip;
+        int before;
+        std::vector<std::string> seen; // sorted
+        int result;
+    } const cases[] = {
+        {"/sub", 1, {"D:.", "D:/sub", "F:/other.txt"}, 1},
+        {"/sub/zz", 1, {"D:.", "D:/sub", "D:/sub/zz", "F:/other.txt", "F:/sub/leaf.txt"}, 1},
+        {".", 1, {"D:."}, 0},
+        // After its contents a folder has nothing left to skip.
+        {"/sub",
+         0,
+         {"D:.", "D:/sub", "D:/sub/zz", "F:/other.txt", "F:/sub/leaf.txt", "F:/sub/zz/deeper.txt"},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.skip);
+        Walk w{{}, "", start.size(), c.skip};
+        EXPECT_EQ(recurse_action(start.c_str(), record, &w, c.before, 1), c.result);
+        std::sort(w.seen.begin(), w.seen.end());
+        EXPECT_EQ(w.seen, c.seen);
+    }
 }
 
 TEST_F(WalkTest, PlainFilesAndMissingPaths) {

@@ -107,6 +107,9 @@ TEST_F(TermLoadTest, BackKeyBehindAQueueOfKeysWhileTheShellFloods) {
         [&](Term &) { ended_at = offscreen_now_ms(); });
     ASSERT_GT(ended_at, 0);
     EXPECT_LT(ended_at - key_at, 1000);
+    // The figure the popups' flood test is compared with.
+    RecordProperty("back_ms", std::to_string(ended_at - key_at));
+    printf("terminal: back after 300 keys in %lld ms\n", (long long)(ended_at - key_at));
 }
 
 TEST_F(TermLoadTest, LastOutputOfAShellThatEndsIsKept) {

@@ -172,21 +172,25 @@ pid_t process_with_number(pid_t wanted) {
 
 TEST_F(TermMenuTest, KillNeverSignalsAProcessThatTookTheNumberOfOneFound) {
     start();
-    term->command("sleep 100");
-    ASSERT_TRUE(wait_running(1));
-    std::vector<FoundProcess> found;
-    ASSERT_TRUE(find_below_shell(found));
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].parent, comm_pid);
-
     // The sleep ends between the scan and the signal, and its number goes to
-    // a process that is not below the shell.
-    const pid_t number = found[0].pid;
-    ASSERT_EQ(kill(number, SIGKILL), 0);
-    for (int i = 0; i < 2000 && fs::exists("/proc/" + std::to_string(number)); i++)
-        usleep(1000);
-    ASSERT_FALSE(fs::exists("/proc/" + std::to_string(number))) << "the shell did not reap it";
-    pid_t other = process_with_number(number);
+    // a process that is not below the shell. Under load another program may
+    // take the number first: a few rounds with a new sleep each.
+    std::vector<FoundProcess> found;
+    pid_t other = 0;
+    for (int round = 0; round < 10 && !other; round++) {
+        term->command("sleep 100");
+        ASSERT_TRUE(wait_running(1));
+        ASSERT_TRUE(find_below_shell(found));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].parent, comm_pid);
+        const pid_t number = found[0].pid;
+        ASSERT_EQ(kill(number, SIGKILL), 0);
+        for (int i = 0; i < 2000 && fs::exists("/proc/" + std::to_string(number)); i++)
+            usleep(1000);
+        ASSERT_FALSE(fs::exists("/proc/" + std::to_string(number))) << "the shell did not reap it";
+        other = process_with_number(number);
+        ASSERT_TRUE(wait_running(0));
+    }
     if (!other)
         GTEST_SKIP() << "the next process number cannot be set here";
 

@@ -68,6 +68,10 @@ protected:
         cell_w = w;
         cell_h = h;
         OpenList(title, nullptr, w, h, count, current, record);
+        // No loop runs here: the "SHOW" that OpenList queued is delivered by
+        // hand, and nothing is left waiting (a waiting event would make the
+        // list leave its drawing for later).
+        lxstate.head = lxstate.tail;
         send(EVT_SHOW);
     }
     static void send(int type, int par1 = 0, int par2 = 0) { GetEventHandler()(type, par1, par2); }
