@@ -9,6 +9,10 @@ install(TARGETS lorvex lorvex_emulator EXPORT LorvexTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES runtime/include/lorvex.h runtime/include/lorvex_screens.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The examples (to build against the install, with their headless tests)
+# and the template project that scripts/sdk.sh copies out.
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lorvex/examples)
+install(DIRECTORY template/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lorvex/template)
 # The tools a program developer uses: the theme packer and the headless runner.
 install(TARGETS lorvex_theme lorvex_run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT LorvexTargets NAMESPACE Lorvex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lorvex)

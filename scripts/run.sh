@@ -13,7 +13,8 @@ case "${1:-}" in
 esac
 "$top/scripts/deps.sh" run
 dir="$top/build/app"
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
+cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF \
+  -DVANTREL_DOCS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target "$program" lorvex_reader
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "$program needs a desktop display (DISPLAY is not set); start it from a desktop session or under Xvfb." >&2

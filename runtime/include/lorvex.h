@@ -395,21 +395,24 @@ void TogglePlaying(void);
 // A rectangle of pixels with its own clip rectangle (inclusive bounds). The
 // canvas does not own its pixels. depth is 8 (grey) or 24 (red, green, blue).
 typedef struct Canvas {
-    int width;
-    int height;
-    int scanline;
-    int depth;
-    int clip_left;
-    int clip_right;
-    int clip_top;
-    int clip_bottom;
-    unsigned char *pixels;
+    int width;             // pixels across
+    int height;            // rows of pixels
+    int scanline;          // bytes from the start of one row to the next
+    int depth;             // bits per pixel: 8 or 24
+    int clip_left;         // the clip rectangle's first column
+    int clip_right;        // its last column
+    int clip_top;          // its first row
+    int clip_bottom;       // its last row
+    unsigned char *pixels; // the first row's first byte
 } Canvas;
 
 // Placement record of theme rectangles and placed drawing.
 typedef struct Rect {
-    short x, y, w, h;
-    unsigned int flags;
+    short x;            // the left column
+    short y;            // the top row
+    short w;            // the width in pixels
+    short h;            // the height in pixels
+    unsigned int flags; // placement flags (PLACE_* below)
 } Rect;
 
 // Colours are 0xRRGGBB; the grey of a colour is (r*77 + g*151 + b*28) >> 8.
@@ -450,11 +453,11 @@ char *N4BPP(const char *name);
 // and, when bit 15 of depth is set, height rows of (width + 7) / 8 mask bytes
 // (1 = drawn). Released with free().
 struct Bitmap {
-    unsigned short width;
-    unsigned short height;
-    short depth;
-    unsigned short scanline;
-    unsigned char data[];
+    unsigned short width;    // pixels across
+    unsigned short height;   // rows
+    short depth;             // bits per pixel (1, 2, 4, 8 or 24), bit 15 set with a mask
+    unsigned short scanline; // bytes of one pixel row
+    unsigned char data[];    // the pixel rows, then the mask rows
 };
 
 // Mirror and turn flags of StretchBitmap, Stretch and MirrorBitmap.
@@ -622,17 +625,19 @@ typedef int (*HashCompareProc)(const char *key_a, const void *value_a, const cha
 // Visits one entry; non-zero stops the enumeration.
 typedef int (*HashEnumProc)(const char *key, void *value, void *data);
 
+// One entry of a table: its key, its value and the next entry of its bucket.
 typedef struct HashEntry {
-    char *key;
-    void *value;
-    struct HashEntry *next;
+    char *key;              // the table's copy of the key
+    void *value;            // what addproc gave for the value
+    struct HashEntry *next; // the bucket's next entry, or null
 } HashEntry;
 
+// A table: its buckets, each a chain of entries, and its procedures.
 struct HashTable {
-    int size;  // buckets, fixed at creation
-    int count; // entries
-    HashAddProc addproc;
-    HashDelProc delproc;
+    int size;                // buckets, fixed at creation
+    int count;               // entries
+    HashAddProc addproc;     // takes a value in
+    HashDelProc delproc;     // lets a value go
     HashEntry **items;       // chain heads, null for an empty bucket
     struct HashIndex *index; // the hash module's own lookup aid once chains grow long; null before
 };
@@ -815,12 +820,12 @@ enum {
 // (ConfigEditorItemOld, whose first word is a text pointer) can be told
 // apart by its first word.
 typedef struct ConfigEditorItem {
-    intptr_t kind;
-    const Bitmap *icon;
-    const char *text;
-    const char *hint;
-    const char *name;  // the configuration key, or null
-    const char *deflt; // the default value, or null
+    intptr_t kind;      // CFG_* above, with CFG_HIDDEN
+    const Bitmap *icon; // drawn beside the cell, or null
+    const char *text;   // the title, or an "@" key to translate
+    const char *hint;   // the line under the title, or null
+    const char *name;   // the configuration key, or null
+    const char *deflt;  // the default value, or null
     // CFG_CHOICE and CFG_INDEX: the variants, an array ended by a null
     // pointer (a variant written ":name" goes into a group under the one
     // before it); null for the other kinds.
@@ -831,10 +836,10 @@ typedef struct ConfigEditorItem {
 // The legacy five-word item layout; passed to OpenConfig and the editor cast
 // to ConfigEditorItem *. A list ends with kind 0.
 typedef struct ConfigEditorItemOld {
-    const char *text;
-    const char *name;
-    intptr_t kind;
-    const char *deflt;
+    const char *text;            // as in ConfigEditorItem
+    const char *name;            // as in ConfigEditorItem
+    intptr_t kind;               // as in ConfigEditorItem
+    const char *deflt;           // as in ConfigEditorItem
     const char *const *variants; // ended by a null pointer, as above
 } ConfigEditorItemOld;
 

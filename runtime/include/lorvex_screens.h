@@ -12,9 +12,9 @@ extern "C" {
 
 // A grey picture: width x height bytes, row by row, 0 black to 255 white.
 typedef struct LxPicture {
-    int width;
-    int height;
-    unsigned char *grey;
+    int width;           // pixels across
+    int height;          // rows
+    unsigned char *grey; // width * height greys, row by row
 } LxPicture;
 
 // Reads a binary PGM file with 255 levels into a picture whose grey the

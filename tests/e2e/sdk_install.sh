@@ -5,7 +5,8 @@
 # headless and finding the moved prefix's device root; lorvex.h in C99, C11
 # and C++ and its clear refusal of C89; the flags the package gives; the
 # headless runner comparing screenshots; a prefix moved after the build
-# reported once, nothing made at its old place.
+# reported once, nothing made at its old place; the installed examples'
+# headless tests; the template project copied out, built and tested.
 # Usage: sdk_install.sh <build folder>. Exit 77 skips (no C compiler).
 set -u
 build=${1:?usage: sdk_install.sh <build folder>}
@@ -28,7 +29,8 @@ leaks=$(grep -rlaF -- "$build" "$installed")
 [ -z "$leaks" ] || fail "installed files name the build folder: $leaks"
 for f in share/lorvex/device-root/ebrmain/fonts/LiberationSerif.ttf share/lorvex/device-root/etc/device.cfg \
          share/lorvex/device-root/ebrmain/language/en.txt share/lorvex/device-root/mnt/ext1/system/config/global.cfg \
-         include/lorvex.h include/lorvex_screens.h; do
+         include/lorvex.h include/lorvex_screens.h share/doc/lorvex/api/index.html share/doc/lorvex/api/lorvex_8h.html \
+         share/lorvex/examples/CMakeLists.txt share/lorvex/template/CMakeLists.txt; do
   [ -s "$installed/$f" ] || fail "the install lacks $f"
 done
 for f in bin/lorvex_theme bin/lorvex_run share/lorvex/device-root/ebrmain/bin/lorvex_reader; do
@@ -108,6 +110,26 @@ perl -e 'open(my $f, "+<:raw", $ARGV[0]) or die; seek($f, -100, 2); print $f "\0
   fail "the runner passed a changed reference"
 grep -q '10 pixel(s) differ' "$work/run3.log" || fail "the runner did not count the changed pixels"
 [ -s "$work/run/greeting-diff.pgm" ] || fail "the runner wrote no difference picture"
+
+# The installed examples build against the moved prefix and their headless
+# tests match the pictures the source tree keeps.
+cmake -S "$prefix/share/lorvex/examples" -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_FLAGS="-Werror" >"$work/examples.log" 2>&1 &&
+  cmake --build "$work/examples" >>"$work/examples.log" 2>&1 || fail "the installed examples did not build"
+ctest --test-dir "$work/examples" --output-on-failure >"$work/examples-test.log" 2>&1 ||
+  fail "the installed examples' headless tests failed: $(cat "$work/examples-test.log")"
+
+# The template project, copied out by sdk.sh: builds, and its test writes
+# its first pictures, then matches them.
+"$source_dir/scripts/sdk.sh" template "$work/mine" >"$work/template.log" 2>&1 || fail "sdk.sh template failed"
+"$source_dir/scripts/sdk.sh" template "$work/mine" >>"$work/template.log" 2>&1 && fail "sdk.sh template wrote over a project"
+cmake -S "$work/mine" -B "$work/mine/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Werror" \
+  >>"$work/template.log" 2>&1 && cmake --build "$work/mine/build" >>"$work/template.log" 2>&1 ||
+  fail "the template project did not build"
+ctest --test-dir "$work/mine/build" >>"$work/template.log" 2>&1 && fail "the template's first test passed without pictures"
+[ -s "$work/mine/tests/expected/counted.pgm" ] || fail "the template's first test wrote no pictures"
+ctest --test-dir "$work/mine/build" --output-on-failure >>"$work/template.log" 2>&1 ||
+  fail "the template's test does not match its own pictures"
 
 # A prefix moved after the build: one line names the missing root, nothing
 # is made there, and the program still ends.

@@ -51,10 +51,8 @@ protected:
             {"keyboard", [] { OpenKeyboard("Flood", text, sizeof text, 0, no_text); }, VK_RIGHT},
             {"player", [] { OpenPlayer(); }, VK_DOWN},
             {"question",
-             [] { Dialog(ICON_QUESTION, "Flood", "Text", "@OK", "@Cancel", no_answer); },
-             VK_LEFT},
-            {"font selector",
-             [] { OpenFontSelector("Font", "LiberationSans,20", 1, no_font); },
+             [] { Dialog(ICON_QUESTION, "Flood", "Text", "@OK", "@Cancel", no_answer); }, VK_LEFT},
+            {"font selector", [] { OpenFontSelector("Font", "LiberationSans,20", 1, no_font); },
              VK_DOWN},
             {"time editor", [] { OpenTimeEdit("Clock", 20, 100, 1700000000, no_time); }, VK_UP},
         };
