@@ -12,6 +12,7 @@ FIGURES=(
   "bench_loop|BM_FillScreen|BM_MemsetScreen|FillArea of the 600 x 800 screen / memset of the same bytes"
   "bench_text|BM_DrawString|BM_CairoShowText|DrawString of an 80-character line, warm caches / cairo_show_text of it (target < 1)"
   "bench_text|BM_DrawString|BM_FreeTypeRender|DrawString of the line / FreeType loading and rendering every glyph (target <= 0.1)"
+  "bench_text|BM_DrawStringFallback|BM_DrawString|DrawString of 80 characters from the fallback chain's faces / of 80 the font has, warm caches"
   "bench_text|BM_StringWidth|BM_CairoTextExtents|StringWidth of the line, warm caches / cairo_text_extents of it"
   "bench_text|BM_StringWidth|BM_FreeTypeAdvance|StringWidth of the line / FreeType loading every glyph for its advance"
   "bench_emulator|BM_RefreshPass/0/manual_time|BM_PassSleep/iterations:50|one refresh pass over the whole screen / its 10 ms pause"

@@ -71,6 +71,26 @@ void BM_DrawString(benchmark::State &state) {
     }
 }
 
+// 80 characters the font lacks, each drawn from a face of the fallback
+// chain (Hebrew, CJK, symbols), with warm caches.
+std::string fallback_line() {
+    const char *const pieces[] = {"\xD7\x90", "\xE4\xB8\xAD", "\xE2\x9C\x93", "\xE2\xAD\x90"};
+    std::string s;
+    for (int i = 0; i < 80; i++)
+        s += pieces[i % 4];
+    return s;
+}
+
+void BM_DrawStringFallback(benchmark::State &state) {
+    RuntimeText rt;
+    std::string line = fallback_line();
+    DrawString(0, 4, line.c_str());
+    for (auto _ : state) {
+        DrawString(0, 4, line.c_str());
+        benchmark::ClobberMemory();
+    }
+}
+
 // cairo with the same face and size, its own glyph caches warm. Made once
 // and kept for the process: cairo's font caches may hold the face after
 // the context is gone.
@@ -196,6 +216,7 @@ void BM_FreeTypeRender(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_StringWidth);
+BENCHMARK(BM_DrawStringFallback);
 BENCHMARK(BM_CairoTextExtents);
 BENCHMARK(BM_FreeTypeAdvance);
 BENCHMARK(BM_DrawString);

@@ -1,5 +1,6 @@
 # Lays out the emulated reader's root: the files of data/device/ and the
-# Liberation fonts under the names the runtime looks for. Run with
+# Liberation fonts and the fallback chain's faces under the names the
+# runtime looks for. Run with
 # -DSOURCE=<data/device> -DROOT=<folder> [-DGENERATED=<folder>].
 cmake_minimum_required(VERSION 3.25)
 
@@ -55,5 +56,29 @@ foreach(required LiberationSans LiberationSans-Bold LiberationSans-Italic Libera
                  LiberationMono LiberationMono-Bold LiberationMono-Italic LiberationMono-BoldItalic)
   if(NOT EXISTS "${ROOT}/ebrmain/fonts/${required}.ttf")
     message(WARNING "${required}.ttf missing from ${LIBERATION}: install fonts-liberation")
+  endif()
+endforeach()
+
+# The fallback chain's faces (the runtime's "fontfallbackmono" and
+# "fontfallback" defaults), under the names the chain opens: a glyph the
+# chosen font lacks is drawn from the first of them that has it. Only the
+# few faces the chain names are copied (about 9 MB), so that an installed
+# root stands alone without carrying whole font packages.
+set(FALLBACK_FACES
+  "dejavu/DejaVuSansMono.ttf=DejaVuSansMono"               # fonts-dejavu-core
+  "dejavu/DejaVuSans.ttf=DejaVuSans"
+  "noto/NotoSansArabic-Regular.ttf=NotoSansArabic"         # fonts-noto-core
+  "noto/NotoSansHebrew-Regular.ttf=NotoSansHebrew"
+  "droid/DroidSansFallbackFull.ttf=DroidSansFallbackFull"  # fonts-droid-fallback: CJK
+  "ancient-scripts/Symbola_hint.ttf=Symbola")              # fonts-symbola: symbols, emoji
+foreach(entry ${FALLBACK_FACES})
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 from)
+  list(GET parts 1 name)
+  set(from "/usr/share/fonts/truetype/${from}")
+  if(EXISTS "${from}")
+    file(COPY_FILE "${from}" "${ROOT}/ebrmain/fonts/${name}.ttf" ONLY_IF_DIFFERENT)
+  else()
+    message(WARNING "${from} missing: the font fallback chain goes without ${name}")
   endif()
 endforeach()

@@ -12,6 +12,8 @@ build=(
   libfreetype-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev libgtk-3-dev libcairo2-dev
   fonts-liberation
   libvterm-dev # the terminal's screen mode: the VT engine that interprets escape sequences
+  # the faces of the runtime's font fallback chain, laid into the device root
+  fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-symbola
 )
 # The SDK's API reference, made from lorvex.h.
 docs=(doxygen)

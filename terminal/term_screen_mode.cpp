@@ -50,9 +50,16 @@ void screen_pty_ready(int, int ready) {
         s.readable();
 }
 
+void screen_docked_key(int key, const char *text, int modifiers) {
+    if (term && term->screen)
+        term->screen->docked_key(key, text, modifiers);
+}
+
 ScreenMode::ScreenMode(Term &t) : t_(t) {}
 
 ScreenMode::~ScreenMode() {
+    if (DockedKeyboardTop() >= 0)
+        CloseDockedKeyboard();
     if (pty_.fd() >= 0)
         UnwatchDescriptor(pty_.fd());
     ClearTimer(screen_settle_timer);
@@ -68,6 +75,7 @@ long ScreenMode::stored() const { return static_cast<long>(t_.lines.size()); }
 
 void ScreenMode::keep(const std::string &line) {
     t_.keep_line(line.data(), line.size());
+    pushes_++;
     // Lines dropped from the front of the store move the page back with them.
     uint64_t removed = t_.lines.removed();
     if (removed != seen_removed_ && scroll_top_ >= 0) {
@@ -213,6 +221,13 @@ void ScreenMode::display() {
 }
 
 void ScreenMode::redraw() {
+    // The docked keyboard moves with a rotation: the layout follows it.
+    int keyboard = DockedKeyboardTop();
+    if (keyboard >= 0 && t_.kb_top != keyboard) {
+        t_.kb_top = keyboard;
+        t_.redrawAll(); // comes back here with the new layout
+        return;
+    }
     const std::string &name = t_.setting("FontName");
     if (!view_.has_font() || view_.font_size() != t_.font_size) {
         if (!view_.open_fonts(name, t_.font_size) && !view_.has_font()) {
@@ -236,6 +251,8 @@ void ScreenMode::redraw() {
     else
         view_.draw_rows(*grid_, 0, grid_->rows(), true);
     draw_scroll_bar();
+    if (keyboard >= 0)
+        DrawDockedKeyboard(); // a rotation wiped it
     if (t_.hold_updates) {
         full_due_ = waiting_ = true;
         return;
@@ -310,9 +327,11 @@ void ScreenMode::scroll_to(long top) {
     }
 }
 
-bool ScreenMode::page_key(int key) {
+bool ScreenMode::key(int key) {
     if (!grid_)
         return false;
+    if (key == KC_OK)
+        return toggle_keyboard();
     long n = stored();
     long rows = grid_->rows();
     long from = scroll_top_ >= 0 ? scroll_top_ : n;
@@ -348,6 +367,135 @@ void ScreenMode::last_page() {
 }
 
 // ---- Typing ----
+
+bool ScreenMode::toggle_keyboard() {
+    if (DockedKeyboardTop() >= 0) {
+        CloseDockedKeyboard();
+        t_.kb_top = 0;
+        t_.redrawAll();
+        return true;
+    }
+    int top = OpenDockedKeyboard(screen_docked_key);
+    if (top < 0)
+        return false;
+    // The grid shrinks above it and the program is told its new size.
+    t_.kb_top = top;
+    t_.redrawAll();
+    return true;
+}
+
+namespace {
+
+// The code point of one character in UTF-8 (0 for none or a broken one).
+uint32_t decode_utf8(const char *s) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    if (!p || !p[0])
+        return 0;
+    if (p[0] < 0x80)
+        return p[0];
+    int n = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
+    if (n < 0)
+        return 0;
+    uint32_t c = p[0] & (0x3F >> n);
+    for (int i = 1; i <= n; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    return c;
+}
+
+} // namespace
+
+void ScreenMode::note_typing(int key, const char *text, bool ctrl) {
+    if (key == DK_ENTER) {
+        // The command line as the shell shows it (its own editing and
+        // recalls included), from where typing at the prompt began.
+        if (typed_row_ >= 0 && typed_plain_ && at_prompt()) {
+            std::string command = typed_;
+            Term::trim(command);
+            if (!command.empty())
+                t_.remember(command.c_str());
+        } else if (typed_row_ >= 0 && at_prompt() && grid_) {
+            // Edited with the shell's own keys: the line as it shows it
+            // (the echo of keys typed one by one is there by now).
+            long row = typed_row_ - static_cast<long>(pushes_ - typed_pushes_);
+            int col = typed_col_;
+            if (row < 0) {
+                row = 0;
+                col = 0;
+            }
+            std::string command;
+            for (long r = row; r <= grid_->cursor_row(); r++) {
+                std::string t = grid_->row_text(static_cast<int>(r));
+                command += r == row ? (static_cast<size_t>(col) < t.size() ? t.substr(col) : "")
+                                    : t;
+            }
+            Term::trim(command);
+            if (!command.empty())
+                t_.remember(command.c_str());
+        }
+        typed_row_ = -1;
+        return;
+    }
+    if (ctrl && text && (text[0] == 'c' || text[0] == 'C')) {
+        typed_row_ = -1; // the line is abandoned
+        return;
+    }
+    if (typed_row_ < 0 && key == DK_TEXT && !ctrl && grid_ && at_prompt()) {
+        typed_row_ = grid_->cursor_row();
+        typed_col_ = grid_->cursor_col();
+        typed_pushes_ = pushes_;
+        typed_.clear();
+        typed_plain_ = true;
+    }
+    if (typed_row_ < 0)
+        return;
+    if (key == DK_TEXT && !ctrl) {
+        typed_ += text;
+    } else if (key == DK_BACKSPACE && !ctrl) {
+        // One character off the end, whatever its length in UTF-8.
+        while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80)
+            typed_.pop_back();
+        if (!typed_.empty())
+            typed_.pop_back();
+    } else {
+        typed_plain_ = false;
+    }
+}
+
+void ScreenMode::docked_key(int key, const char *text, int modifiers) {
+    if (key == DK_CLOSE) {
+        t_.kb_top = 0;
+        t_.redrawAll();
+        return;
+    }
+    if (scroll_top_ >= 0)
+        last_page();
+    bool ctrl = (modifiers & DK_CTRL) != 0;
+    note_typing(key, text, ctrl);
+    // clang-format off
+    static const struct { int dk; ScreenGrid::Key key; } KEYS[] = {
+        {DK_ENTER, ScreenGrid::K_ENTER},   {DK_BACKSPACE, ScreenGrid::K_BACKSPACE},
+        {DK_ESCAPE, ScreenGrid::K_ESCAPE}, {DK_TAB, ScreenGrid::K_TAB},
+        {DK_UP, ScreenGrid::K_UP},         {DK_DOWN, ScreenGrid::K_DOWN},
+        {DK_LEFT, ScreenGrid::K_LEFT},     {DK_RIGHT, ScreenGrid::K_RIGHT},
+        {DK_HOME, ScreenGrid::K_HOME},     {DK_END, ScreenGrid::K_END},
+        {DK_PAGEUP, ScreenGrid::K_PAGEUP}, {DK_PAGEDOWN, ScreenGrid::K_PAGEDOWN},
+    };
+    // clang-format on
+    if (key == DK_TEXT) {
+        uint32_t c = decode_utf8(text);
+        if (c)
+            send_char(c, ctrl);
+        return;
+    }
+    for (const auto &k : KEYS)
+        if (k.dk == key) {
+            send_key(k.key, ctrl);
+            return;
+        }
+}
 
 void ScreenMode::send_line(const char *utf8) {
     if (scroll_top_ >= 0)

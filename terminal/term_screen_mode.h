@@ -42,8 +42,12 @@ public:
     bool pending() const { return waiting_; }
 
     // Reader keys on the screen: UP/DOWN page through the lines that left
-    // the screen, LEFT/RIGHT move by a line; true for those keys.
-    bool page_key(int key);
+    // the screen, LEFT/RIGHT move by a line, OK opens or closes the docked
+    // keyboard; true for those keys (false for OK when no docked keyboard
+    // can open: the modal one takes its place).
+    bool key(int key);
+    // A key of the docked keyboard (its handler).
+    void docked_key(int key, const char *text, int modifiers);
     void first_page();
     void last_page();
     bool scrolled_back() const { return scroll_top_ >= 0; }
@@ -85,6 +89,8 @@ private:
     void keep(const std::string &line);
     int full_refresh_every();
     void answered() { key_sent_ = true; }
+    void note_typing(int key, const char *text, bool ctrl);
+    bool toggle_keyboard();
 
     Term &t_;
     PtyChannel pty_;
@@ -106,8 +112,19 @@ private:
     long scroll_top_ = -1;
     uint64_t seen_removed_ = 0;
     std::string prompt_;
+    // Where typing at the shell's prompt began (row -1: not at a prompt), so
+    // that Enter can take the command line as the shell shows it; and the
+    // lines that left the screen, which move that row up.
+    int typed_row_ = -1, typed_col_ = 0;
+    // The line as typed while only characters and backspaces made it (the
+    // shell shows it the same); false once other keys edited it.
+    std::string typed_;
+    bool typed_plain_ = true;
+    uint64_t pushes_ = 0, typed_pushes_ = 0;
 };
 
+// The docked keyboard's handler.
+void screen_docked_key(int key, const char *text, int modifiers);
 // Timer functions of the rhythm.
 void screen_settle_timer(void);
 void screen_cool_timer(void);

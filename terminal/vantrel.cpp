@@ -105,7 +105,7 @@ void catch_sig(int sig) {
 // What each reader key does on the terminal's screen; true for a key whose
 // default action of the runtime must not run as well.
 static bool key_command(int key) {
-    if (term->screen && term->screen->page_key(key))
+    if (term->screen && term->screen->key(key))
         return false;
     switch (key) {
     case KC_MENU:
@@ -129,7 +129,11 @@ static bool key_command(int key) {
 int main_handler(int type, int par1, int par2) {
     static int prevEvent = 0;
     int handled = 0;
-    (void)par2;
+    // The docked keyboard of screen mode takes its own taps and keys first.
+    if (term && term->screen && DockedKeyboardEvent(type, par1, par2)) {
+        prevEvent = type;
+        return 1;
+    }
     switch (type) {
     case EVT_INIT:
         term_menu_reset();

@@ -16,6 +16,8 @@
 #define text_empty_glyph    lx_text_empty_glyph
 #define text_find_sizecache lx_text_find_sizecache
 #define text_free_sizecache lx_text_free_sizecache
+#define text_fallback_face  lx_text_fallback_face
+#define text_no_fallback    lx_text_no_fallback
 
 // Width pages hold 16-bit advances so that large sizes measure correctly;
 // this value marks a width not yet known.
@@ -58,6 +60,9 @@ struct SizeCache {
     KernBucket *kerning[KERN_BUCKETS];
     GlyphImage **aa_glyphs;   // one slot per glyph index, grey-level renders
     GlyphImage **mono_glyphs; // black-and-white renders
+    // Characters the face lacks, rendered from the fallback chain: pages of
+    // 256 characters, [0] grey-level and [1] black-and-white renders.
+    GlyphImage **fallback_glyphs[2][WIDTH_PAGES];
 };
 
 // One open FreeType face, shared by every Font of its resolved name.
@@ -93,6 +98,13 @@ extern "C" {
 TextCurrent *text_current(void);
 // The empty image failed glyphs share (never freed).
 extern GlyphImage text_empty_glyph;
+// Marks a character no face of the fallback chain has (never freed): it is
+// drawn with the current face's glyph 0, as without a chain.
+extern GlyphImage text_no_fallback;
+// The first face of the fallback chain (text_fallback.cpp) that has
+// character c, set to size pixels, with its glyph index in *glyph; null
+// when none has it. Monospace fonts try the monospace faces first.
+FT_Face text_fallback_face(unsigned int c, int size, int monospace, unsigned int *glyph);
 // The size cache of size in face, appended when missing.
 SizeCache *text_find_sizecache(FaceRecord *face, int size, int create);
 // Frees everything a size cache holds (not the cache record itself).
@@ -100,6 +112,7 @@ void text_free_sizecache(SizeCache *cache, int glyph_count);
 // File-local state of the glyph and symbol files, reset with the module.
 void lx_text_glyph_reset(void);
 void lx_text_symbol_reset(void);
+void lx_text_fallback_reset(void);
 
 } // extern "C"
 

@@ -156,7 +156,7 @@ void free_glyph_table(GlyphImage **table, int count) {
     if (!table)
         return;
     for (int i = 0; i < count; i++)
-        if (table[i] && table[i] != &text_empty_glyph)
+        if (table[i] && table[i] != &text_empty_glyph && table[i] != &text_no_fallback)
             lx_free(table[i]);
     lx_free(table);
 }
@@ -195,6 +195,7 @@ void free_enum_result() {
 } // namespace
 
 GlyphImage text_empty_glyph = {0, 0, 0, 0};
+GlyphImage text_no_fallback = {0, 0, 0, 0};
 
 TextCurrent *text_current(void) { return &fonts.current; }
 
@@ -220,6 +221,11 @@ void text_free_sizecache(SizeCache *c, int glyph_count) {
     free_glyph_table(c->aa_glyphs, glyph_count);
     free_glyph_table(c->mono_glyphs, glyph_count);
     c->aa_glyphs = c->mono_glyphs = nullptr;
+    for (auto &flavour : c->fallback_glyphs)
+        for (GlyphImage **&page : flavour) {
+            free_glyph_table(page, 256);
+            page = nullptr;
+        }
 }
 
 extern "C" void *test_face(const char *dir, const char *name, const char *ext, int index) {
@@ -464,6 +470,7 @@ extern "C" void lx_text_reset(void) {
     lx_free(fonts.registered);
     lx_text_glyph_reset();
     lx_text_symbol_reset();
+    lx_text_fallback_reset();
     FT_Library library = fonts.library; // created once and kept for the process
     fonts = FontState();
     fonts.library = library;

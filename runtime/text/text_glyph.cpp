@@ -80,8 +80,32 @@ GlyphImage *render_glyph(FT_Face face, unsigned int g, int antialias) {
     return img;
 }
 
+int is_monospace(const TextCurrent &cur) { return FT_IS_FIXED_WIDTH(cur.face->handle) ? 1 : 0; }
+
+// A character the current face lacks: its image from the fallback chain,
+// rendered once per size and flavour.
+GlyphImage *fallback_glyph(TextCurrent &cur, unsigned short c) {
+    GlyphImage **&page = cur.cache->fallback_glyphs[cur.antialias ? 0 : 1][c >> 8];
+    if (!page) {
+        page = static_cast<GlyphImage **>(lx_malloc(256 * sizeof(GlyphImage *)));
+        memset(page, 0, 256 * sizeof(GlyphImage *));
+    }
+    GlyphImage *&slot = page[c & 0xFF];
+    if (!slot) {
+        unsigned int g = 0;
+        FT_Face face = text_fallback_face(c, cur.cache->size, is_monospace(cur), &g);
+        slot = face ? render_glyph(face, g, cur.antialias) : &text_no_fallback;
+    }
+    return slot;
+}
+
 const GlyphImage *glyph_for(TextCurrent &cur, unsigned short c) {
     unsigned int g = char_index(c);
+    if (g == 0) {
+        const GlyphImage *img = fallback_glyph(cur, c);
+        if (img != &text_no_fallback)
+            return img;
+    }
     if (g >= static_cast<unsigned>(cur.face->glyph_count))
         return &text_empty_glyph;
     GlyphImage *&slot = cur.glyphs[g];
@@ -218,8 +242,17 @@ extern "C" int CharWidth(unsigned short c) {
     if (w != WIDTH_UNKNOWN)
         return w;
     FT_Face face = cur.face->handle;
+    unsigned int g = char_index(c);
+    if (g == 0) {
+        // A character the face lacks takes the width it is drawn with.
+        unsigned int fg = 0;
+        if (FT_Face f = text_fallback_face(c, cur.cache->size, is_monospace(cur), &fg)) {
+            face = f;
+            g = fg;
+        }
+    }
     long adv = 0;
-    if (FT_Load_Glyph(face, char_index(c), FT_LOAD_DEFAULT) == 0)
+    if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) == 0)
         adv = face->glyph->advance.x >> 6;
     if (adv < 0)
         adv = 0;

@@ -11,11 +11,31 @@
 #include <string>
 
 #include "screen_assert.h"
+#include "term_menu.h"
 #include "term_screen_mode.h"
 
 using termtest::TermTest;
 
 namespace {
+
+// A hard timer that runs check every millisecond of the loop until it
+// returns true.
+std::function<bool()> probe_check;
+void probe() {
+    if (probe_check && !probe_check())
+        SetHardTimer("test_probe", probe, 1);
+}
+void start_probe(std::function<bool()> check) {
+    probe_check = std::move(check);
+    SetHardTimer("test_probe", probe, 1);
+}
+
+std::vector<UpdateRecord> updates_since(int first) {
+    std::vector<UpdateRecord> u;
+    for (int i = first; i < offscreen_update_count(); i++)
+        u.push_back(offscreen_update(i));
+    return u;
+}
 
 class ScreenModeTest : public TermTest {
 protected:
@@ -49,6 +69,21 @@ protected:
         term = new Term();
         ASSERT_TRUE(term->ok);
         ASSERT_NE(term->screen, nullptr);
+    }
+    void TearDown() override {
+        probe_check = nullptr;
+        TermTest::TearDown();
+    }
+    // Runs the real loop until check holds (it runs every millisecond).
+    void run_until(std::function<bool()> check) {
+        run_terminal([check] {
+            start_probe([check] {
+                if (!term || !term->screen || !check())
+                    return false;
+                CloseApp();
+                return true;
+            });
+        });
     }
     // The terminal's whole screen as the panel would show it now.
     bool golden(const std::string &name) {
@@ -148,6 +183,176 @@ TEST_F(ScreenModeTest, LessOnTheAlternateScreenAndBack) {
     term->screen->send_char('q');
     ASSERT_TRUE(pump_until([&] { return !grid().altscreen() && screen_has("after less"); }));
     EXPECT_EQ(row(0), "before less");
+}
+
+TEST_F(ScreenModeTest, ATickingCommandUpdatesItsRowOnlyAndFlashesEveryFullRefreshEvery) {
+    // A clock that rewrites its own row, as `watch` or a progress line does.
+    script("i=0; while [ $i -lt 12 ]; do printf '\rtick %s' $i; sleep 0.15; i=$((i+1)); done\n"
+           "printf ' done'\nexec cat >/dev/null\n",
+           "CheckInterval: 100\nFullRefreshEvery: 4\n");
+    int cell_h = 0, row0 = 0, count = 0;
+    run_until([&] {
+        cell_h = term->screen->view().cell_h();
+        row0 = term->screen->view().row_y(0);
+        count = offscreen_update_count(); // the end's own updates not counted
+        return screen_has("tick 11 done") && !term->screen->pending();
+    });
+    std::vector<UpdateRecord> u = updates_since(0);
+    u.resize(static_cast<size_t>(count));
+    // The first page is one full refresh with the shell's first output.
+    ASSERT_GE(u.size(), 12u);
+    EXPECT_EQ(u[0].kind, WINSYS_UPDATE_FULL);
+    int partials = 0, since_full = 0;
+    for (size_t i = 1; i < u.size(); i++) {
+        if (u[i].kind == WINSYS_UPDATE_FULL) {
+            // Every fourth update cleans the panel, never sooner.
+            EXPECT_EQ(since_full, 3) << "update " << i;
+            since_full = 0;
+            continue;
+        }
+        partials++;
+        since_full++;
+        // The clock's row alone (aligned to 4 pixels), never the page.
+        EXPECT_LE(u[i].y, row0) << "update " << i;
+        EXPECT_GE(u[i].y + u[i].h, row0 + cell_h) << "update " << i;
+        EXPECT_LE(u[i].h, cell_h + 8) << "update " << i;
+        EXPECT_EQ(u[i].bw, 0);
+    }
+    EXPECT_GE(partials, 8);
+}
+
+TEST_F(ScreenModeTest, AStreamCostsOneUpdatePerIntervalAndATypedKeyShowsAtOnce) {
+    script("printf 'start\r\n'; sleep 0.3; seq 1 300000; printf 'ready'\n"
+           "exec cat >/dev/null\n",
+           "CheckInterval: 250\nFullRefreshEvery: 0\nLogFile: /dev/null\n");
+    int64_t typed = 0, shown = 0;
+    int before = 0;
+    run_until([&] {
+        if (!typed && screen_has("ready") && !term->screen->pending()) {
+            // Right after an update the interval has just begun; the echo
+            // of a key does not wait for its end.
+            before = offscreen_update_count();
+            typed = offscreen_now_ms();
+            term->screen->send_char('x');
+            return false;
+        }
+        if (typed && screen_has("readyx") && !term->screen->pending() &&
+            offscreen_update_count() > before) {
+            shown = offscreen_update(before).at_ms;
+            return true;
+        }
+        return false;
+    });
+    std::vector<UpdateRecord> u = updates_since(0);
+    ASSERT_GE(u.size(), 3u);
+    // The stream's updates (those before the key) keep the interval apart.
+    for (int i = 2; i < before; i++)
+        EXPECT_GE(u[i].at_ms - u[i - 1].at_ms, 240) << "update " << i;
+    ASSERT_GT(shown, 0);
+    EXPECT_LT(shown - typed, 200);
+}
+
+TEST_F(ScreenModeTest, LinesLeavingTheScreenAreStoredLoggedAsTextAndPagedBack) {
+    script("i=1; while [ $i -le 100 ]; do printf '\033[1;3%dmline %d\033[0m\r\n' $((i % 8)) $i;"
+           " i=$((i+1)); done\nprintf 'end'\nexec cat >/dev/null\n");
+    start_screen();
+    ASSERT_TRUE(pump_until([&] { return screen_has("end"); }));
+    int rows = grid().rows();
+    // Line 1 .. the one above the screen's first row: in the store, in
+    // order, without their colours.
+    size_t kept = term->lines.size();
+    ASSERT_EQ(kept, static_cast<size_t>(101 - rows));
+    for (size_t i = 0; i < kept; i++)
+        EXPECT_EQ(std::string(term->lines.c_str(i)), "line " + std::to_string(i + 1));
+    EXPECT_EQ(row(0), "line " + std::to_string(kept + 1));
+
+    // The page keys show them; output returns to the live screen.
+    offscreen_reset();
+    main_handler(EVT_KEYPRESS, KC_UP, 0);
+    EXPECT_TRUE(term->screen->scrolled_back());
+    ASSERT_EQ(offscreen_update_count(), 1);
+    // A page: the text area (aligned to 4 pixels), a partial update.
+    EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_PARTIAL);
+    EXPECT_LE(offscreen_update(0).y, term->area_y);
+    EXPECT_GE(offscreen_update(0).y + offscreen_update(0).h, term->area_y + term->area_h);
+    main_handler(EVT_KEYPRESS, KC_DOWN, 0);
+    EXPECT_FALSE(term->screen->scrolled_back());
+    main_handler(EVT_KEYPRESS, KC_LEFT, 0);
+    EXPECT_TRUE(term->screen->scrolled_back());
+    term->redraw_forward(0); // the menu's First page
+    EXPECT_TRUE(term->screen->scrolled_back());
+    term->screen->output("!", 1);
+    term->screen->settled();
+    term->screen->cooled();
+    EXPECT_FALSE(term->screen->scrolled_back());
+
+    // The log gets the lines as they leave and the screen at the end, as
+    // text.
+    delete term;
+    term = nullptr;
+    std::string log = folder().read("vantrel.log");
+    EXPECT_EQ(log.find('\033'), std::string::npos);
+    std::string want;
+    for (int i = 1; i <= 100; i++)
+        want += "line " + std::to_string(i) + "\n";
+    want += "end!\n";
+    EXPECT_EQ(log, want);
+}
+
+TEST_F(ScreenModeTest, TypingOnTheDockedKeyboardReachesBashAndItsPrograms) {
+    folder().write("vantrel.ini", "Mode: screen\nHistoryFile: ./hist\n");
+    start_screen();
+    ASSERT_TRUE(pump_until([&] { return row(grid().cursor_row()) == termtest::PROMPT; }));
+    int rows = grid().rows();
+    // OK opens the docked keyboard: the grid shrinks above it, bash is told.
+    main_handler(EVT_KEYPRESS, KC_OK, 0);
+    ASSERT_GE(DockedKeyboardTop(), 0);
+    EXPECT_EQ(term->kb_top, DockedKeyboardTop());
+    EXPECT_LT(grid().rows(), rows);
+    EXPECT_LE(term->screen->view().row_y(grid().rows()), DockedKeyboardTop());
+    auto type = [](const std::string &s) {
+        for (char c : s)
+            screen_docked_key(DK_TEXT, std::string(1, c).c_str(), 0);
+    };
+    // A command at the prompt, edited on the way (a backspace, the arrows
+    // and Home through readline), goes to bash and to the recent commands.
+    type("echo $LINEX");
+    screen_docked_key(DK_BACKSPACE, "", 0);
+    screen_docked_key(DK_HOME, "", 0);
+    screen_docked_key(DK_RIGHT, "", 0);
+    screen_docked_key(DK_END, "", 0);
+    type("S");
+    // A person types slower than bash echoes.
+    ASSERT_TRUE(pump_until([&] { return screen_has("echo $LINES"); }));
+    screen_docked_key(DK_ENTER, "", 0);
+    std::string lines = std::to_string(grid().rows());
+    ASSERT_TRUE(pump_until([&] { return screen_has(lines) && !screen_has("LINEX"); }))
+        << row(0) << "|" << row(1);
+    // What is typed into a running program is not a command to recall.
+    type("cax");
+    screen_docked_key(DK_BACKSPACE, "", 0);
+    type("t");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
+    type("secret");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return screen_has("secret"); }));
+    // Sticky Ctrl with c interrupts cat through the line discipline.
+    screen_docked_key(DK_TEXT, "c", DK_CTRL);
+    ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
+    std::vector<std::string> recent = term->recent().entries();
+    EXPECT_EQ(recent, (std::vector<std::string>{"cat", "echo $LINES"}));
+    // The menu's Interrupt: Ctrl-C for the foreground job, as typed.
+    type("sleep 100");
+    screen_docked_key(DK_ENTER, "", 0);
+    ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
+    EXPECT_TRUE(interrupt_command());
+    ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
+    // Its close key gives the rows back and the program its size.
+    CloseDockedKeyboard();
+    screen_docked_key(DK_CLOSE, "", 0);
+    EXPECT_EQ(term->kb_top, 0);
+    EXPECT_EQ(grid().rows(), rows);
 }
 
 } // namespace

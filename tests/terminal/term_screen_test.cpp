@@ -213,15 +213,15 @@ TEST_F(TermScreenTest, WrapTakesTheLongestPrefixBetweenCharacters) {
                       whole)
                 << c.first << " row " << i;
             if (i + 1 < starts.size()) {
-                // One more character would not have fitted.
-                std::string longer = s.substr(starts[i], end - starts[i] + 3);
-                std::string next_char = longer;
-                int n = utf2ucs(row.c_str(), codes.data(), 4096);
-                for (size_t k = row.size() + 1; k <= longer.size(); k++) {
-                    next_char = longer.substr(0, k);
-                    if (utf2ucs(next_char.c_str(), codes.data(), 4096) == n + 1)
-                        break;
-                }
+                // One more character would not have fitted: the character
+                // that begins at the row's end as the whole line decodes it
+                // (a lead byte takes the bytes after it whatever they are,
+                // so a byte more of a broken run is not that character).
+                unsigned char lead = static_cast<unsigned char>(s[end]);
+                size_t len = lead >= 0xE0 && lead <= 0xEF && end + 2 < s.size()   ? 3
+                             : lead >= 0xC0 && lead <= 0xDF && end + 1 < s.size() ? 2
+                                                                                  : 1;
+                std::string next_char = s.substr(starts[i], end - starts[i] + len);
                 EXPECT_GT(StringWidth(next_char.c_str()), t.area_w) << c.first << " row " << i;
             }
         }

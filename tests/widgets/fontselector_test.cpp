@@ -4,6 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class FontSelectorTest : public ModalTest {
 protected:
     void SetUp() override {
         ModalTest::SetUp();
+        // The Liberation faces alone: the fallback chain's faces of the
+        // device root are fonts too, but not the ones these cases list.
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(root().path("/ebrmain/fonts"), ec))
+            if (e.path().filename().string().rfind("Liberation", 0) != 0)
+                std::filesystem::remove(e.path(), ec);
         results.clear();
         ClearScreen();
         FullUpdate();
