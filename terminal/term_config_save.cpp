@@ -116,6 +116,17 @@ std::string with_values(const std::string &text,
 
 } // namespace
 
+bool Term::save_settings(const std::vector<std::pair<std::string, std::string>> &values,
+                         std::string &error) {
+    for (const auto &v : values)
+        config[v.first] = v.second;
+    std::string file, text;
+    if (!own_link_target(SETTINGS_FILE, file, error) || !read_text(file, text, error))
+        return false;
+    std::string changed = with_values(text, values);
+    return changed == text || replace_file(file, changed, 0644, error);
+}
+
 void Term::save_view() {
     if (!ok)
         return;
@@ -123,14 +134,8 @@ void Term::save_view() {
         {"Orientation", std::to_string(orientations[orient_index])},
         {"FontSize", std::to_string(font_size)},
     };
-    for (const auto &v : values)
-        config[v.first] = v.second;
-    std::string file, text, error;
-    bool saved = own_link_target(SETTINGS_FILE, file, error) && read_text(file, text, error);
-    if (saved) {
-        std::string changed = with_values(text, values);
-        saved = changed == text || replace_file(file, changed, 0644, error);
-    }
+    std::string error;
+    bool saved = save_settings(values, error);
     if (!saved && !view_unsaved)
         log("---ERROR: Can't save the orientation and font size in \"%s\": %s\n", SETTINGS_FILE,
             error.c_str());

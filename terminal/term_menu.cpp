@@ -101,6 +101,8 @@ void open_term_menu(void) {
         {ITEM_ACTIVE,    TM_LARGER_FONT,  "@Term_larger_font",  nullptr},
         {ITEM_ACTIVE,    TM_SMALLER_FONT, "@Term_smaller_font", nullptr},
         {ITEM_ACTIVE,    TM_ROTATE,       "@Term_rotate",       nullptr},
+        {ITEM_ACTIVE,    TM_SWITCH_MODE,  term->screen ? "@Term_line_mode" : "@Term_screen_mode",
+                                                                nullptr},
         {ITEM_SEPARATOR, 0,               "",                   nullptr},
         {ITEM_ACTIVE,    TM_QUIT,         "@Term_quit",         nullptr},
         {ITEM_ACTIVE,    TM_MAIN_MENU,    "@Term_main_menu",    nullptr},
@@ -137,6 +139,7 @@ void term_menu_chosen(int value) {
     case TM_LARGER_FONT: term->increaseFont(); break;
     case TM_SMALLER_FONT: term->decreaseFont(); break;
     case TM_ROTATE: term->rotate(); break;
+    case TM_SWITCH_MODE: ask_switch_mode(); return;
     case TM_QUIT: leave_terminal(LEAVE_QUIT); return;
     case TM_MAIN_MENU: leave_terminal(LEAVE_MAIN_MENU); return;
     default: break;

@@ -21,6 +21,7 @@ enum TermMenuValue {
     TM_ROTATE,
     TM_QUIT,
     TM_MAIN_MENU,
+    TM_SWITCH_MODE,
     TM_RECENT_FIRST = 100,
 };
 
@@ -32,6 +33,11 @@ void open_term_menu(void);
 void term_menu_chosen(int value);
 // The kill question's answer: button 1 ends the command.
 void term_kill_answer(int button);
+// The menu's entry that switches between line and screen mode: asks first,
+// then saves the choice in the settings file and starts the terminal again
+// in the other mode (term_mode_switch.cpp).
+void ask_switch_mode(void);
+void term_switch_answer(int button);
 // True while the menu, its question or any other widget but the command
 // keyboard has the screen (Term::screen_covered): pages of new output wait
 // until it has gone.

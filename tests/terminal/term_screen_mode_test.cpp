@@ -58,6 +58,7 @@ protected:
         return true;
     }
     ScreenGrid &grid() { return term->screen->grid(); }
+    bool row_has_prompt() { return row(grid().cursor_row()) == termtest::PROMPT; }
     std::string row(int r) { return grid().row_text(r); }
     bool screen_has(const std::string &text) {
         for (int r = 0; r < grid().rows(); r++)
@@ -353,6 +354,46 @@ TEST_F(ScreenModeTest, TypingOnTheDockedKeyboardReachesBashAndItsPrograms) {
     screen_docked_key(DK_CLOSE, "", 0);
     EXPECT_EQ(term->kb_top, 0);
     EXPECT_EQ(grid().rows(), rows);
+}
+
+TEST_F(ScreenModeTest, TheMenuSwitchesModesAfterAskingAndSavesTheChoice) {
+    folder().write("vantrel.ini", "# mine\nFontSize: 18\n");
+    int phase = 0;
+    pid_t first_shell = 0;
+    run_terminal([&] {
+        start_probe([&] {
+            if (!term)
+                return false;
+            switch (phase) {
+            case 0:
+                if (term->screen || term->line != termtest::PROMPT)
+                    return false;
+                first_shell = comm_pid;
+                term_menu_chosen(TM_SWITCH_MODE);
+                // A question first: nothing restarts without its answer.
+                EXPECT_TRUE(term->screen_covered());
+                CloseDialog();
+                term_switch_answer(1);
+                phase = 1;
+                return false;
+            case 1:
+                if (term->screen)
+                    phase = 2;
+                return false;
+            case 2:
+                if (!row_has_prompt())
+                    return false;
+                EXPECT_NE(comm_pid, first_shell);
+                // The old shell's end did not end the terminal.
+                EXPECT_FALSE(lxstate.exit_request);
+                CloseApp();
+                return true;
+            }
+            return false;
+        });
+    });
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(folder().read("vantrel.ini"), "# mine\nFontSize: 18\nMode: screen\n");
 }
 
 } // namespace
