@@ -64,6 +64,8 @@ typedef struct HashTable HashTable;
 // program that uses one of these keys itself returns non-zero for it.
 typedef int (*EventHandler)(int type, int par1, int par2);
 
+// The event types a handler gets as its first argument. Keys give the key
+// code as par1; pointer events the point as par1, par2.
 enum {
     EVT_INIT = 21,
     EVT_EXIT = 22,
@@ -82,12 +84,13 @@ enum {
     EVT_PLAYERSTATE = 81,
     EVT_PLAYERTRACK = 82,
 };
-// The names the Parts of the system use for the unnamed event codes.
+// Short names of the pointer and player event types.
 #define POINTERHELD  EVT_POINTERHELD
 #define POINTERPAUSE EVT_POINTERPAUSE
 #define PLAYERSTATE  EVT_PLAYERSTATE
 #define PLAYERTRACK  EVT_PLAYERTRACK
 
+// The reader's key codes, the par1 of the key events.
 enum {
     KC_POWER = 1,
     KC_DEL = 8,
