@@ -1258,12 +1258,13 @@ int CalibrateTouchpanel(void);
 }
 #endif
 
-// A program built with the SDK's CMake package or pkg-config file is
-// compiled with LORVEX_SDK defined. The header then tells the device layer
-// where it was included from, the prefix the program was built against
-// where that prefix was at the time, so that the device layer finds that
-// prefix's device root. Weak, so that every file of a program may include
-// this header.
+/* A program built with the SDK's CMake package or pkg-config file is
+   compiled with LORVEX_SDK defined. The header then tells the device layer
+   where it was included from, the prefix the program was built against
+   where that prefix was at the time, so that the device layer finds that
+   prefix's device root. Weak, so that every file of a program may include
+   this header. (A block comment: the reference leaves this block out, and
+   a line comment would document the next declaration it does show.) */
 #if defined(LORVEX_SDK) && defined(__GNUC__)
 #ifdef __cplusplus
 extern "C" {
