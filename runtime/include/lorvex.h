@@ -344,6 +344,9 @@ enum {
     EMU_CMD_POSITION_0 = 501,    // EMU_CMD_POSITION_0 + an orientation code: the g-sensor reads it
     EMU_CMD_TOUCH_ON = 601,      // "Touch panel" > "On"
     EMU_CMD_TOUCH_OFF = 602,
+    EMU_CMD_VIEW_DEVICE =
+        701, // "View" > "As the device holds it": the panel as it is (the default)
+    EMU_CMD_VIEW_TURNED = 702, // "View" > "Turned with the screen": the screen shown upright
     EMU_CMD_EXIT = 901,
 };
 
