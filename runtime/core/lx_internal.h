@@ -218,6 +218,9 @@ char *lx_strdup(const char *s);
 void lx_free(void *p);
 void lx_exit_handler(void);
 void lx_signal_handler(int sig);
+// 1 from a signal asking the loop to end until the process ends: what is
+// left has only the signal's grace time (a message does not wait).
+int lx_signal_ending(void);
 void lx_settimer(const char *name, TimerFunction fn, int ms, int weak);
 // One timer pass of the loop; returns 1 when a hard timer fired.
 int lx_fire_timers(void);
