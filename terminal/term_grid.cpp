@@ -266,6 +266,16 @@ std::string ScreenGrid::cells_text(int cols, const void *cells) {
     std::string s;
     size_t kept = 0; // length without the trailing blanks
     for (int i = 0; i < cols; i++) {
+        uint32_t first = c[i].chars[0];
+        if (first - 0x20 < 0x5f) {
+            // ASCII, the common case: no marks can follow a plain letter
+            // here without a second code, which the loop below takes.
+            if (c[i].chars[1] == 0) {
+                s.push_back(static_cast<char>(first));
+                kept = s.size();
+                continue;
+            }
+        }
         char text[32];
         cell_utf8(c[i], text, sizeof text);
         if (text[0] == 0) {
@@ -275,7 +285,7 @@ std::string ScreenGrid::cells_text(int cols, const void *cells) {
             s.push_back(' ');
             continue;
         }
-        s += text;
+        s.append(text, strlen(text));
         kept = s.size();
     }
     s.resize(kept);
