@@ -285,7 +285,10 @@ void ScreenMode::redraw() {
     if (keyboard >= 0)
         DrawDockedKeyboard(); // a rotation wiped it
     if (t_.hold_updates) {
+        // Keys wait behind this one: the update comes once they are taken.
         full_due_ = waiting_ = true;
+        if (started_)
+            schedule();
         return;
     }
     FullUpdate();
