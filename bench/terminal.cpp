@@ -113,7 +113,14 @@ void BM_DrainIntoLines(benchmark::State &state) {
         plain_total += drain_plain(buffer, plain_bytes);
         Term *t = new Term(Term::detached);
         // Arg 0: the log copy goes to /dev/null; 1: to a real file.
-        t->logfile = state.range(0) ? tmpfile() : fopen("/dev/null", "w");
+        if (state.range(0)) {
+            char name[] = "/tmp/vantrel-bench-log-XXXXXX";
+            int fd = mkstemp(name);
+            unlink(name);
+            t->logfile.attach(fd);
+        } else {
+            t->logfile.attach(open("/dev/null", O_WRONLY));
+        }
         pid_t pid;
         t->from_shell = start_head(pid);
         state.ResumeTiming();

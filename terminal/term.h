@@ -19,6 +19,7 @@
 #include "lorvex.h"
 #include "term_history.h"
 #include "term_lines.h"
+#include "term_log.h"
 
 class ScreenMode;
 
@@ -201,9 +202,13 @@ public:
     bool save_settings(const std::vector<std::pair<std::string, std::string>> &values,
                        std::string &error);
 
+    // Opens the log named by "LogFile" (at start; tests of a detached
+    // terminal call it themselves). A symbolic link is refused.
+    void open_log();
+
     // Process side.
     unsigned char ok;
-    FILE *logfile;
+    LogWriter logfile;
     int from_shell;
     int to_shell;
 
@@ -240,6 +245,10 @@ private:
     void output_line_end();
     bool line_full() const;
     void log_line(const char *text, size_t n);
+    // Where the next byte of the log goes, or LineStore::NO_LOG without one.
+    uint64_t log_position() const;
+    // Reports a failed log write once (see LogWriter::take_failure).
+    void report_log_failure();
     int tab_width();
     int pixelSetting(const char *key);
     size_t buffer_limit();
@@ -264,13 +273,11 @@ private:
     void redraw_from_first();
 
     void lines_moved();
-    uint64_t log_bytes;    // written to the log so far: where the next line goes
     uint64_t seen_removed; // lines.removed() when the page was last moved for it
     void page_shown();
     void output_arrived();
     bool read_some(int &count);
     void input_lost(const char *why);
-    void open_log();
 
     bool more_output;
     bool view_unsaved; // saving the view failed and was reported

@@ -4,6 +4,7 @@
 #include "term_screen_mode.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -30,24 +31,45 @@ int Term::tab_width() {
 void Term::log_line(const char *text, size_t n) {
     // The whole line goes to the log, bytes after a 0 byte included. Without
     // a log there is no copy (the copy is not a message).
-    if (!logfile)
+    if (!logfile.is_open())
         return;
-    fwrite(text, 1, n, logfile);
-    fputc('\n', logfile);
-    log_bytes += n + 1;
+    logfile.append(text, n);
+    logfile.append("\n", 1);
+}
+
+uint64_t Term::log_position() const {
+    return logfile.is_open() ? logfile.position() : LineStore::NO_LOG;
 }
 
 void Term::output_line_end() {
-    lines.push_back(line.data(), line.size(), logfile ? log_bytes : LineStore::NO_LOG);
+    // Into the log first: the store may send older lines there at once.
+    uint64_t at = log_position();
     log_line(line.data(), line.size());
+    lines.push_back(line.data(), line.size(), at);
     line.clear();
     line_rewrites++;
     lines_moved();
 }
 
+void Term::report_log_failure() {
+    int err = logfile.take_failure();
+    if (!err)
+        return;
+    // Once per spell of failures, on the screen (as a line of the buffer that
+    // the log does not get), on the standard error stream and in the log,
+    // where it lands once the file takes bytes again.
+    std::string note = "--- the log \"" + setting("LogFile") + "\" cannot be written (" +
+                       strerror(err) + "): lines it does not get are marked lost ---";
+    fprintf(stderr, "%s\n", note.c_str());
+    log("---ERROR: %s\n", note.c_str());
+    lines.push_back(note.data(), note.size(), LineStore::NO_LOG);
+    lines_moved();
+}
+
 void Term::keep_line(const char *text, size_t n) {
-    lines.push_back(text, n, logfile ? log_bytes : LineStore::NO_LOG);
+    uint64_t at = log_position();
     log_line(text, n);
+    lines.push_back(text, n, at);
     lines_moved();
 }
 
@@ -124,47 +146,31 @@ void Term::output(const char *bytes, size_t n) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
     const unsigned char *end = p + n;
     // Lines that lie whole in the input are stored straight from it, and
-    // their log copy (the line and its line feed, exactly the input bytes)
-    // is written as one span per call.
-    const unsigned char *log_from = nullptr, *log_to = nullptr;
-    auto flush_log = [&] {
-        if (log_from && logfile) {
-            fwrite(log_from, 1, static_cast<size_t>(log_to - log_from), logfile);
-            log_bytes += static_cast<uint64_t>(log_to - log_from);
-        }
-        log_from = log_to = nullptr;
-    };
+    // their log copy is the line and its line feed, exactly the input bytes.
     while (p < end) {
         const unsigned char *run = p;
         p = find_special(p, end);
         bool whole_line = p < end && *p == LF && line.empty();
         if (p > run && !whole_line) {
-            if (line_full()) {
-                flush_log();
+            if (line_full())
                 output_line_end();
-            }
             line.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
         }
         if (p == end)
             break;
         if (whole_line) {
-            if (log_to != run)
-                flush_log();
-            if (!log_from)
-                log_from = run;
-            uint64_t at = logfile ? log_bytes + static_cast<uint64_t>(run - log_from)
-                                  : LineStore::NO_LOG;
+            uint64_t at = log_position();
+            if (logfile.is_open())
+                logfile.append(reinterpret_cast<const char *>(run),
+                               static_cast<size_t>(p - run) + 1);
             lines.push_back(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run), at);
-            log_to = ++p;
+            p++;
             continue;
         }
-        // Whole lines waiting for the log go first: the character may end
-        // the unfinished line, which writes it to the log.
-        flush_log();
         output(*p++);
     }
-    flush_log();
     lines_moved();
+    report_log_failure();
 }
 
 const char *Term::prompt() {

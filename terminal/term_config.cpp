@@ -3,6 +3,8 @@
 #include "term.h"
 #include "term_screen_mode.h"
 
+#include <algorithm>
+
 #include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -143,9 +145,14 @@ int Term::checkInterval() { return intSetting("CheckInterval"); }
 void Term::log(const char *format, va_list args) {
     // Without a log file (not yet open, or it could not be opened) messages
     // go to the standard error stream.
-    int n = vfprintf(logfile ? logfile : stderr, format, args);
-    if (logfile && n > 0)
-        log_bytes += static_cast<uint64_t>(n);
+    if (!logfile.is_open()) {
+        vfprintf(stderr, format, args);
+        return;
+    }
+    char text[1024];
+    int n = vsnprintf(text, sizeof text, format, args);
+    if (n > 0)
+        logfile.append(text, std::min(static_cast<size_t>(n), sizeof text - 1));
 }
 
 void Term::log(const char *format, ...) {

@@ -2,6 +2,9 @@
 // bound, and the lines read back from the log.
 #include "term_lines.h"
 
+#include "term_log.h"
+
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -19,6 +22,31 @@ const size_t BLOCK_BYTES = 1 << 20;
 const size_t MIN_BLOCK_BYTES = 4096;
 
 const char *const UNREADABLE = "--- this line could not be read back from the log ---";
+const char *const LOST = "--- this line was lost: the log could not be written ---";
+
+// The checksum of a block as the log holds it, its line feeds read as 0
+// bytes, and of where its lines start: eight bytes at a time, so that it
+// costs little beside the copy it checks.
+uint64_t block_checksum(const char *p, size_t n) {
+    const uint64_t K1 = 0xff51afd7ed558ccdull, K2 = 0xc4ceb9fe1a85ec53ull;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        h = (h ^ w) * K1;
+        h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    memcpy(&w, p + i, n - i);
+    h = (h ^ w) * K2;
+    return h ^ (h >> 29);
+}
+
+uint64_t add_start(uint64_t h, uint64_t start) {
+    h = (h ^ start) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 31);
+}
 
 } // namespace
 
@@ -45,7 +73,7 @@ void LineStore::set_limit(size_t bytes) {
                          : BLOCK_BYTES;
 }
 
-void LineStore::set_backing(FILE *log) { backing_ = log; }
+void LineStore::set_backing(LogWriter *log) { backing_ = log; }
 
 size_t LineStore::memory_bytes() const { return text_bytes_ + refs_.size() * sizeof(Ref); }
 
@@ -97,7 +125,14 @@ void LineStore::evict_front() {
     while (lines < refs_.size() && refs_[lines].block == first_block_)
         lines++;
     if (backing_ && b.log_at != NO_LOG) {
-        spilled_.push_back(Spilled{base_, b.log_at, b.used});
+        int64_t at = backing_->file_offset(b.log_at, b.used);
+        uint64_t sum = block_checksum(b.data, b.used);
+        for (size_t k = 0; k < lines; k++)
+            sum = add_start(sum, refs_[k].offset);
+        spilled_.push_back(Spilled{base_, b.log_at, at, b.used, sum, std::string()});
+        base_ += lines;
+    } else if (backing_) {
+        spilled_.push_back(Spilled{base_, NO_LOG, -1, b.used, 0, std::string(b.data, b.used)});
         base_ += lines;
     } else {
         // The first drop puts the counting line in front, in place of one.
@@ -125,38 +160,61 @@ const char *LineStore::read_back(size_t i, size_t *length) const {
         uint64_t lines = (k + 1 < spilled_.size() ? spilled_[k + 1].first_line : base_) -
                          s.first_line;
         cache_block_ = k;
-        cache_text_.assign(static_cast<size_t>(s.bytes), 0);
+        cache_text_.clear();
         cache_starts_.clear();
-        fflush(backing_);
-        size_t got = 0;
-        while (got < cache_text_.size()) {
-            ssize_t n = pread(fileno(backing_), cache_text_.data() + got, cache_text_.size() - got,
-                              static_cast<off_t>(s.log_at + got));
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        // The bytes must be the block's lines, each ended by its line feed;
-        // anything else (the log changed under the terminal) reads as a note.
-        bool whole = got == cache_text_.size() && got > 0 && cache_text_.back() == '\n';
-        if (whole) {
+        if (s.log_at == NO_LOG) {
+            cache_text_.assign(s.kept.begin(), s.kept.end());
             cache_starts_.push_back(0);
-            for (size_t p = 0; p < got; p++)
-                if (cache_text_[p] == '\n') {
-                    cache_text_[p] = 0;
+            for (size_t p = 0; p < cache_text_.size(); p++)
+                if (cache_text_[p] == 0)
                     cache_starts_.push_back(static_cast<uint32_t>(p + 1));
-                }
-            whole = cache_starts_.size() == lines + 1;
+        } else if (s.file_at < 0) {
+            s.file_at = backing_->file_offset(s.log_at, s.bytes);
         }
-        if (!whole) {
-            cache_text_.clear();
-            cache_starts_.clear();
+        cache_lost_ = s.log_at != NO_LOG && s.file_at < 0;
+        if (s.log_at != NO_LOG && !cache_lost_) {
+            cache_text_.assign(static_cast<size_t>(s.bytes), 0);
+            size_t got = 0;
+            while (got < cache_text_.size()) {
+                ssize_t n = pread(backing_->fd(), cache_text_.data() + got,
+                                  cache_text_.size() - got,
+                                  static_cast<off_t>(s.file_at) + static_cast<off_t>(got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            // The bytes must be the block's lines, each ended by its line
+            // feed, with the checksum they left memory with; anything else
+            // (the log changed under the terminal) reads as a note.
+            bool whole = got == cache_text_.size() && got > 0 && cache_text_.back() == '\n';
+            if (whole) {
+                cache_starts_.push_back(0);
+                for (size_t p = 0; p < got; p++)
+                    if (cache_text_[p] == '\n') {
+                        cache_text_[p] = 0;
+                        cache_starts_.push_back(static_cast<uint32_t>(p + 1));
+                    }
+                whole = cache_starts_.size() == lines + 1;
+            }
+            if (whole) {
+                uint64_t sum = block_checksum(cache_text_.data(), got);
+                for (size_t j = 0; j < lines; j++)
+                    sum = add_start(sum, cache_starts_[j]);
+                whole = sum == s.checksum;
+            }
+            if (!whole) {
+                cache_text_.clear();
+                cache_starts_.clear();
+            }
         }
     }
     size_t j = i - static_cast<size_t>(spilled_[k].first_line);
     if (cache_starts_.empty()) {
-        *length = strlen(UNREADABLE);
-        return UNREADABLE;
+        const char *note = cache_lost_ ? LOST : UNREADABLE;
+        *length = strlen(note);
+        return note;
     }
     *length = cache_starts_[j + 1] - cache_starts_[j] - 1;
     return cache_text_.data() + cache_starts_[j];

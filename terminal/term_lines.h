@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class LogWriter;
+
 // An append-only list of byte strings indexed from 0. Each line is kept with
 // a terminating 0 byte right after its text, so that c_str() can be handed to
 // the drawing functions as it is. c_str() holds until the next push_back(),
@@ -44,8 +46,11 @@ public:
     // says how many.
     void set_limit(size_t bytes);
     // The log that holds a copy of every line at the positions push_back is
-    // given; it must be a regular file that only its owner writes.
-    void set_backing(FILE *log);
+    // given (positions of its stream); it must be a regular file that can be
+    // read. A block read back is checked against a checksum kept when it
+    // left memory; lines that never reached the file, or whose bytes there
+    // changed, read as a note saying so, never as other lines.
+    void set_backing(LogWriter *log);
     // Lines dropped from the front so far (without a backing log); a line's
     // index falls by the growth of this figure.
     uint64_t removed() const { return removed_; }
@@ -71,11 +76,19 @@ private:
         uint32_t offset;
     };
     // A block that left memory for the log: lines from first_line on, bytes
-    // of the log from log_at on (each line with its line feed).
+    // of the log's stream from log_at on (each line with its line feed), at
+    // file_at in the file, with the checksum of those bytes and of where its
+    // lines start. file_at is -1 while the file does not hold them whole
+    // (a write failed): asked again at each read back.
+    // A block the log never had (the terminal's own notes) keeps its text
+    // here instead.
     struct Spilled {
         uint64_t first_line;
         uint64_t log_at;
+        mutable int64_t file_at;
         uint64_t bytes;
+        uint64_t checksum;
+        std::string kept;
     };
     void start_block(size_t need, uint64_t log_at);
     void evict_front();
@@ -87,7 +100,7 @@ private:
     size_t text_bytes_ = 0;
     size_t limit_ = 0;
     size_t block_bytes_ = 1 << 20;
-    FILE *backing_ = nullptr;
+    LogWriter *backing_ = nullptr;
     std::vector<Spilled> spilled_;
     uint64_t base_ = 0;    // lines spilled to the log (they come first)
     uint64_t dropped_ = 0; // lines dropped (line 0 then counts them)
@@ -97,6 +110,7 @@ private:
     mutable size_t cache_block_ = SIZE_MAX;
     mutable std::vector<char> cache_text_;
     mutable std::vector<uint32_t> cache_starts_;
+    mutable bool cache_lost_ = false;
     std::string note_; // line 0 while lines are dropped
 };
 

@@ -43,15 +43,30 @@ size_t char_at(const unsigned char *p, const unsigned char *end, unsigned int *c
         *code = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
         return 3;
     }
+    if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && p[1] != 0 && p[2] != 0 && p[3] != 0) {
+        unsigned int c = ((b0 & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                         (p[3] & 0x3Fu);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            *code = c;
+            return 4;
+        }
+    }
     *code = '?';
     return 1;
 }
 
 // The advance of one code as the string measure adds it up: font switch
-// codes take no room.
+// codes take no room; a character beyond U+FFFF is measured as its UTF-8.
 int code_width(unsigned int code) {
     if (code >= 1 && code <= 9)
         return 0;
+    if (code > 0xFFFF) {
+        const char utf8[5] = {static_cast<char>(0xF0 | (code >> 18)),
+                              static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                              static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (code & 0x3F)), 0};
+        return StringWidth(utf8);
+    }
     return CharWidth(static_cast<unsigned short>(code));
 }
 

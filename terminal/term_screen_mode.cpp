@@ -114,7 +114,7 @@ bool ScreenMode::start() {
     if (!grid_)
         return false;
     std::string error;
-    int keep_fd = t_.logfile ? fileno(t_.logfile) : -1;
+    int keep_fd = t_.logfile.fd();
     if (!pty_.start(t_.setting("Shell"), grid_->rows(), grid_->cols(), keep_fd, &comm_pid, error)) {
         t_.log("---ERROR: %s\n", error.c_str());
         CloseApp();

@@ -17,7 +17,7 @@
 
 void Term::clear() {
     ok = 0;
-    logfile = nullptr;
+    logfile.close();
     from_shell = to_shell = -1;
     text_font = help_font = nullptr;
     font_size = 0;
@@ -33,7 +33,7 @@ void Term::clear() {
     scroll_x = scroll_y = scroll_w = scroll_h = 0;
     more_output = false;
     view_unsaved = false;
-    log_bytes = seen_removed = 0;
+    seen_removed = 0;
     output_ended = false;
     finished = false;
     unsent.clear();
@@ -105,10 +105,12 @@ void Term::open_log() {
     const std::string &path = setting("LogFile");
     // Opened without waiting: a named pipe without a reader would hold the
     // terminal in the open for ever, and one with a reader would stall it on
-    // every line its reader leaves unread, so such a log is refused. It is
-    // opened for reading too, for the lines read back from it. The shell must
-    // not inherit the log.
-    const int flags = O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+    // every line its reader leaves unread, so such a log is refused. A
+    // symbolic link is not followed (it would empty whatever it names). It
+    // is opened for reading too, for the lines read back from it, and for
+    // appending, so that each write tells where it went. The shell must not
+    // inherit the log.
+    const int flags = O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
     int fd = open(path.c_str(), O_RDWR | flags, 0666);
     bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES)
@@ -116,7 +118,8 @@ void Term::open_log() {
     const char *why = nullptr;
     struct stat st {};
     if (fd < 0) {
-        why = strerror(errno);
+        why = errno == ELOOP ? "it is a symbolic link, which the terminal does not follow"
+                             : strerror(errno);
     } else if (fstat(fd, &st) != 0) {
         st.st_mode = 0;
     } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
@@ -124,23 +127,20 @@ void Term::open_log() {
         close(fd);
         fd = -1;
     }
-    if (fd >= 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        logfile = fdopen(fd, readable ? "w+" : "w");
-        if (!logfile) {
-            why = strerror(errno);
-            close(fd);
-        }
-    }
-    if (!logfile) {
+    if (fd < 0) {
         fprintf(stderr, "Can't open \"%s\" file for write: %s\n", path.c_str(), why);
         CloseApp();
         return;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    logfile.attach(fd);
+    // A file over the size limit makes a write fail (and is reported), not
+    // end the terminal.
+    signal(SIGXFSZ, SIG_IGN);
     // Lines past the memory bound are read back from the log only when it is
-    // a file of its own that nothing else writes.
+    // a file the terminal can read.
     if (S_ISREG(st.st_mode) && readable)
-        lines.set_backing(logfile);
+        lines.set_backing(&logfile);
 }
 
 void Term::start_shell() {
@@ -158,6 +158,7 @@ void Term::start_shell() {
         return;
     }
     // Keep the child from writing a second copy of what is still buffered.
+    logfile.flush();
     fflush(nullptr);
 
     const std::string shell = setting("Shell");
@@ -180,34 +181,35 @@ void Term::start_shell() {
         // The child leaves with _exit: the parent's exit handlers, stream
         // buffers and destructors are not its to run.
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+        signal(SIGXFSZ, SIG_DFL); // an ignored signal would stay ignored in the shell
         if (setsid() < 0)
             log("---ERROR: failed to set process group\n");
         uid_t uid = getuid();
         gid_t gid = getgid();
         if (dup2(in_pipe[0], 0) < 0) {
             log("---ERROR: dup2 (stdin): %s", strerror(errno));
-            fflush(logfile);
+            logfile.flush();
             _exit(1);
         }
         if (dup2(out_pipe[1], 1) < 0) {
             log("---ERROR: dup2 (stdout): %s", strerror(errno));
-            fflush(logfile);
+            logfile.flush();
             _exit(1);
         }
         if (dup2(out_pipe[1], 2) < 0) {
             log("---ERROR: dup2 (stderr): %s", strerror(errno));
-            fflush(logfile);
+            logfile.flush();
             _exit(1);
         }
         // Drop set-id rights; a shell that kept them would be a hole.
         if (setgid(gid) != 0 || setuid(uid) != 0) {
             log("---ERROR: can't drop privileges: %s\n", strerror(errno));
-            fflush(logfile);
+            logfile.flush();
             _exit(1);
         }
         // Close everything from 3 up except the log, which closes itself on
         // exec and so is still there to report a shell that cannot start.
-        int keep = logfile ? fileno(logfile) : -1;
+        int keep = logfile.fd();
         int limit = getdtablesize();
         if (keep >= 3) {
             if (close_range(3, static_cast<unsigned>(keep - 1), 0) != 0)
@@ -229,8 +231,7 @@ void Term::start_shell() {
         else
             execlp(shell.c_str(), shell.c_str(), "-i", static_cast<char *>(nullptr));
         log("---ERROR: Couldn't execute %s\n", shell.c_str());
-        if (logfile)
-            fflush(logfile);
+        logfile.flush();
         _exit(1);
     }
 
@@ -271,8 +272,7 @@ Term::~Term() {
         }
     if (!line.empty())
         log_line(line.data(), line.size());
-    if (logfile)
-        fclose(logfile);
+    logfile.close();
     CloseFont(text_font);
     CloseFont(help_font);
 }
@@ -358,8 +358,7 @@ void Term::finish() {
     finished = true;
     if (screen) {
         screen->finish();
-        if (logfile)
-            fflush(logfile);
+        logfile.flush();
         return;
     }
     // What a terminal does when it closes: the shell and every job it started
@@ -385,8 +384,7 @@ void Term::finish() {
     }
     if (!unsent.empty())
         input_lost("the terminal ended before the shell read it");
-    if (logfile)
-        fflush(logfile);
+    logfile.flush();
 }
 
 void Term::await_answer() {

@@ -56,13 +56,17 @@ struct DeviceEvent {
     int command;
 };
 const DeviceEvent kDeviceEvents[] = {
-    {"battery", "0", 200}, {"battery", "1", 201}, {"battery", "2", 202},
-    {"battery", "3", 203}, {"battery", "4", 204}, {"battery", "5", 205},
-    {"card", "in", 301},   {"card", "out", 302},
-    {"usb", "in", 401},    {"usb", "out", 402},
-    {"position", "flat", 500}, {"position", "0", 501}, {"position", "90", 502},
-    {"position", "270", 503},  {"position", "180", 504},
-    {"touchpanel", "on", 601}, {"touchpanel", "off", 602},
+    {"battery", "0", EMU_CMD_BATTERY_0},     {"battery", "1", EMU_CMD_BATTERY_0 + 1},
+    {"battery", "2", EMU_CMD_BATTERY_0 + 2}, {"battery", "3", EMU_CMD_BATTERY_0 + 3},
+    {"battery", "4", EMU_CMD_BATTERY_0 + 4}, {"battery", "5", EMU_CMD_BATTERY_5},
+    {"card", "in", EMU_CMD_SD_INSERTED},     {"card", "out", EMU_CMD_SD_REMOVED},
+    {"usb", "in", EMU_CMD_USB_PLUGGED},      {"usb", "out", EMU_CMD_USB_UNPLUGGED},
+    {"position", "flat", EMU_CMD_POSITION_FLAT},
+    {"position", "0", EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT},
+    {"position", "90", EMU_CMD_POSITION_0 + ORIENTATION_LANDSCAPE_90},
+    {"position", "270", EMU_CMD_POSITION_0 + ORIENTATION_LANDSCAPE_270},
+    {"position", "180", EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT_180},
+    {"touchpanel", "on", EMU_CMD_TOUCH_ON},  {"touchpanel", "off", EMU_CMD_TOUCH_OFF},
 };
 // clang-format on
 

@@ -586,20 +586,24 @@ int TextRectHeight(int w, const char *s, int flags);
  * UTF-8, hash tables, escaping, Base64 and dates
  * ====================================================================== */
 
-// Decodes UTF-8 (one- to three-byte sequences) into 16-bit codes; writes at
-// most capacity - 1 codes and a terminating 0, and returns the codes written
-// without the terminator. A byte that starts no sequence (0x80..0xBF alone,
-// 0xF0..0xFF) becomes '?' (0x3F) and consumes one byte. A lead byte whose
+// Decodes UTF-8 into 16-bit codes; writes at most capacity - 1 codes and a
+// terminating 0, and returns the codes written without the terminator. A
+// four-byte sequence of a character beyond U+FFFF (emoji) becomes its UTF-16
+// surrogate pair, two codes, written whole or not at all; the text functions
+// draw and measure a pair as the one character. A byte that starts no
+// sequence (0x80..0xBF alone, 0xF5..0xFF, a four-byte form of no such
+// character) becomes '?' (0x3F) and consumes one byte. A lead byte whose
 // continuation is cut short by the string's terminating 0 never reads past
 // that 0: it counts as one character, consumes only the lead byte, and
 // becomes '?' (0x3F), so every byte of a string yields at most one code and
 // a character walk that steps one byte past such a lead stays in step.
 int utf2ucs(const char *s, unsigned short *out, int capacity);
-// The same decoding into 32-bit codes.
+// The same decoding into 32-bit codes (a character beyond U+FFFF is one code).
 int utf2ucs4(const char *s, unsigned int *out, int capacity);
 // Encodes 0-terminated 16-bit codes as UTF-8 into at most capacity bytes
-// (terminator included); a character that does not fit whole with the
-// terminator ends the conversion. Returns the bytes written without the 0.
+// (terminator included); a surrogate pair is one four-byte character; a
+// character that does not fit whole with the terminator ends the
+// conversion. Returns the bytes written without the 0.
 int ucs2utf(const unsigned short *codes, char *out, int capacity);
 // Compares UTF-8 strings without regard to case (ASCII, Latin-1, Cyrillic),
 // looking at no more than n bytes of a: 0 equal, 1 a after b, -1 a before b.

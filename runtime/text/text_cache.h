@@ -63,6 +63,18 @@ struct SizeCache {
     // Characters the face lacks, rendered from the fallback chain: pages of
     // 256 characters, [0] grey-level and [1] black-and-white renders.
     GlyphImage **fallback_glyphs[2][WIDTH_PAGES];
+    // Characters beyond U+FFFF (surrogate pairs of the text), few in any
+    // text: a list searched from the start.
+    struct WideGlyph *wide;
+    int wide_count, wide_capacity;
+};
+
+// One character beyond U+FFFF at one size: its advance and its images
+// ([0] grey-level, [1] black-and-white; null until rendered).
+struct WideGlyph {
+    uint32_t code;
+    int width;
+    GlyphImage *image[2];
 };
 
 // One open FreeType face, shared by every Font of its resolved name.

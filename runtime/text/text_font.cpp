@@ -226,6 +226,13 @@ void text_free_sizecache(SizeCache *c, int glyph_count) {
             free_glyph_table(page, 256);
             page = nullptr;
         }
+    for (int i = 0; i < c->wide_count; i++)
+        for (GlyphImage *img : c->wide[i].image)
+            if (img && img != &text_empty_glyph)
+                lx_free(img);
+    lx_free(c->wide);
+    c->wide = nullptr;
+    c->wide_count = c->wide_capacity = 0;
 }
 
 extern "C" void *test_face(const char *dir, const char *name, const char *ext, int index) {

@@ -114,6 +114,63 @@ const GlyphImage *glyph_for(TextCurrent &cur, unsigned short c) {
     return slot;
 }
 
+// The character of a UTF-16 surrogate pair at text[i] (within count), or
+// 0 when there is none.
+unsigned int pair_at(const unsigned short *text, int i, int count) {
+    if (i + 1 >= count || text[i] < 0xD800 || text[i] > 0xDBFF || text[i + 1] < 0xDC00 ||
+        text[i + 1] > 0xDFFF)
+        return 0;
+    return 0x10000 + ((text[i] - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+}
+
+// A character beyond U+FFFF in the current font: its face (the current one
+// or a fallback face, set to the size) and glyph, 0 for the face's box.
+FT_Face wide_face(TextCurrent &cur, unsigned int code, unsigned int *glyph) {
+    FT_Face face = cur.face->handle;
+    *glyph = FT_Get_Char_Index(face, code);
+    if (*glyph == 0) {
+        unsigned int g = 0;
+        if (FT_Face f = text_fallback_face(code, cur.cache->size, is_monospace(cur), &g)) {
+            *glyph = g;
+            return f;
+        }
+    }
+    return face;
+}
+
+// The cache entry of a character beyond U+FFFF, its width measured when new.
+WideGlyph &wide_entry(TextCurrent &cur, unsigned int code) {
+    SizeCache *c = cur.cache;
+    for (int i = 0; i < c->wide_count; i++)
+        if (c->wide[i].code == code)
+            return c->wide[i];
+    if (c->wide_count == c->wide_capacity) {
+        c->wide_capacity = c->wide_capacity ? 2 * c->wide_capacity : 16;
+        c->wide = static_cast<WideGlyph *>(
+            lx_realloc(c->wide, sizeof(WideGlyph) * static_cast<size_t>(c->wide_capacity)));
+    }
+    WideGlyph &w = c->wide[c->wide_count++];
+    w = WideGlyph{code, 0, {nullptr, nullptr}};
+    unsigned int g = 0;
+    FT_Face face = wide_face(cur, code, &g);
+    if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) == 0) {
+        long adv = face->glyph->advance.x >> 6;
+        w.width = adv < 0 ? 0 : adv >= WIDTH_UNKNOWN ? WIDTH_UNKNOWN - 1 : static_cast<int>(adv);
+    }
+    return w;
+}
+
+const GlyphImage *wide_glyph(TextCurrent &cur, unsigned int code) {
+    WideGlyph &w = wide_entry(cur, code);
+    GlyphImage *&img = w.image[cur.antialias ? 0 : 1];
+    if (!img) {
+        unsigned int g = 0;
+        FT_Face face = wide_face(cur, code, &g);
+        img = render_glyph(face, g, cur.antialias);
+    }
+    return img;
+}
+
 struct Clip {
     int left, right, top, bottom; // inclusive
 };
@@ -319,6 +376,13 @@ extern "C" int lx_stringwidth(const unsigned short *text, int count) {
             first = true;
             continue;
         }
+        if (unsigned int wide = text_current()->face ? pair_at(text, i, count) : 0) {
+            // A character beyond U+FFFF: no kerning on either side.
+            sum += wide_entry(*text_current(), wide).width;
+            i++;
+            first = true;
+            continue;
+        }
         sum += CharWidth(c);
         if (!first)
             sum += lookup_kerning(prev, c);
@@ -386,7 +450,10 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
             t = DrawSymbol(text_clamp(px + 1), text_clamp(py), c) + 2;
         } else {
             // After a switch to the null font glyphs take room but draw nothing.
-            const GlyphImage *g = cur.face ? glyph_for(cur, c) : &text_empty_glyph;
+            unsigned int wide = cur.face ? pair_at(text, i, count) : 0;
+            const GlyphImage *g = !cur.face ? &text_empty_glyph
+                                  : wide    ? wide_glyph(cur, wide)
+                                            : glyph_for(cur, c);
             if (g->width && g->height) {
                 int64_t gx = rotated ? px + a0 - g->top : px + g->left;
                 int64_t gy = rotated ? py - g->left : py + a0 - g->top;
@@ -397,7 +464,14 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
                 else
                     draw_glyph_rotated(cv, clip, g, x0, y0, color);
             }
-            t = CharWidth(c);
+            if (wide) {
+                // The pair is one character; its second half takes no room.
+                t = wide_entry(cur, wide).width;
+                i++;
+                c = text[i];
+            } else {
+                t = CharWidth(c);
+            }
         }
         if (c == SPACE) {
             t += extra >> 8;

@@ -27,9 +27,22 @@ int decode_char(const unsigned char *p, unsigned int *code) {
         *code = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
         return 3;
     }
+    // A four-byte form beyond the 16-bit plane (emoji, rare CJK); one that
+    // gives no such code is bad byte by byte, as before.
+    if (b0 >= 0xF0 && b0 <= 0xF4 && p[1] != 0 && p[2] != 0 && p[3] != 0) {
+        unsigned int c = ((b0 & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                         (p[3] & 0x3Fu);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            *code = c;
+            return 4;
+        }
+    }
     *code = BAD_CODE;
     return 1;
 }
+
+bool is_high_surrogate(unsigned int c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(unsigned int c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 template <typename Code> int decode_string(const char *s, Code *out, int capacity) {
     if (!out || capacity <= 0)
@@ -38,8 +51,17 @@ template <typename Code> int decode_string(const char *s, Code *out, int capacit
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s ? s : "");
     while (*p && n < capacity - 1) {
         unsigned int code;
-        p += decode_char(p, &code);
-        out[n++] = static_cast<Code>(code);
+        int len = decode_char(p, &code);
+        if (sizeof(Code) == 2 && code > 0xFFFF) {
+            // 16-bit codes hold it as a UTF-16 surrogate pair, whole or not at all.
+            if (n + 2 > capacity - 1)
+                break;
+            out[n++] = static_cast<Code>(0xD800 + ((code - 0x10000) >> 10));
+            out[n++] = static_cast<Code>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = static_cast<Code>(code);
+        }
+        p += len;
     }
     out[n] = 0;
     return n;
@@ -202,6 +224,18 @@ extern "C" int ucs2utf(const unsigned short *codes, char *out, int capacity) {
     unsigned char *o = reinterpret_cast<unsigned char *>(out);
     int n = 0;
     for (const unsigned short *c = codes; c && *c && n < capacity - 2; c++) {
+        if (is_high_surrogate(c[0]) && is_low_surrogate(c[1])) {
+            // A surrogate pair is one character of four bytes.
+            unsigned int cp = 0x10000 + ((c[0] - 0xD800u) << 10) + (c[1] - 0xDC00u);
+            if (n + 4 > capacity - 1)
+                break;
+            o[n++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            o[n++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            o[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            o[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            c++;
+            continue;
+        }
         int len = encoded_length(*c);
         if (n + len > capacity - 1)
             break;

@@ -90,11 +90,11 @@ TEST_F(TermBufferTest, CommandFollowsThePromptAndPromptFallsBack) {
 
 TEST_F(TermBufferTest, CompletedLinesGoToTheLog) {
     Term t(Term::detached);
-    t.logfile = fopen("vantrel.log", "w");
-    ASSERT_NE(t.logfile, nullptr);
+    t.open_log();
+    ASSERT_TRUE(t.logfile.is_open());
     const std::string out("first\nsec\0ond\n\nunfinished", 25);
     t.output(out.data(), out.size());
-    fflush(t.logfile);
+    t.logfile.flush();
     EXPECT_EQ(folder().read("vantrel.log"), std::string("first\nsec\0ond\n\n", 15));
 }
 
@@ -104,8 +104,8 @@ TEST_F(TermBufferTest, OutputThatNeverEndsItsLineIsEndedAtTheBound) {
     {
         Term t(Term::detached);
         t.lines.set_limit(0); // every completed line stays, to be compared
-        t.logfile = fopen("vantrel.log", "w");
-        ASSERT_NE(t.logfile, nullptr);
+        t.open_log();
+        ASSERT_TRUE(t.logfile.is_open());
         std::string all;
         for (int i = 0; i < 400; i++) {
             std::string chunk(1000, static_cast<char>('a' + i % 26));
@@ -124,7 +124,7 @@ TEST_F(TermBufferTest, OutputThatNeverEndsItsLineIsEndedAtTheBound) {
             logged.append(t.lines.c_str(i), t.lines.length(i)).push_back('\n');
         }
         EXPECT_EQ(kept + t.line, all) << "bytes were lost or added";
-        fflush(t.logfile);
+        t.logfile.flush();
         EXPECT_EQ(folder().read("vantrel.log"), logged);
     }
     // A line exactly as long as the bound, then its line feed: one line.
@@ -189,13 +189,14 @@ TEST(LineStoreTest, KeepsEveryLineAcrossBlocks) {
 }
 
 TEST(LineStoreTest, PastTheBoundLinesAreReadBackFromTheLogOrNamedUnreadable) {
-    FILE *log = tmpfile();
-    ASSERT_NE(log, nullptr);
+    FILE *file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    LogWriter log;
+    log.attach(dup(fileno(file)));
     LineStore store;
     store.set_limit(64 << 10); // blocks of 4 KB
-    store.set_backing(log);
+    store.set_backing(&log);
     std::vector<std::string> expected;
-    uint64_t at = 0;
     for (int i = 0; i < 20000; i++) {
         std::string s = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 37), 'x');
         if (i % 5000 == 7)
@@ -205,13 +206,12 @@ TEST(LineStoreTest, PastTheBoundLinesAreReadBackFromTheLogOrNamedUnreadable) {
         if (i % 3000 == 11) {
             // A message between two lines: the next line starts elsewhere.
             const char note[] = "---ERROR: something\n";
-            fwrite(note, 1, strlen(note), log);
-            at += strlen(note);
+            log.append(note, strlen(note));
         }
+        uint64_t at = log.position();
+        log.append(s.data(), s.size());
+        log.append("\n", 1);
         store.push_back(s.data(), s.size(), at);
-        fwrite(s.data(), 1, s.size(), log);
-        fputc('\n', log);
-        at += s.size() + 1;
         expected.push_back(s);
         ASSERT_LE(store.memory_bytes(), (64u << 10) + 10001u) << i;
     }
@@ -226,9 +226,9 @@ TEST(LineStoreTest, PastTheBoundLinesAreReadBackFromTheLogOrNamedUnreadable) {
 
     // The log cut short and partly overwritten under the store: the lines it
     // no longer holds read as a note, the others as they were.
-    fflush(log);
-    ASSERT_EQ(ftruncate(fileno(log), 200000), 0);
-    ASSERT_EQ(pwrite(fileno(log), "\n\n\n", 3, 50), 3);
+    log.flush();
+    ASSERT_EQ(ftruncate(fileno(file), 200000), 0);
+    ASSERT_EQ(pwrite(fileno(file), "\n\n\n", 3, 50), 3);
     const std::string unreadable = "--- this line could not be read back from the log ---";
     size_t unreadable_lines = 0;
     for (size_t i = 0; i < expected.size(); i++) {
@@ -240,7 +240,7 @@ TEST(LineStoreTest, PastTheBoundLinesAreReadBackFromTheLogOrNamedUnreadable) {
     }
     EXPECT_GT(unreadable_lines, 0u);
     EXPECT_EQ(std::string(store.c_str(expected.size() - 1)), expected.back());
-    fclose(log);
+    fclose(file);
 }
 
 } // namespace

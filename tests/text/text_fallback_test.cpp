@@ -123,3 +123,37 @@ TEST_F(FallbackTest, AGlyphTheFaceHasIsItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// Emoji beyond U+FFFF arrive as surrogate pairs: one character, measured
+// and drawn from the chain's first face that has it (DejaVuSans), in a
+// line with others as alone.
+TEST_F(FallbackTest, ACharacterBeyondTheSixteenBitPlaneIsOneCharacter) {
+    Font *f = open("LiberationSans", 24);
+    SetFont(f, 0);
+    const char *grin = "\xF0\x9F\x98\x80"; // U+1F600
+    int w = ft_advance(font_file("DejaVuSans"), 24, 0x1F600);
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(StringWidth(grin), w);
+    std::string line = std::string("a") + grin + "b";
+    EXPECT_EQ(StringWidth(line.c_str()), StringWidth("a") + w + StringWidth("b"));
+    clear();
+    DrawString(40, 30, grin);
+    Box b = ink(0, 0, 300, 200);
+    EXPECT_GT(b.w * b.h, 100);
+    EXPECT_EQ(ink_outside(38, 26, w + 4, f->line_height + 8), 0);
+    // In the line, between a and b, the same picture.
+    std::vector<int> alone, in_line;
+    for (int y = 26; y < 30 + f->line_height + 4; y++)
+        for (int x = 41; x < 40 + w - 1; x++)
+            alone.push_back(fb(x, y));
+    clear();
+    DrawString(40 - StringWidth("a"), 30, line.c_str());
+    for (int y = 26; y < 30 + f->line_height + 4; y++)
+        for (int x = 41; x < 40 + w - 1; x++)
+            in_line.push_back(fb(x, y));
+    EXPECT_TRUE(alone == in_line);
+}
+
+} // namespace

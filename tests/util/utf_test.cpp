@@ -36,7 +36,11 @@ TEST(Utf2Ucs, DecodesAndRespectsCapacity) {
         {"\x41\xD0\x96\xE2\x80\xA2", 2, 1, {0x41, 0, 0xEEEE}},
         {"\x41\xD0\x96", 1, 0, {0, 0xEEEE}},
         {"\x80\x41", 5, 2, {0x3F, 0x41, 0, 0xEEEE}},                     // stray continuation
-        {"\xF0\x9F\x98\x80", 6, 4, {0x3F, 0x3F, 0x3F, 0x3F, 0, 0xEEEE}}, // four-byte form
+        {"\xF8\x9F\x98\x80", 6, 4, {0x3F, 0x3F, 0x3F, 0x3F, 0, 0xEEEE}}, // no lead byte
+        {"\xF0\x8F\x98\x80",
+         6,
+         4,
+         {0x3F, 0x3F, 0x3F, 0x3F, 0, 0xEEEE}},    // four bytes, below U+10000
         {"\xC0\x80x", 4, 2, {0, 'x', 0, 0xEEEE}}, // over-long forms decode as they are
         {"", 3, 0, {0, 0xEEEE}},
     };
@@ -51,6 +55,29 @@ TEST(Utf2Ucs, DecodesAndRespectsCapacity) {
         EXPECT_EQ(got16, c.out) << c.in;
         EXPECT_EQ(got32, c.out) << c.in;
     }
+}
+
+// A character beyond U+FFFF: a surrogate pair in 16-bit codes, whole or not
+// at all, one code in 32-bit ones, and four bytes again on the way back.
+TEST(Utf2Ucs, CharactersBeyondTheSixteenBitPlaneArePairs) {
+    const std::string emoji = "a\xF0\x9F\x98\x80z"; // a, U+1F600, z
+    int r = 0;
+    std::vector<unsigned> expected = {'a', 0xD83D, 0xDE00, 'z', 0};
+    expected.resize(11, 0xEEEE);
+    EXPECT_EQ(decode16(emoji, 10, &r), expected);
+    EXPECT_EQ(r, 4);
+    EXPECT_EQ(decode16(emoji, 3, &r), (std::vector<unsigned>{'a', 0, 0xEEEE, 0xEEEE}));
+    EXPECT_EQ(r, 1) << "half a pair is never written";
+    EXPECT_EQ(decode32(emoji, 10, &r)[1], 0x1F600u);
+    EXPECT_EQ(r, 3);
+    const unsigned short codes[] = {'a', 0xD83D, 0xDE00, 'z', 0};
+    char out[16];
+    EXPECT_EQ(ucs2utf(codes, out, sizeof out), 6);
+    EXPECT_EQ(std::string(out), emoji);
+    EXPECT_EQ(ucs2utf(codes, out, 5), 1) << "four bytes and the 0 do not fit in 5 after a";
+    EXPECT_STREQ(out, "a");
+    const unsigned short lone[] = {0xDE00, 'x', 0}; // a lone half stays three bytes
+    EXPECT_EQ(ucs2utf(lone, out, sizeof out), 4);
 }
 
 // A lead byte cut short by the terminator: the decoder stops at the 0 and
