@@ -15,6 +15,7 @@
 #include <minizip/unzip.h>
 
 #include "lorvex.h"
+#include "reader/reader_text.h"
 
 namespace {
 
@@ -23,15 +24,17 @@ const size_t PAGE_CHUNK = 16384;   // bytes laid out at once: more than a page h
 const int MARGIN = 30;
 const int FULL_EVERY = 8; // a full refresh after this many page turns
 
+size_t lay_out_page(size_t start, bool draw);
+
 struct Reader {
     std::string book; // the book's device path
     std::string title, author;
     Bitmap *cover = nullptr;
-    bool picture = false;      // a picture file: shown whole, no text
-    std::string text;          // the text to page, "" when the format has none
-    std::vector<size_t> pages; // byte offset of each text page's start
-    int page = -1;             // -1: the title page
-    size_t remembered = 0;     // where the last reading ended
+    bool picture = false; // a picture file: shown whole, no text
+    std::string text;     // the text to page, "" when the format has none
+    reading::Pager pages{text, [](size_t start) { return lay_out_page(start, false); }};
+    int page = -1;         // index into pages; -1: the title page
+    size_t remembered = 0; // where the last reading ended
     int turns = 0;
     Font *title_font = nullptr, *author_font = nullptr, *text_font = nullptr, *small_font = nullptr;
 };
@@ -93,144 +96,6 @@ std::string read_first_in_zip(const std::string &device_path, std::string *name)
     return s;
 }
 
-// Plain text as the layout wants it: no byte-order mark, LF line ends, no
-// NUL or other control bytes but LF.
-std::string clean_text(const std::string &in) {
-    std::string out;
-    out.reserve(in.size());
-    size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (; i < in.size(); i++) {
-        unsigned char c = (unsigned char)in[i];
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < in.size() && in[i + 1] == '\n')
-                i++;
-        } else if (c == '\t') {
-            out += "    ";
-        } else if (c >= 32 || c == '\n') {
-            out += (char)c;
-        }
-    }
-    return out;
-}
-
-// Markup elements whose content is not text, and those that end a line.
-const char *const SKIPPED[] = {"head", "binary", "script", "style", "description"};
-const char *const BLOCKS[] = {"p",  "br", "div", "h1",     "h2",         "h3",
-                              "h4", "h5", "h6",  "title",  "subtitle",   "section",
-                              "li", "tr", "v",   "stanza", "empty-line", "epigraph"};
-// Entities by name.
-const struct {
-    const char *name, *text;
-} ENTITIES[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
-                {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
-
-void append_utf8(std::string &s, unsigned long c) {
-    if (c == 0 || c > 0x10FFFF)
-        return;
-    if (c < 0x80) {
-        s += (char)c;
-    } else if (c < 0x800) {
-        s += (char)(0xC0 | c >> 6);
-        s += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += (char)(0xE0 | c >> 12);
-        s += (char)(0x80 | (c >> 6 & 0x3F));
-        s += (char)(0x80 | (c & 0x3F));
-    } else {
-        s += (char)(0xF0 | c >> 18);
-        s += (char)(0x80 | (c >> 12 & 0x3F));
-        s += (char)(0x80 | (c >> 6 & 0x3F));
-        s += (char)(0x80 | (c & 0x3F));
-    }
-}
-
-// The text of an HTML or FictionBook file: tags dropped, blocks on lines of
-// their own with a blank line between paragraphs, entities decoded, runs of
-// blanks made one.
-std::string markup_text(const std::string &in) {
-    std::string out;
-    size_t i = 0, n = in.size();
-    int newlines = 2; // at the start of a line, after a blank line
-    auto newline = [&] {
-        while (newlines < 2) {
-            out += '\n';
-            newlines++;
-        }
-    };
-    while (i < n) {
-        char c = in[i];
-        if (c == '<') {
-            size_t end = in.find('>', i);
-            if (end == std::string::npos)
-                break;
-            size_t a = i + 1 + (in[i + 1] == '/' ? 1 : 0), b = a;
-            while (b < end && (isalnum((unsigned char)in[b]) || in[b] == '-'))
-                b++;
-            std::string name = in.substr(a, b - a);
-            for (char &ch : name)
-                ch = (char)tolower((unsigned char)ch);
-            bool closing = in[i + 1] == '/', self = end > i && in[end - 1] == '/';
-            i = end + 1;
-            bool skipped = false;
-            for (const char *s : SKIPPED)
-                skipped = skipped || name == s;
-            if (skipped && !closing && !self) {
-                std::string close = "</" + name;
-                size_t at = i;
-                while ((at = in.find("</", at)) != std::string::npos &&
-                       strncasecmp(in.c_str() + at, close.c_str(), close.size()) != 0)
-                    at += 2;
-                i = at == std::string::npos ? n : in.find('>', at);
-                i = i == std::string::npos ? n : i + 1;
-                continue;
-            }
-            for (const char *s : BLOCKS)
-                if (name == s) {
-                    if (name == "br" || name == "empty-line") {
-                        out += '\n';
-                        newlines = newlines < 2 ? newlines + 1 : 2;
-                    } else {
-                        newline();
-                    }
-                }
-            continue;
-        }
-        if (c == '&') {
-            size_t semi = in.find(';', i);
-            if (semi != std::string::npos && semi - i <= 10) {
-                std::string name = in.substr(i + 1, semi - i - 1);
-                std::string text;
-                if (!name.empty() && name[0] == '#') {
-                    bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-                    append_utf8(text,
-                                strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10));
-                } else {
-                    for (const auto &e : ENTITIES)
-                        if (name == e.name)
-                            text = e.text;
-                }
-                out += text;
-                newlines = 0;
-                i = semi + 1;
-                continue;
-            }
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (newlines == 0 && !out.empty() && out.back() != ' ')
-                out += ' ';
-            i++;
-            continue;
-        }
-        if ((unsigned char)c >= 32) {
-            out += c;
-            newlines = 0;
-        }
-        i++;
-    }
-    return out;
-}
-
 void load_book(void) {
     BookDetails *bd = GetBookInfo(reader.book.c_str());
     if (bd) {
@@ -244,10 +109,7 @@ void load_book(void) {
         data = read_first_in_zip(b, &name);
     else if (ends_with(b, ".txt") || is_web_page(b) || ends_with(b, ".fb2"))
         data = read_file(b);
-    if (ends_with(name, ".txt"))
-        reader.text = clean_text(data);
-    else if (is_web_page(name) || ends_with(name, ".fb2"))
-        reader.text = markup_text(data);
+    reader.text = reading::book_text(data, name);
     if (reader.text.find_first_not_of(" \n") == std::string::npos)
         reader.text.clear();
 }
@@ -344,14 +206,19 @@ void draw_text_page(void) {
     SetFont(reader.small_font, 0x555555);
     DrawTextRect(MARGIN, MARGIN / 2, w - 2 * MARGIN - 120, 24, reader.title.c_str(),
                  PLACE_LEFT | PLACE_ELLIPSIS);
-    size_t start = reader.pages[reader.page];
+    size_t start = reader.pages.start((size_t)reader.page);
     size_t next = lay_out_page(start, true);
-    if ((size_t)reader.page + 1 == reader.pages.size())
-        reader.pages.push_back(next);
     SetFont(reader.small_font, 0x555555);
+    // A page's number is known when the pages were counted from the start;
+    // resumed further on, the place in the book says enough.
     char footer[64];
-    snprintf(footer, sizeof footer, "%s %d   %d%%", GetLangText("@Page"), reader.page + 1,
-             (int)(next * 100 / reader.text.size()));
+    int percent = (int)((next < reader.text.size() ? next : reader.text.size()) * 100 /
+                        reader.text.size());
+    if (reader.pages.from_start())
+        snprintf(footer, sizeof footer, "%s %d   %d%%", GetLangText("@Page"), reader.page + 1,
+                 percent);
+    else
+        snprintf(footer, sizeof footer, "%d%%", percent);
     DrawTextRect(MARGIN, h - MARGIN, w - 2 * MARGIN, 24, footer, PLACE_RIGHT);
     DrawLine(MARGIN, MARGIN / 2 + 26, w - MARGIN, MARGIN / 2 + 26, 0xAAAAAA);
     if (++reader.turns % FULL_EVERY == 0)
@@ -370,35 +237,30 @@ void show(void) {
 }
 
 // Moves by count pages (negative: back); from the title page the first
-// move forward goes to where the last reading ended.
+// move forward goes to where the last reading ended, laying out that page
+// alone.
 void turn(int count) {
     if (reader.picture || reader.text.empty())
         return;
+    // Pages found before a resumed place shift the indexes: a move is told
+    // by the page's start.
+    const size_t TITLE = (size_t)-1;
+    size_t was = reader.page < 0 ? TITLE : reader.pages.start((size_t)reader.page);
     int to = reader.page;
     if (reader.page < 0 && count > 0) {
+        reader.pages.open_at(reader.remembered);
         to = 0;
-        while (reader.pages[to] < reader.remembered && reader.pages[to] < reader.text.size()) {
-            if ((size_t)to + 1 == reader.pages.size())
-                reader.pages.push_back(lay_out_page(reader.pages[to], false));
-            if (reader.pages[to + 1] > reader.remembered)
-                break;
-            to++;
-        }
     } else {
-        for (; count > 0; count--) {
-            if ((size_t)to + 1 == reader.pages.size())
-                reader.pages.push_back(lay_out_page(reader.pages[to], false));
-            if (reader.pages[to + 1] >= reader.text.size())
-                break;
-            to++;
-        }
+        for (; count > 0; count--)
+            to = (int)reader.pages.next((size_t)to);
+        // Back from the text's first page is the title page.
         for (; count < 0 && to >= 0; count++)
-            to--;
+            to = to == 0 && reader.pages.from_start() ? -1 : (int)reader.pages.previous((size_t)to);
     }
-    if (to == reader.page)
-        return;
+    size_t now = to < 0 ? TITLE : reader.pages.start((size_t)to);
     reader.page = to;
-    show();
+    if (now != was)
+        show();
 }
 
 // What the configured key actions and the plain arrows do: pages to turn.
@@ -437,9 +299,10 @@ void start(void) {
     reader.small_font = OpenFont("default", 16, 1);
     load_book();
     int w = ScreenWidth(), h = ScreenHeight();
+    // Covers keep their proportions, within half the screen's height.
     reader.cover = reader.picture ? GetBookCover(reader.book.c_str(), w, h)
-                                  : GetBookCover(reader.book.c_str(), w - 2 * MARGIN, h / 2);
-    reader.pages.assign(1, 0);
+                                  : GetBookCoverFit(reader.book.c_str(), w - 2 * MARGIN, h / 2);
+    reader.pages.open_at(0);
     Config *state = open_state();
     int at = ReadInt(state, "offset", 0);
     reader.remembered = at > 0 && (size_t)at < reader.text.size() ? (size_t)at : 0;
@@ -451,7 +314,8 @@ void finish(void) {
     if (!reader.text.empty()) {
         Config *state = open_state();
         WriteInt(state, "offset",
-                 reader.page >= 0 ? (int)reader.pages[reader.page] : (int)reader.remembered);
+                 reader.page >= 0 ? (int)reader.pages.start((size_t)reader.page)
+                                  : (int)reader.remembered);
         CloseConfig(state);
     }
     free(reader.cover);

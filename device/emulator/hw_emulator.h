@@ -7,17 +7,21 @@
 #include "winsys.h"
 
 // Linked with the hw_ prefix (see winsys.h).
-#define emu_window         hw_emu_window
-#define emu_closing        hw_emu_closing
-#define emu_set_closing    hw_emu_set_closing
-#define emu_menu           hw_emu_menu
-#define WindowProc         hw_WindowProc
-#define eink_waveform      hw_eink_waveform
-#define emu_panel_reset    hw_emu_panel_reset
-#define emu_input_reset    hw_emu_input_reset
-#define emu_device_command hw_emu_device_command
-#define emu_device_open    hw_emu_device_open
-#define emu_device_reset   hw_emu_device_reset
+#define emu_window          hw_emu_window
+#define emu_closing         hw_emu_closing
+#define emu_set_closing     hw_emu_set_closing
+#define emu_menu            hw_emu_menu
+#define WindowProc          hw_WindowProc
+#define eink_waveform       hw_eink_waveform
+#define emu_panel_reset     hw_emu_panel_reset
+#define emu_input_reset     hw_emu_input_reset
+#define emu_device_command  hw_emu_device_command
+#define emu_device_open     hw_emu_device_open
+#define emu_device_reset    hw_emu_device_reset
+#define emu_set_view_turned hw_emu_set_view_turned
+#define emu_view_turned     hw_emu_view_turned
+#define emu_view_to_panel   hw_emu_view_to_panel
+#define emu_view_key        hw_emu_view_key
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,6 +42,15 @@ WinMenuEntry *emu_menu(void);
 void WindowProc(const WinMsg *msg);
 // The refresh emulation over a frame-buffer rectangle.
 void eink_waveform(int x, int y, int w, int h, int black, int fine);
+// The view turned with the screen (1) or the panel as the device holds it
+// (0, the default): the menu's "View" entries.
+void emu_set_view_turned(int on);
+int emu_view_turned(void);
+// A window position as a position on the panel, and a desktop arrow as the
+// panel's key that points the same way (unchanged while the view is the
+// device's).
+void emu_view_to_panel(int x, int y, int *px, int *py);
+int emu_view_key(int key);
 void emu_panel_reset(void);
 
 // Input pump (hw_emulator_input.cpp).

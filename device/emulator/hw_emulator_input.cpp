@@ -9,6 +9,7 @@ namespace {
 
 struct Input {
     int prekeys[EMU_KEY_COUNT]; // held state of each desktop key of emu_keys
+    int sent[EMU_KEY_COUNT];    // the reader key its press gave (its release gives the same)
     int pointer_active;         // the left button is down in the window
     int exit_asked;             // the window was closed or "Exit" picked: hw_exiting
 };
@@ -26,6 +27,8 @@ void menu_command(int command) {
     fprintf(stderr, "[cmd=%i]\n", command);
     if (command == EMU_CMD_EXIT)
         input.exit_asked = 1;
+    else if (command == EMU_CMD_VIEW_DEVICE || command == EMU_CMD_VIEW_TURNED)
+        emu_set_view_turned(command == EMU_CMD_VIEW_TURNED);
     else
         emu_device_command(command);
 }
@@ -37,6 +40,7 @@ void mark_menu(void) {
     menu[1].checked_command = EMU_CMD_SD_REMOVED - hw_issdinserted();
     menu[2].checked_command = EMU_CMD_USB_UNPLUGGED - hw_ischarging();
     menu[4].checked_command = EMU_CMD_TOUCH_OFF - hw_touchpanel_ready();
+    menu[5].checked_command = emu_view_turned() ? EMU_CMD_VIEW_TURNED : EMU_CMD_VIEW_DEVICE;
 }
 
 // Translates one message; 1 with the event filled in, 0 for no event.
@@ -54,14 +58,16 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
         if (input.prekeys[i] == down)
             return 0;
         input.prekeys[i] = down;
+        if (down)
+            input.sent[i] = emu_view_key(emu_keys[i].reader_key);
         *type = down ? EVT_KEYPRESS : EVT_KEYUP;
-        *par1 = emu_keys[i].reader_key;
+        *par1 = input.sent[i];
         *par2 = 0;
         return 1;
     }
     case WM_LBUTTON_DOWN:
     case WM_LBUTTON_UP:
-    case WM_MOUSE_MOVE:
+    case WM_MOUSE_MOVE: {
         // Without a touch panel the left button is only a mouse.
         if (!hw_touchpanel_ready()) {
             input.pointer_active = 0;
@@ -76,10 +82,13 @@ int translate(const WinMsg &msg, int *type, int *par1, int *par2) {
         *type = msg.kind == WM_LBUTTON_DOWN ? EVT_POINTERDOWN
                 : msg.kind == WM_LBUTTON_UP ? EVT_POINTERUP
                                             : EVT_POINTERMOVE;
-        // The low and high halves of the message's position, unsigned.
-        *par1 = msg.x & 0xffff;
-        *par2 = msg.y & 0xffff;
+        // The low and high halves of the position on the panel, unsigned.
+        int px, py;
+        emu_view_to_panel(msg.x, msg.y, &px, &py);
+        *par1 = px & 0xffff;
+        *par2 = py & 0xffff;
         return 1;
+    }
     case WM_RBUTTON_DOWN:
         mark_menu();
         emu_window()->popup_menu(emu_menu(), msg.x, msg.y);
@@ -147,8 +156,8 @@ extern "C" int hw_input_waiting(void) {
 
 extern "C" int hw_keystate(int key) {
     for (int i = 0; emu_keys[i].vk; i++)
-        if (emu_keys[i].reader_key == key)
-            return input.prekeys[i];
+        if (input.prekeys[i] && input.sent[i] == key)
+            return 1;
     return 0;
 }
 

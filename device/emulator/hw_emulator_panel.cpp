@@ -57,6 +57,11 @@ WinMenuEntry subMenuTouch[] = {
     {"Off", EMU_CMD_TOUCH_OFF, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
+WinMenuEntry subMenuView[] = {
+    {"As the device holds it", EMU_CMD_VIEW_DEVICE, nullptr, 0, 0},
+    {"Turned with the screen", EMU_CMD_VIEW_TURNED, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+};
 // "Position" carries no radio mark: the g-sensor has no one true state.
 WinMenuEntry winMenu[] = {
     {"Battery", 0, subMenuBattery, 1, EMU_CMD_BATTERY_5},
@@ -64,6 +69,7 @@ WinMenuEntry winMenu[] = {
     {"USB cable", 0, subMenuUSB, 1, EMU_CMD_USB_UNPLUGGED},
     {"Position", 0, subMenuGsensor, 0, 0},
     {"Touch panel", 0, subMenuTouch, 1, EMU_CMD_TOUCH_ON},
+    {"View", 0, subMenuView, 1, EMU_CMD_VIEW_DEVICE},
     {nullptr, WINMENU_SEPARATOR, nullptr, 0, 0},
     {"Exit", EMU_CMD_EXIT, nullptr, 0, 0},
     {nullptr, 0, nullptr, 0, 0},
@@ -74,8 +80,14 @@ struct Panel {
     Canvas fb;        // the frame buffer the runtime draws into
     int orientation;  // the code last given to hw_rotate
     const Winsys *ws; // null until hw_init
-    uint32_t *bmdata; // the window image: 600 x 800, blue, green, red, 0
+    uint32_t *bmdata; // what the panel shows: 600 x 800, blue, green, red, 0
     int eink_closing; // 0 running, 1 asked to close, 2 passed on
+    // The view turned with the screen: the window shows the frame buffer
+    // upright, so bmdata is a picture of the panel of its own (kept for the
+    // program's life once made) and the window's image is drawn from it.
+    int turned;
+    uint32_t *window_image; // the backend's image
+    uint32_t *shown;        // the panel's own picture while turned
 };
 Panel panel;
 
@@ -199,6 +211,65 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
     return changed;
 }
 
+// Where frame-buffer pixel (c, r) lies on the panel in orientation o: the
+// mapping every pass applies, given here point by point.
+void panel_point(int o, int c, int r, int *X, int *Y) {
+    switch (o) {
+    case ORIENTATION_LANDSCAPE_90:
+        *X = WIDTH - 1 - r;
+        *Y = c;
+        break;
+    case ORIENTATION_LANDSCAPE_270:
+        *X = r;
+        *Y = HEIGHT - 1 - c;
+        break;
+    case ORIENTATION_PORTRAIT_180:
+        *X = WIDTH - 1 - c;
+        *Y = HEIGHT - 1 - r;
+        break;
+    default:
+        *X = c;
+        *Y = r;
+        break;
+    }
+}
+
+bool landscape(int o) { return o == ORIENTATION_LANDSCAPE_90 || o == ORIENTATION_LANDSCAPE_270; }
+
+int panel_index(int o, int c, int r) {
+    int X, Y;
+    panel_point(o, c, r, &X, &Y);
+    return Y * WIDTH + X;
+}
+
+// The turned view: the window's image holds frame-buffer pixel (c, r) at
+// (c, r), taken from the panel's picture. Along a row of the view the
+// panel's pixels lie a fixed step apart.
+EMU_OPTIMISE void draw_view(void) {
+    const int o = panel.orientation;
+    const int w = landscape(o) ? HEIGHT : WIDTH, h = landscape(o) ? WIDTH : HEIGHT;
+    const int step = panel_index(o, 1, 0) - panel_index(o, 0, 0);
+    for (int r = 0; r < h; r++) {
+        const uint32_t *src = panel.shown + panel_index(o, 0, r);
+        uint32_t *dst = panel.window_image + long(r) * w;
+        for (int c = 0; c < w; c++)
+            dst[c] = src[long(c) * step];
+    }
+}
+
+// Shows the panel in the window, through the turned view when it is on.
+void show_window(void) {
+    if (panel.turned)
+        draw_view();
+    panel.ws->present();
+}
+
+// The window's size for the view and the orientation.
+void size_window(void) {
+    const bool wide = panel.turned && landscape(panel.orientation);
+    panel.ws->set_size(wide ? HEIGHT : WIDTH, wide ? WIDTH : HEIGHT);
+}
+
 } // namespace
 
 // The refresh emulation: passes until nothing changes, showing the whole
@@ -237,7 +308,7 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     if (black)
         lv.mask = 0;
     while (waveform_pass(x0, y0, int(x1), int(y1), lv)) {
-        panel.ws->present();
+        show_window();
         panel.ws->sleep_ms(kPassSleepMs);
     }
 }
@@ -277,9 +348,14 @@ extern "C" void hw_init(void) {
         exit(1);
     }
     panel.ws = ws;
-    panel.bmdata = image;
+    panel.bmdata = panel.window_image = image;
     emu_device_open();
     memset(panel.bmdata, 0xff, size_t(WIDTH) * HEIGHT * 4);
+    // A view chosen before the window existed takes effect now.
+    if (panel.turned) {
+        panel.turned = 0;
+        emu_set_view_turned(1);
+    }
     printf("hwnd=%li\n", ws->window_id());
     fflush(stdout);
 }
@@ -298,6 +374,12 @@ extern "C" int hw_rotate(int orientation) {
         panel.fb.height = HEIGHT;
     }
     panel.fb.scanline = panel.fb.width * (panel.fb.depth / 8);
+    // The turned view follows the screen at once; the panel itself shows
+    // what it showed until the next update.
+    if (panel.turned && panel.ws) {
+        size_window();
+        show_window();
+    }
     return panel.fb.depth / 8;
 }
 
@@ -331,6 +413,63 @@ extern "C" int emu_closing(void) { return panel.eink_closing; }
 extern "C" void emu_set_closing(int state) { panel.eink_closing = state; }
 extern "C" WinMenuEntry *emu_menu(void) { return winMenu; }
 
+extern "C" void emu_set_view_turned(int on) {
+    on = on != 0;
+    if (on == panel.turned)
+        return;
+    panel.turned = on;
+    if (!panel.ws)
+        return;
+    const size_t bytes = size_t(WIDTH) * HEIGHT * 4;
+    if (on) {
+        if (!panel.shown)
+            panel.shown = static_cast<uint32_t *>(malloc(bytes));
+        if (!panel.shown) {
+            panel.turned = 0;
+            return;
+        }
+        memcpy(panel.shown, panel.window_image, bytes);
+        panel.bmdata = panel.shown;
+    } else {
+        memcpy(panel.window_image, panel.shown, bytes);
+        panel.bmdata = panel.window_image;
+    }
+    size_window();
+    show_window();
+}
+
+extern "C" int emu_view_turned(void) { return panel.turned; }
+
+extern "C" void emu_view_to_panel(int x, int y, int *px, int *py) {
+    if (panel.turned)
+        panel_point(panel.orientation, x, y, px, py);
+    else {
+        *px = x;
+        *py = y;
+    }
+}
+
+// A desktop arrow in the turned view moves the way it points on the screen
+// shown: the reader key that points that way on the panel, which the
+// runtime then turns with the screen.
+extern "C" int emu_view_key(int key) {
+    if (!panel.turned)
+        return key;
+    int dc = 0, dr = 0;
+    switch (key) {
+    case KC_UP: dr = -1; break;
+    case KC_DOWN: dr = 1; break;
+    case KC_LEFT: dc = -1; break;
+    case KC_RIGHT: dc = 1; break;
+    default: return key;
+    }
+    int X0, Y0, X1, Y1;
+    panel_point(panel.orientation, 1, 1, &X0, &Y0);
+    panel_point(panel.orientation, 1 + dc, 1 + dr, &X1, &Y1);
+    const int dX = X1 - X0, dY = Y1 - Y0;
+    return dY < 0 ? KC_UP : dY > 0 ? KC_DOWN : dX < 0 ? KC_LEFT : KC_RIGHT;
+}
+
 // The window procedure's part: a paint request shows the image again, a
 // close request is remembered for the input pump to pass on.
 extern "C" void WindowProc(const WinMsg *msg) {
@@ -344,10 +483,12 @@ extern "C" void emu_panel_reset(void) {
     // The pixel block is kept: the runtime may hold its address.
     panel.orientation = 0;
     panel.ws = nullptr;
-    panel.bmdata = nullptr;
+    panel.bmdata = panel.window_image = nullptr;
+    panel.turned = 0;
     panel.eink_closing = 0;
     winMenu[0].checked_command = EMU_CMD_BATTERY_5;
     winMenu[1].checked_command = EMU_CMD_SD_INSERTED;
     winMenu[2].checked_command = EMU_CMD_USB_UNPLUGGED;
     winMenu[4].checked_command = EMU_CMD_TOUCH_ON;
+    winMenu[5].checked_command = EMU_CMD_VIEW_DEVICE;
 }

@@ -94,7 +94,8 @@ void offscreen_close_at(int64_t at_ms);
 // when the loop would sleep until a timer far beyond it.
 void offscreen_stop_waits_at(int64_t at_ms);
 
-// The window image (600 x 800 pixels of blue, green, red, unused) and the
+// The window image (600 x 800 pixels of blue, green, red, unused; 800 x 600
+// while the view turned with the screen shows a landscape screen) and the
 // record kept since the last reset.
 const uint32_t *offscreen_image(void);
 int offscreen_image_width(void);

@@ -67,6 +67,7 @@ const DeviceEvent kDeviceEvents[] = {
     {"position", "270", EMU_CMD_POSITION_0 + ORIENTATION_LANDSCAPE_270},
     {"position", "180", EMU_CMD_POSITION_0 + ORIENTATION_PORTRAIT_180},
     {"touchpanel", "on", EMU_CMD_TOUCH_ON},  {"touchpanel", "off", EMU_CMD_TOUCH_OFF},
+    {"view", "device", EMU_CMD_VIEW_DEVICE}, {"view", "turned", EMU_CMD_VIEW_TURNED},
 };
 // clang-format on
 
@@ -192,7 +193,8 @@ bool parse(const char *path, int64_t start_ms, std::vector<Timed> *posts, std::s
                 }
             if (!found)
                 return bad(known_word ? "battery 0 to 5, card in|out, usb in|out, position "
-                                        "flat|0|90|180|270, touchpanel on|off"
+                                        "flat|0|90|180|270, touchpanel on|off, view "
+                                        "device|turned"
                                       : "unknown command \"" + cmd + "\"");
             posts->push_back(Timed{t, WinMsg{WM_MENU_COMMAND, found->command, 0, 0}});
         }

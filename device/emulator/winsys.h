@@ -88,6 +88,10 @@ typedef struct Winsys {
     // 1 when a message waits (next_message would take one, or may: the
     // desktop has events not yet looked at).
     int (*has_message)(void);
+    // Gives the window's client area and its image the size w x h, which
+    // holds as many pixels as the size it was opened with (600 x 800 turned
+    // to 800 x 600): the image keeps its address, its rows become w long.
+    void (*set_size)(int w, int h);
 } Winsys;
 
 enum { WINSYS_UPDATE_PARTIAL = 0, WINSYS_UPDATE_FULL = 1, WINSYS_UPDATE_REFINE16 = 2 };

@@ -84,10 +84,11 @@ constexpr int kFirstFrameStepMs = 5;
 struct Gtk {
     int probed, usable;
     GtkWidget *window, *area, *menu;
-    int closed; // the window was closed; its image lives on
-    int drawn;  // the window has shown its image at least once
-    cairo_surface_t *surface;
+    int closed;               // the window was closed; its image lives on
+    int drawn;                // the window has shown its image at least once
+    cairo_surface_t *surface; // shows image, w x h as the view is
     uint32_t *image;
+    int pixels; // the image's size in pixels
     std::deque<WinMsg> queue;
     gint64 last_pump_us;  // monotonic time of the last look at the desktop
     GdkEvent *menu_event; // the right-button press the menu opens at
@@ -260,6 +261,23 @@ int gtk_probe(void) {
     return gtk.usable;
 }
 
+// A cairo surface over the image at w x h; false when cairo cannot show it.
+bool wrap_image(int w, int h) {
+    if (gtk.surface)
+        cairo_surface_destroy(gtk.surface);
+    gtk.surface = nullptr;
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w) != w * 4)
+        return false;
+    cairo_surface_t *s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(gtk.image), CAIRO_FORMAT_RGB24, w, h, w * 4);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return false;
+    }
+    gtk.surface = s;
+    return true;
+}
+
 int gtk_open(int w, int h, const char *title, uint32_t **image) {
     if (gtk.window || gtk.closed) {
         *image = gtk.image;
@@ -267,19 +285,14 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     }
     if (!gtk_probe())
         return 0;
-    gtk.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(gtk.surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_stride(gtk.surface) != w * 4) {
-        // An image the window cannot show: the emulator still runs.
-        fprintf(stderr, "obj=NULL\n");
-        cairo_surface_destroy(gtk.surface);
-        gtk.surface = nullptr;
-        gtk.image = static_cast<uint32_t *>(calloc(size_t(w) * size_t(h), 4));
-    } else {
-        gtk.image = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(gtk.surface));
-    }
+    // The image is the emulator's memory, which cairo only looks at, so that
+    // a turned view can lay the same pixels out in rows of another length.
+    gtk.image = static_cast<uint32_t *>(calloc(size_t(w) * size_t(h), 4));
     if (!gtk.image)
         return 0;
+    gtk.pixels = w * h;
+    if (!wrap_image(w, h))
+        fprintf(stderr, "obj=NULL\n"); // an image the window cannot show: the emulator still runs
     // The panel is white before anything is drawn: so is the window's
     // first frame.
     memset(gtk.image, 0xff, size_t(w) * size_t(h) * 4);
@@ -316,6 +329,17 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     pump();
     *image = gtk.image;
     return 1;
+}
+
+void gtk_set_size(int w, int h) {
+    if (!gtk.area || w <= 0 || h <= 0 || w * h != gtk.pixels)
+        return;
+    wrap_image(w, h);
+    // The window cannot be resized by the user: it follows its area.
+    gtk_widget_set_size_request(gtk.area, w, h);
+    gtk_window_resize(GTK_WINDOW(gtk.window), w, h);
+    gtk_widget_queue_draw(gtk.area);
+    pump();
 }
 
 void gtk_present(void) {
@@ -475,5 +499,5 @@ long gtk_window_id(void) {
 extern "C" const Winsys winsys_gtk = {
     "gtk",        gtk_probe,  gtk_open,       gtk_present,     gtk_next_message, gtk_popup_menu,
     gtk_sleep_ms, gtk_now_us, gtk_pause_us,   gtk_message_box, gtk_note_update,  gtk_window_id,
-    gtk_wall_us,  gtk_wake,   gtk_wait_ready, gtk_has_message,
+    gtk_wall_us,  gtk_wake,   gtk_wait_ready, gtk_has_message, gtk_set_size,
 };

@@ -24,6 +24,7 @@ struct Queued {
 
 struct Offscreen {
     uint32_t image[WIDTH * HEIGHT];
+    int width = WIDTH, height = HEIGHT; // the window's size
     int64_t now_us = kStartUs;
     std::vector<Queued> queue; // ordered by time, equal times in posting order
     int64_t close_at_us = 0;   // 0: no guard
@@ -68,6 +69,13 @@ int off_open(int w, int h, const char *, uint32_t **image) {
 }
 
 void off_present(void) { off.presents++; }
+
+void off_set_size(int w, int h) {
+    if (w > 0 && h > 0 && w * h == WIDTH * HEIGHT) {
+        off.width = w;
+        off.height = h;
+    }
+}
 
 int off_next_message(WinMsg *msg) {
     sync_real();
@@ -196,7 +204,7 @@ void off_wake(void) {}
 extern "C" const Winsys winsys_offscreen = {
     "offscreen",  off_probe,  off_open,       off_present,     off_next_message, off_popup_menu,
     off_sleep_ms, off_now_us, off_pause_us,   off_message_box, off_note_update,  off_window_id,
-    off_now_us,   off_wake,   off_wait_ready, off_has_message,
+    off_now_us,   off_wake,   off_wait_ready, off_has_message, off_set_size,
 };
 
 extern "C" void offscreen_reset(void) {
@@ -204,6 +212,8 @@ extern "C" void offscreen_reset(void) {
     off.queue.clear();
     off.close_at_us = 0;
     off.stop_at_us = 0;
+    off.width = WIDTH;
+    off.height = HEIGHT;
     off.presents = 0;
     off.sleeps = 0;
     off.slept_ms = 0;
@@ -267,8 +277,8 @@ extern "C" void offscreen_stop_waits_at(int64_t at_ms) {
 }
 
 extern "C" const uint32_t *offscreen_image(void) { return off.image; }
-extern "C" int offscreen_image_width(void) { return WIDTH; }
-extern "C" int offscreen_image_height(void) { return HEIGHT; }
+extern "C" int offscreen_image_width(void) { return off.width; }
+extern "C" int offscreen_image_height(void) { return off.height; }
 extern "C" int offscreen_present_count(void) { return off.presents; }
 extern "C" int offscreen_sleep_count(void) { return off.sleeps; }
 extern "C" int64_t offscreen_slept_ms(void) { return off.slept_ms; }

@@ -130,6 +130,14 @@ bool ext_is(const char *dot, const char *ext) { return dot && strcasecmp(dot, ex
 } // namespace
 
 extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
+    return lx_book_cover(path, width, height, false);
+}
+
+extern "C" Bitmap *GetBookCoverFit(const char *path, int width, int height) {
+    return lx_book_cover(path, width, height, true);
+}
+
+Bitmap *lx_book_cover(const char *path, int width, int height, bool fit) {
     if (!path)
         return nullptr;
     char target[LINK_MAX];
@@ -148,7 +156,7 @@ extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
     const char *slash = strrchr(name, '/');
     const char *dot = strrchr(slash ? slash + 1 : name, '.');
     if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !lx_books.use_zip)
-        return LoadJPEG(path, width, height, 96, 105, 1);
+        return lx_loadjpeg_file(path, width, height, 96, 105, fit ? LX_JPEG_FIT : 1);
     bool fb2 = ext_is(dot, ".fb2");
     if (!fb2 && !lx_palm_extension(dot))
         return nullptr;
@@ -160,7 +168,7 @@ extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
     lx_books.use_zip = false;
     if (!image)
         return nullptr;
-    Bitmap *bm = lx_loadjpeg_mem(image, size, width, height, 100, 125, 0);
+    Bitmap *bm = lx_loadjpeg_mem(image, size, width, height, 100, 125, fit ? LX_JPEG_FIT : 0);
     free(image);
     return bm;
 }

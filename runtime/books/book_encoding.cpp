@@ -199,18 +199,43 @@ int parse_encoding(const char *name) {
     return ENC_NONE;
 }
 
-char *lx_book_to_utf8(const char *s, int encoding) {
+namespace {
+
+// The UTF-8 of len bytes (NULs dropped) in encoding, at most max bytes of it.
+char *to_utf8(const char *s, size_t len, int encoding, size_t max) {
     const uint16_t *table = table_of(encoding);
-    if (!table && encoding != ENC_ISO8859_1)
-        return lx_strdup(s);
-    char *out = (char *)lx_malloc(CONVERTED_MAX + 4);
+    bool convert = table || encoding == ENC_ISO8859_1;
+    // Each byte takes at most three bytes of UTF-8.
+    size_t room = convert ? (len < max / 3 + 1 ? len * 3 : max) : (len < max ? len : max);
+    char *out = (char *)lx_malloc(room + 4);
     size_t n = 0;
-    for (const unsigned char *p = (const unsigned char *)s; *p && n < CONVERTED_MAX; p++) {
+    for (const unsigned char *p = (const unsigned char *)s, *end = p + len; p < end && n < max;
+         p++) {
+        if (!*p)
+            continue;
+        if (!convert) {
+            out[n++] = (char)*p;
+            continue;
+        }
         uint16_t c = *p < 0x80 ? *p : table ? table[*p - 0x80] : latin1(*p);
         n += (size_t)lx_utf8_encode(c ? c : '_', out + n);
     }
     out[n] = 0;
     return out;
+}
+
+} // namespace
+
+char *lx_book_to_utf8(const char *s, int encoding) {
+    if (table_of(encoding) == nullptr && encoding != ENC_ISO8859_1)
+        return lx_strdup(s);
+    return to_utf8(s, strlen(s), encoding, CONVERTED_MAX);
+}
+
+extern "C" char *ConvertToUTF8(const char *text, size_t len, const char *encoding) {
+    if (!text)
+        return lx_strdup("");
+    return to_utf8(text, len, parse_encoding(encoding), SIZE_MAX / 4);
 }
 
 void change_encoding(char **s) {

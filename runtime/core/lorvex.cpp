@@ -458,6 +458,8 @@ void lx_signal_handler(int sig) {
     _exit(127);
 }
 
+int lx_signal_ending(void) { return core.signalled != 0; }
+
 int lx_loop_begin(EventHandler handler) {
     if (!lxstate.opened && !OpenScreen()) {
         if (write(2, "OpenScreen() error", 18) < 0) {

@@ -218,6 +218,9 @@ char *lx_strdup(const char *s);
 void lx_free(void *p);
 void lx_exit_handler(void);
 void lx_signal_handler(int sig);
+// 1 from a signal asking the loop to end until the process ends: what is
+// left has only the signal's grace time (a message does not wait).
+int lx_signal_ending(void);
 void lx_settimer(const char *name, TimerFunction fn, int ms, int weak);
 // One timer pass of the loop; returns 1 when a hard timer fired.
 int lx_fire_timers(void);
@@ -567,14 +570,23 @@ unsigned short *rtl_convert_r(const unsigned short *text, int count);
 
 // LoadJPEG's decoding scale (1, 2, 4 or 8) for a picture and a box.
 int lx_jpeg_scale(unsigned iw, unsigned ih, int w, int h, int proportional);
-// LoadJPEG of size bytes held in memory (the covers embedded in books).
+// LoadJPEG of size bytes held in memory (the covers embedded in books), and
+// of a file; both also take proportional = LX_JPEG_FIT: the picture's
+// proportions kept, in a bitmap of the size it takes within the box (no
+// white bands).
+enum { LX_JPEG_FIT = 2 };
 Bitmap *lx_loadjpeg_mem(const unsigned char *data, size_t size, int w, int h, int brightness,
                         int contrast, int proportional);
+Bitmap *lx_loadjpeg_file(const char *path, int w, int h, int brightness, int contrast,
+                         int proportional);
 // The default book functions that GetBookInfo and GetBookCover forward to,
 // installed when the screen opens; lx_set_book_functions installs others
 // (null for either puts its default back).
 BookDetails *def_getbookinfo(const char *path);
 Bitmap *def_getbookcover(const char *path, int width, int height);
+// The cover as def_getbookcover gives it, or, with fit, fitted into the box
+// with its proportions kept (GetBookCoverFit).
+Bitmap *lx_book_cover(const char *path, int width, int height, bool fit);
 typedef BookDetails *(*LxBookInfoProc)(const char *path);
 typedef Bitmap *(*LxBookCoverProc)(const char *path, int width, int height);
 void lx_set_book_functions(LxBookInfoProc info, LxBookCoverProc cover);

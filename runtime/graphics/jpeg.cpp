@@ -235,14 +235,6 @@ template <typename Attach> Bitmap *load(Attach attach, size_t file_bytes, int w,
     if (!decode(attach, file_bytes, w, h, proportional, &d))
         return nullptr;
 
-    size_t n = (size_t)w * h;
-    unsigned char *buf = (unsigned char *)malloc(n);
-    if (!buf) {
-        fputs("cannot allocate memory\n", stderr);
-        free(d.grey);
-        return nullptr;
-    }
-    memset(buf, 255, n);
     int x0 = 0, y0 = 0, dw = w, dh = h;
     if (proportional) {
         if ((int64_t)w * d.oh < (int64_t)h * d.ow)
@@ -257,6 +249,20 @@ template <typename Attach> Bitmap *load(Attach attach, size_t file_bytes, int w,
         x0 = (w - dw) / 2;
         y0 = (h - dh) / 2;
     }
+    // Fitted: the bitmap is the picture's own box, without the white bands.
+    if (proportional == LX_JPEG_FIT) {
+        w = dw;
+        h = dh;
+        x0 = y0 = 0;
+    }
+    size_t n = (size_t)w * h;
+    unsigned char *buf = (unsigned char *)malloc(n);
+    if (!buf) {
+        fputs("cannot allocate memory\n", stderr);
+        free(d.grey);
+        return nullptr;
+    }
+    memset(buf, 255, n);
     scale_into(d, buf, w, h, x0, y0, dw, dh);
     free(d.grey);
     brightness_contrast(buf, n, brightness, contrast);
@@ -281,6 +287,11 @@ bool box_ok(int w, int h) { return w >= 1 && h >= 1 && w <= 0xFFFF && h <= 0xFFF
 extern "C" {
 
 Bitmap *LoadJPEG(const char *path, int w, int h, int brightness, int contrast, int proportional) {
+    return lx_loadjpeg_file(path, w, h, brightness, contrast, proportional ? 1 : 0);
+}
+
+Bitmap *lx_loadjpeg_file(const char *path, int w, int h, int brightness, int contrast,
+                         int proportional) {
     if (!box_ok(w, h))
         return nullptr;
     FILE *f = lx_fopen(path, "rb");

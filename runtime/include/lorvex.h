@@ -333,6 +333,9 @@ enum {
     EMU_CMD_POSITION_0 = 501,    // EMU_CMD_POSITION_0 + an orientation code: the g-sensor reads it
     EMU_CMD_TOUCH_ON = 601,      // "Touch panel" > "On"
     EMU_CMD_TOUCH_OFF = 602,
+    EMU_CMD_VIEW_DEVICE =
+        701, // "View" > "As the device holds it": the panel as it is (the default)
+    EMU_CMD_VIEW_TURNED = 702, // "View" > "Turned with the screen": the screen shown upright
     EMU_CMD_EXIT = 901,
 };
 
@@ -1163,6 +1166,15 @@ BookDetails *GetBookInfo(const char *path);
 // EPUB books never give one (their cover is not looked for), nor do the
 // other formats.
 Bitmap *GetBookCover(const char *path, int width, int height);
+// The same cover with its proportions kept: a new 2-bit bitmap as large as
+// fits in width x height (one side the box's), which the caller frees; null
+// when there is none.
+Bitmap *GetBookCoverFit(const char *path, int width, int height);
+// The text of len bytes in the encoding a book names ("windows-1251",
+// "koi8-r", "iso-8859-5", "cp866", ...) as UTF-8, in a new string that the
+// caller frees; undefined bytes become "_". A text in UTF-8, or in an
+// encoding not known, is copied as it is (NUL bytes are dropped).
+char *ConvertToUTF8(const char *text, size_t len, const char *encoding);
 
 /* ======================================================================
  * Books and media

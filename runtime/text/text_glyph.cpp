@@ -171,6 +171,14 @@ const GlyphImage *wide_glyph(TextCurrent &cur, unsigned int code) {
     return img;
 }
 
+// The width of the surrogate pair at text[i], -1 when there is none; kept
+// out of the measuring loop, which rarely meets one.
+__attribute__((noinline)) int pair_width(TextCurrent &cur, const unsigned short *text, int i,
+                                         int count) {
+    unsigned int wide = cur.face ? pair_at(text, i, count) : 0;
+    return wide ? wide_entry(cur, wide).width : -1;
+}
+
 struct Clip {
     int left, right, top, bottom; // inclusive
 };
@@ -278,6 +286,30 @@ void draw_glyph_rotated(Canvas *cv, const Clip &clip, const GlyphImage *g, int x
     }
 }
 
+// The advance of a character not yet in the width cache, loaded from the
+// face or the fallback chain; out of line, so that the cached case stays
+// short.
+__attribute__((noinline)) uint16_t measure_char(TextCurrent &cur, unsigned short c) {
+    FT_Face face = cur.face->handle;
+    unsigned int g = char_index(c);
+    if (g == 0) {
+        // A character the face lacks takes the width it is drawn with.
+        unsigned int fg = 0;
+        if (FT_Face f = text_fallback_face(c, cur.cache->size, is_monospace(cur), &fg)) {
+            face = f;
+            g = fg;
+        }
+    }
+    long adv = 0;
+    if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) == 0)
+        adv = face->glyph->advance.x >> 6;
+    if (adv < 0)
+        adv = 0;
+    if (adv >= WIDTH_UNKNOWN)
+        adv = WIDTH_UNKNOWN - 1;
+    return static_cast<uint16_t>(adv);
+}
+
 // The symbol a code 17..22 stands for.
 int symbol_of(unsigned short c) { return c == 22 ? 8 : c - 16; }
 
@@ -298,24 +330,7 @@ extern "C" int CharWidth(unsigned short c) {
     uint16_t &w = page[c & 0xFF];
     if (w != WIDTH_UNKNOWN)
         return w;
-    FT_Face face = cur.face->handle;
-    unsigned int g = char_index(c);
-    if (g == 0) {
-        // A character the face lacks takes the width it is drawn with.
-        unsigned int fg = 0;
-        if (FT_Face f = text_fallback_face(c, cur.cache->size, is_monospace(cur), &fg)) {
-            face = f;
-            g = fg;
-        }
-    }
-    long adv = 0;
-    if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) == 0)
-        adv = face->glyph->advance.x >> 6;
-    if (adv < 0)
-        adv = 0;
-    if (adv >= WIDTH_UNKNOWN)
-        adv = WIDTH_UNKNOWN - 1;
-    w = static_cast<uint16_t>(adv);
+    w = measure_char(cur, c);
     return w;
 }
 
@@ -362,7 +377,8 @@ extern "C" int lx_stringwidth(const unsigned short *text, int count) {
     if (!text || count <= 0)
         return 0;
     Font *start_font = lx_current_font();
-    int start_color = text_current()->color;
+    TextCurrent &cur = *text_current();
+    int start_color = cur.color;
     int switched = 0, sum = 0;
     unsigned short prev = 0;
     bool first = true;
@@ -376,12 +392,15 @@ extern "C" int lx_stringwidth(const unsigned short *text, int count) {
             first = true;
             continue;
         }
-        if (unsigned int wide = text_current()->face ? pair_at(text, i, count) : 0) {
-            // A character beyond U+FFFF: no kerning on either side.
-            sum += wide_entry(*text_current(), wide).width;
-            i++;
-            first = true;
-            continue;
+        if (__builtin_expect(c >= 0xD800 && c <= 0xDBFF, 0)) {
+            int w = pair_width(cur, text, i, count);
+            if (w >= 0) {
+                // A character beyond U+FFFF: no kerning on either side.
+                sum += w;
+                i++;
+                first = true;
+                continue;
+            }
         }
         sum += CharWidth(c);
         if (!first)
@@ -450,7 +469,9 @@ extern "C" void lx_textblock(int x, int y, int jw, const unsigned short *text, i
             t = DrawSymbol(text_clamp(px + 1), text_clamp(py), c) + 2;
         } else {
             // After a switch to the null font glyphs take room but draw nothing.
-            unsigned int wide = cur.face ? pair_at(text, i, count) : 0;
+            unsigned int wide = __builtin_expect(c >= 0xD800 && c <= 0xDBFF, 0) && cur.face
+                                    ? pair_at(text, i, count)
+                                    : 0;
             const GlyphImage *g = !cur.face ? &text_empty_glyph
                                   : wide    ? wide_glyph(cur, wide)
                                             : glyph_for(cur, c);

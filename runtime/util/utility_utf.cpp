@@ -50,9 +50,13 @@ template <typename Code> int decode_string(const char *s, Code *out, int capacit
     int n = 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s ? s : "");
     while (*p && n < capacity - 1) {
+        if (*p < 0x80) { // the common case, kept in the loop
+            out[n++] = static_cast<Code>(*p++);
+            continue;
+        }
         unsigned int code;
         int len = decode_char(p, &code);
-        if (sizeof(Code) == 2 && code > 0xFFFF) {
+        if (sizeof(Code) == 2 && __builtin_expect(code > 0xFFFF, 0)) {
             // 16-bit codes hold it as a UTF-16 surrogate pair, whole or not at all.
             if (n + 2 > capacity - 1)
                 break;

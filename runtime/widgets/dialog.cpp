@@ -287,11 +287,12 @@ int dialog_handler(int type, int par1, int par2) {
 // running, and whatever is read here is never delivered. Locked keys stay
 // locked: their input ends nothing, and the power key unlocks as always. A
 // message the program asks for is shown for its time also on the way out
-// (a notice from its "EXIT"): only the user ends it early.
+// (a notice from its "EXIT"): only the user ends it early, or a signal's
+// end, whose grace time a wait would spend.
 void wait_message(int timeout) {
     int steps = timeout / STEP_MS;
     int pressed = 0;
-    for (int i = 0; i < steps; i++) {
+    for (int i = 0; i < steps && !lx_signal_ending(); i++) {
         int type = 0, par1 = 0, par2 = 0;
         int got = hw_nextevent(&type, &par1, &par2);
         // The window closed: the message ends, and the loop after it.

@@ -278,6 +278,31 @@ TEST_F(BookCoverTest, MobiCoverRecord) {
     EXPECT_TRUE(cover("/mnt/ext1/big.mobi"));
 }
 
+TEST_F(BookCoverTest, FittedCoversKeepTheirProportions) {
+    // A 3:4 cover in a 540 x 400 box is 300 x 400, black on its left half,
+    // without white bands; a wide picture fills the box's width.
+    root().write("/mnt/ext1/c.fb2", lxtest::make_fb2("<book-title>C</book-title>", cover_jpeg()));
+    lxtest::MobiSpec want;
+    want.image = cover_jpeg();
+    root().write("/mnt/ext1/m.mobi", lxtest::make_mobi(want));
+    root().write("/mnt/ext1/p.jpg", cover_jpeg());
+    for (const char *path : {"/mnt/ext1/c.fb2", "/mnt/ext1/m.mobi", "/mnt/ext1/p.jpg"}) {
+        BitmapPtr b(GetBookCoverFit(path, 540, 400));
+        ASSERT_TRUE(b) << path;
+        EXPECT_EQ(b->width, 300) << path;
+        EXPECT_EQ(b->height, 400) << path;
+        EXPECT_EQ(level_at(b.get(), 2, 0), 0) << path;
+        EXPECT_EQ(level_at(b.get(), 297, 399), 3) << path;
+    }
+    root().write("/mnt/ext1/w.fb2",
+                 lxtest::make_fb2("<book-title>W</book-title>", cover_jpeg(200, 100)));
+    BitmapPtr wide(GetBookCoverFit("/mnt/ext1/w.fb2", 60, 80));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->width, 60);
+    EXPECT_EQ(wide->height, 30);
+    EXPECT_FALSE(GetBookCoverFit("/mnt/ext1/none.fb2", 60, 80));
+}
+
 TEST_F(BookCoverTest, PicturesAndBooksWithoutCovers) {
     // A JPEG file is its own cover, proportional on white.
     root().write("/mnt/ext1/p.jpg", cover_jpeg(160, 80));

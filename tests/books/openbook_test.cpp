@@ -6,6 +6,7 @@
 #include "message_watch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +189,48 @@ TEST_F(OpenBookMessageTest, MissingBooksAndUnknownTypesReturn) {
     for (const auto &c : cases)
         EXPECT_EQ(messages(c.path, c.flags, refs), c.expected) << c.path << " " << c.flags;
     EXPECT_FALSE(root().exists("/mnt/ext1/system/state/lastopen.txt"));
+}
+
+TEST_F(OpenBookMessageTest, CantStartStaysItsTimeWhenAChildEndsOnTheWayOut) {
+    // As in the terminal: the program's "EXIT" ends its shell, whose
+    // SIGCHLD handler asks the loop to end; the message that the reader
+    // cannot start still stays its 2 s (40 steps of 50 ms).
+    static std::string steps_file;
+    steps_file = root().host() + "/steps";
+    int status = in_child([] {
+        signal(SIGCHLD, [](int) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0)
+                CloseApp();
+        });
+        lxstate.init_sent = 1;
+        lxstate.main_handler = [](int type, int, int) {
+            if (type != EVT_EXIT)
+                return 0;
+            if (fork() == 0)
+                _exit(0);
+            for (int i = 0; i < 2000 && !lxstate.exit_request; i++)
+                usleep(1000);
+            return 1;
+        };
+        atexit([] {
+            if (FILE *f = fopen(steps_file.c_str(), "w")) {
+                fprintf(f, "%d %zu %d", lxtest::message_steps(), lxtest::messages_shown().size(),
+                        lxstate.exit_request);
+                fclose(f);
+            }
+        });
+        lxtest::clear_watched_messages();
+        OpenBook(kBook, nullptr, 1);
+    });
+    EXPECT_EQ(status, 1);
+    std::string steps;
+    if (FILE *f = fopen(steps_file.c_str(), "r")) {
+        char line[64] = "";
+        if (fgets(line, sizeof line, f))
+            steps = line;
+        fclose(f);
+    }
+    EXPECT_EQ(steps, "40 1 1"); // 40 steps, one message, the end asked for
 }
 
 TEST_F(OpenBookMessageTest, ALargeBookWarnsUntilItHasAStateFile) {

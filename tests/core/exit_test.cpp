@@ -138,6 +138,32 @@ TEST_F(ExitTest, SecondSignalEndsAtOnce) {
         ::testing::ExitedWithCode(127), "calibration values\n$");
 }
 
+// A message shown while a signal's end is under way: the process has only
+// its grace time left, so the message does not wait out its time-out, from
+// a handler or from "EXIT" alike.
+int message_after_signal(int type, int, int) {
+    if (type == EVT_INIT) {
+        raise(SIGTERM);
+        Message(ICON_INFORMATION, "Busy", "Busy", 5000);
+        fprintf(stderr, "steps after the handler's message: %d\n", lxtest::message_steps());
+    }
+    if (type == EVT_EXIT) {
+        Message(ICON_INFORMATION, "Saved", "Saved", 5000);
+        fprintf(stderr, "steps after the exit's message: %d\n", lxtest::message_steps());
+    }
+    return 0;
+}
+
+TEST_F(ExitTest, AMessageDoesNotHoldASignalsEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    lx_reset_runtime();
+    lxtest::watch_messages();
+    ASSERT_EQ(OpenScreen(), 1);
+    EXPECT_EXIT(LorvexMain(message_after_signal), ::testing::ExitedWithCode(127),
+                "steps after the handler's message: 0\n(.|\n)*"
+                "steps after the exit's message: 0\n");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Runs at the exit of the death test's child, before the runtime's own exit
 // handler: says whether the one message shown was the out-of-memory error,

@@ -90,6 +90,36 @@ TEST_F(ScriptTest, InputArrivesAtItsTimesAndScreenshotsShowThePanelThen) {
               size_t(offscreen_update_count()) + 1);
 }
 
+TEST_F(ScriptTest, TheTurnedViewShowsALandscapeScreenUpright) {
+    std::string script = write_script("view turned\n"
+                                      "key OK\n"
+                                      "wait 1000\n"
+                                      "screenshot upright\n"
+                                      "key KC_BACK\n");
+    react = [&](int, int type, int par1, int) {
+        if (type == EVT_KEYPRESS && par1 == KC_OK) {
+            SetOrientation(ORIENTATION_LANDSCAPE_90);
+            FillArea(0, 0, 100, 50, 0x000000);
+            FullUpdate();
+        }
+        return 1;
+    };
+    ASSERT_TRUE(test_script_start(script.c_str(), out.c_str()));
+    run();
+    ASSERT_TRUE(test_script_finish());
+    LxPicture shot;
+    ASSERT_TRUE(lx_picture_read((out + "/upright.pgm").c_str(), &shot));
+    EXPECT_EQ(shot.width, 800);
+    EXPECT_EQ(shot.height, 600);
+    long black = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            black += shot.grey[long(y) * shot.width + x] == 0;
+    EXPECT_EQ(black, 100 * 50);
+    EXPECT_EQ(shot.grey[25L * shot.width + 50], 0); // the screen's top left, at the top left
+    lx_picture_free(&shot);
+}
+
 TEST_F(ScriptTest, AFaultyScriptNamesItsLineAndWhatIsWrong) {
     struct Case {
         const char *script, *said;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulator_fixture.h"
+#include "lx_internal.h"
 
 namespace {
 
@@ -146,13 +147,13 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     ASSERT_EQ(offscreen_menu_count(), 1);
     const WinMenuEntry *menu = offscreen_last_menu();
     const char *labels[] = {"Battery",     "SD Card", "USB cable", "Position",
-                            "Touch panel", nullptr,   "Exit"};
-    for (int i = 0; i < 7; i++)
+                            "Touch panel", "View",    nullptr,     "Exit"};
+    for (int i = 0; i < 8; i++)
         EXPECT_STREQ(menu[i].label, labels[i]) << i;
-    EXPECT_EQ(menu[5].command, WINMENU_SEPARATOR);
-    EXPECT_EQ(menu[6].command, 901);
-    EXPECT_EQ(menu[7].label, nullptr);
-    EXPECT_EQ(menu[7].command, 0);
+    EXPECT_EQ(menu[6].command, WINMENU_SEPARATOR);
+    EXPECT_EQ(menu[7].command, 901);
+    EXPECT_EQ(menu[8].label, nullptr);
+    EXPECT_EQ(menu[8].command, 0);
     EXPECT_EQ(menu[0].children[0].command, 205);
     EXPECT_EQ(menu[0].children[5].command, 200);
     EXPECT_STREQ(menu[3].children[4].label, "Portrait 180");
@@ -162,16 +163,23 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     EXPECT_STREQ(menu[4].children[1].label, "Off");
     EXPECT_EQ(menu[4].children[1].command, 602);
     EXPECT_EQ(menu[4].radio, 1);
+    EXPECT_STREQ(menu[5].children[0].label, "As the device holds it");
+    EXPECT_EQ(menu[5].children[0].command, EMU_CMD_VIEW_DEVICE);
+    EXPECT_STREQ(menu[5].children[1].label, "Turned with the screen");
+    EXPECT_EQ(menu[5].children[1].command, EMU_CMD_VIEW_TURNED);
+    EXPECT_EQ(menu[5].radio, 1);
     EXPECT_EQ(mark(0), 205);
     EXPECT_EQ(mark(1), 301);
     EXPECT_EQ(mark(2), 402);
     EXPECT_EQ(mark(4), 601);
+    EXPECT_EQ(mark(5), EMU_CMD_VIEW_DEVICE);
 
     testing::internal::CaptureStderr();
     command(202);
     command(302);
     command(401);
     command(602);
+    command(EMU_CMD_VIEW_TURNED);
     pointer(WM_RBUTTON_DOWN, 300, 400);
     drain();
     testing::internal::GetCapturedStderr();
@@ -180,6 +188,7 @@ TEST_F(InputTest, RightButtonShowsTheMenuWithTheStateMarked) {
     EXPECT_EQ(mark(1), 302);
     EXPECT_EQ(mark(2), 401);
     EXPECT_EQ(mark(4), 602);
+    EXPECT_EQ(mark(5), EMU_CMD_VIEW_TURNED);
 }
 
 TEST_F(InputTest, WithoutATouchPanelTheLeftButtonGivesNoPointer) {
@@ -239,6 +248,58 @@ TEST_F(InputTest, NothingBeforeTheWindowExists) {
     int t, p1, p2;
     EXPECT_EQ(hw_nextevent(&t, &p1, &p2), 0);
     EXPECT_EQ(offscreen_pending(), 1);
+}
+
+TEST_F(InputTest, TurnedViewTurnsTheArrowsAndThePointerWithTheScreen) {
+    testing::internal::CaptureStderr();
+    command(EMU_CMD_VIEW_TURNED);
+    drain();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(emu_view_turned(), 1);
+    struct Case {
+        int code;
+        int px, py; // the panel point of window point (10, 5), where the panel shows fb (10, 5)
+    };
+    const Case cases[] = {{0, 10, 5}, {1, 594, 10}, {2, 5, 789}, {3, 589, 794}};
+    const struct {
+        int vk, key;
+    } arrows[] = {{VK_UP, KC_UP}, {VK_DOWN, KC_DOWN}, {VK_LEFT, KC_LEFT}, {VK_RIGHT, KC_RIGHT}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        hw_rotate(c.code);
+        lxstate.orientation = c.code;
+        // Each desktop arrow reaches the program, after the runtime turned
+        // the panel's key with the screen, as the arrow it is.
+        for (const auto &a : arrows) {
+            key(a.vk, 1);
+            std::vector<Event> press = drain();
+            ASSERT_EQ(press.size(), 1u);
+            EXPECT_EQ(transform_key(press[0].par1), a.key) << a.vk;
+            EXPECT_EQ(hw_keystate(press[0].par1), 1);
+            // Released after another turn: the key its press gave.
+            hw_rotate((c.code + 1) % 4);
+            key(a.vk, 0);
+            EXPECT_EQ(drain(), (std::vector<Event>{{EVT_KEYUP, press[0].par1, 0}}));
+            hw_rotate(c.code);
+        }
+        key(VK_F2, 1);
+        key(VK_F2, 0);
+        EXPECT_EQ(drain(),
+                  (std::vector<Event>{{EVT_KEYPRESS, KC_MENU, 0}, {EVT_KEYUP, KC_MENU, 0}}));
+        pointer(WM_LBUTTON_DOWN, 10, 5);
+        pointer(WM_LBUTTON_UP, 10, 5);
+        EXPECT_EQ(drain(),
+                  (std::vector<Event>{{EVT_POINTERDOWN, c.px, c.py}, {EVT_POINTERUP, c.px, c.py}}));
+    }
+    // The device's view again: the keys and the pointer as the panel has them.
+    testing::internal::CaptureStderr();
+    command(EMU_CMD_VIEW_DEVICE);
+    key(VK_UP, 1);
+    pointer(WM_LBUTTON_DOWN, 10, 5);
+    std::vector<Event> got = drain();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, (std::vector<Event>{{EVT_KEYPRESS, KC_UP, 0}, {EVT_POINTERDOWN, 10, 5}}));
+    lxstate.orientation = 0;
 }
 
 } // namespace

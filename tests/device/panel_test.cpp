@@ -278,4 +278,51 @@ TEST_F(PanelTest, PartialUpdatesShowExactlyTheirRectangle) {
     }
 }
 
+TEST_F(PanelTest, TurnedViewShowsTheScreenUpright) {
+    // The view turned with the screen: the window takes the frame buffer's
+    // size and shows frame-buffer pixel (c, r) at (c, r) in every
+    // orientation. Back to the device's view, the panel shows the same
+    // picture where the device holds it.
+    struct Case {
+        int code;
+        int x1, y1; // where the device's view shows frame-buffer pixel (10, 5)
+    };
+    const Case cases[] = {{1, 594, 10}, {2, 5, 789}, {3, 589, 794}, {0, 10, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        hw_rotate(0);
+        emu_set_view_turned(1);
+        offscreen_reset();
+        hw_rotate(c.code);
+        ASSERT_EQ(offscreen_image_width(), fb->width);
+        ASSERT_EQ(offscreen_image_height(), fb->height);
+        memset(fb->pixels, 255, size_t(600) * 800);
+        set_fb(0, 0, 0);
+        set_fb(10, 5, 100);
+        hw_update(0, 0, fb->width, fb->height, 0);
+        EXPECT_GT(offscreen_present_count(), 0);
+        const uint32_t *img = offscreen_image();
+        EXPECT_EQ(img[0] & 0xff, 0u);
+        EXPECT_EQ(img[5 * fb->width + 10], 85u * 0x010101u);
+        int dark = 0;
+        for (int i = 0; i < 600 * 800; i++)
+            dark += (img[i] & 0xff) != 255;
+        EXPECT_EQ(dark, 2);
+
+        emu_set_view_turned(0);
+        EXPECT_EQ(offscreen_image_width(), 600);
+        EXPECT_EQ(offscreen_image_height(), 800);
+        EXPECT_EQ(shown(c.x1, c.y1), 85);
+        dark = 0;
+        for (int i = 0; i < 600 * 800; i++)
+            dark += (offscreen_image()[i] & 0xff) != 255;
+        EXPECT_EQ(dark, 2);
+        // The panel's own picture moved on while turned: an update now
+        // changes nothing.
+        int presents = offscreen_present_count();
+        hw_update(0, 0, fb->width, fb->height, 0);
+        EXPECT_EQ(offscreen_present_count(), presents);
+    }
+}
+
 } // namespace

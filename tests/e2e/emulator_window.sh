@@ -110,6 +110,44 @@ for _ in $(seq 30); do grep -q '^POINTERUP ' "$work/out" && break; sleep 0.1; do
 grep -q '^POINTERDOWN 100 300$' "$work/out" || fail "the left button gave no POINTERDOWN at (100, 300)"
 grep -q '^POINTERUP 100 300$' "$work/out" || fail "the left button gave no POINTERUP at (100, 300)"
 
+# The view turned with the screen: F4 turns the demo's screen to landscape,
+# the menu's "View" > "Turned with the screen" makes the window 800 x 600,
+# desktop Down is then the program's down (not the panel's, which the
+# landscape screen would get as right) and the pointer lands where it
+# points; "As the device holds it" brings the 600 x 800 window back.
+pick_view() { # $1: the keys after "View" in the menu
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$win" 300 300 click 3
+    sleep 0.5
+    xdotool key --delay 200 Up Up $1
+    for _ in $(seq 20); do grep -q "^\[cmd=$2\]$" "$work/err" && return 0; sleep 0.1; done
+  done
+  return 1
+}
+xdotool key F4
+sleep 1
+pick_view "Right Down Return" 702 || fail "the menu's View > Turned with the screen was not picked"
+for _ in $(seq 30); do
+  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "800x600" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "800x600" ] || fail "the turned view's window is $geometry, not 800x600"
+downs=$(grep -c '^KEYPRESS 18$' "$work/out")
+xdotool key Down
+for _ in $(seq 30); do [ "$(grep -c '^KEYPRESS 18$' "$work/out")" -gt "$downs" ] && break; sleep 0.1; done
+[ "$(grep -c '^KEYPRESS 18$' "$work/out")" -gt "$downs" ] || fail "desktop Down in the turned view was not the program's down"
+xdotool mousemove --window "$win" 700 100 click 1
+for _ in $(seq 30); do grep -q '^POINTERUP 700 100$' "$work/out" && break; sleep 0.1; done
+grep -q '^POINTERDOWN 700 100$' "$work/out" || fail "a click at (700, 100) of the turned view gave no POINTERDOWN there"
+pick_view "Right Return" 701 || fail "the menu's View > As the device holds it was not picked"
+for _ in $(seq 30); do
+  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "600x800" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "600x800" ] || fail "back in the device's view the window is $geometry, not 600x800"
+
 # The right-button menu: opened at the pointer; Up picks its last entry,
 # "Exit", which ends the program. On a busy machine the menu may not be up
 # yet when the keys come (they then reach the program as Up and OK, which

@@ -67,7 +67,7 @@ sleep 1
 # "Touch panel"; Right opens its submenu at "On", Down moves to "Off".
 xdotool mousemove --window "$win" 300 300 click 3
 sleep 0.5
-xdotool key --delay 200 Up Up Right Down Return
+xdotool key --delay 200 Up Up Up Right Down Return
 for _ in $(seq 30); do grep -q '^\[cmd=602\]$' "$work/err" && break; sleep 0.1; done
 grep -q '^\[cmd=602\]$' "$work/err" || fail "the menu's Touch panel > Off was not picked"
 sleep 0.5

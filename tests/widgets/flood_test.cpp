@@ -1,6 +1,6 @@
 // flood_test.cpp: every popup and the list under a flood of 300 queued keys:
 // the back key behind them acts within a second, and keys without a back key
-// make one update for the lot.
+// make one update for the lot, showing what the same keys one by one show.
 #include <functional>
 #include <string>
 
@@ -129,6 +129,23 @@ TEST_F(FloodTest, KeysWithoutBackMakeOneUpdateForTheLot) {
     flood(VK_DOWN, kFlood);
     run_for(3000);
     EXPECT_TRUE(frame() == one_by_one);
+}
+
+TEST_F(FloodTest, AFloodShowsWhatTheSameKeysOneByOneShow) {
+    // The one update of a flood is drawn from the state all the keys left,
+    // whole: the picture is the one the keys give pressed one at a time.
+    for (const Popup &p : popups()) {
+        SCOPED_TRACE(p.name);
+        open(p);
+        for (int i = 0; i < kFlood; i++)
+            key(p.vk);
+        run_for(3000);
+        std::vector<unsigned char> one_by_one = frame();
+        open(p);
+        flood(p.vk, kFlood);
+        run_for(3000);
+        EXPECT_TRUE(frame() == one_by_one);
+    }
 }
 
 } // namespace
