@@ -7,7 +7,11 @@
 // the wake-ups and processor share of the terminal and of st and xterm;
 // `echo x` typed until its answer is on screen, against st and xterm (keys
 // sent through XTest, their window's pixels read back); resident memory
-// per stored byte.
+// per stored byte. The same file and a typed key's echo in screen mode (the
+// shell on a pty, its output through the screen grid): the file until the
+// grid has taken in its last line, and one character typed until its echo's
+// update reaches the panel and until the panel has settled, beside the
+// panel's own time for a partial update of one row.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -26,6 +30,7 @@
 #include "lx_internal.h"
 #include "offscreen.h"
 #include "term.h"
+#include "term_screen_mode.h"
 
 #ifdef BENCH_HAVE_XTEST
 // X's font handle would take the name of the runtime's Font.
@@ -136,7 +141,10 @@ Rates rates(const ProcCost &a, const ProcCost &b) {
 }
 
 // One run of the terminal's loop on a window system, driven by a probe.
-enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING, ECHO };
+enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING, ECHO, FLOOD };
+// The flood: the file ten times over (610 MB).
+const int FLOOD_TIMES = 10;
+std::string flood_command() { return "for i in 1 2 3 4 5 6 7 8 9 10; do cat " + data + "; done"; }
 struct Run {
     Mode mode;
     double started = 0, prompt = 0, command = 0, done = 0;
@@ -148,6 +156,8 @@ struct Run {
     // ECHO: the first full update showing the answer, and the last frame of
     // the panel before the end.
     double drawn = 0, last_frame = 0;
+    // The terminal runs in screen mode (vantrel.ini says so).
+    bool screen = false;
 };
 Run run;
 int waits_seen;
@@ -158,15 +168,31 @@ void counted_wait(int ms, struct pollfd *fds, int n) {
     counted_base->wait_ready(ms, fds, n);
 }
 
+// Screen mode's grid: the cursor's row, and a row that holds text.
+std::string cursor_row_text() {
+    if (!term || !term->screen)
+        return "";
+    ScreenGrid &g = term->screen->grid();
+    return g.row_text(g.cursor_row());
+}
+bool screen_at_prompt() { return cursor_row_text() == PROMPT && !term->screen->pending(); }
+bool screen_took_file() {
+    ScreenGrid &g = term->screen->grid();
+    int r = g.cursor_row();
+    return r > 0 && cursor_row_text() == PROMPT && g.row_text(r - 1) == expected_last();
+}
+
 bool echo_answered() {
+    if (run.screen)
+        return cursor_row_text() == std::string(PROMPT) + "x";
     size_t n = term ? term->lines.size() : 0;
     return n > 0 && std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == "x";
 }
 
 // The record of the echo's page: its full update and the panel's frames.
 void counted_note_update(int kind, int x, int y, int w, int h, int bw) {
-    if (run.mode == ECHO && run.command && !run.drawn && kind == WINSYS_UPDATE_FULL &&
-        echo_answered())
+    if (run.mode == ECHO && run.command && !run.drawn &&
+        (kind == WINSYS_UPDATE_FULL || run.screen) && echo_answered())
         run.drawn = wall_seconds();
     counted_base->note_update(kind, x, y, w, h, bw);
 }
@@ -185,7 +211,10 @@ void echo_type() {
     static char typed[KBUFFER_SIZE] = "echo x";
     run.command = wall_seconds();
     SetHardTimer("bench_echo_end", echo_end, 3000);
-    keyboard_entry(typed);
+    if (run.screen)
+        screen_docked_key(DK_TEXT, "x", 0); // one key, echoed by bash's line editor
+    else
+        keyboard_entry(typed);
 }
 
 void idle_end() {
@@ -217,7 +246,16 @@ void probe() {
         SetHardTimer("bench_probe", probe, 1);
         return;
     }
-    if (!run.prompt && term->line == PROMPT && term->page_is_current()) {
+    bool at_prompt = run.screen ? screen_at_prompt()
+                                : term->line == PROMPT && term->page_is_current();
+    if (run.screen && run.command && run.mode == DRAIN) {
+        if (screen_took_file()) {
+            run.done = wall_seconds();
+            run.rss_done = resident_bytes();
+            CloseApp();
+            return;
+        }
+    } else if (!run.prompt && at_prompt) {
         run.prompt = wall_seconds();
         run.rss_prompt = resident_bytes();
         if (run.mode == TO_PROMPT) {
@@ -243,9 +281,10 @@ void probe() {
             SetHardTimer("bench_ticking_begin", ticking_begin, TICK_SETTLE_MS);
             return;
         }
-        term->command(("cat " + data).c_str());
+        term->command(run.mode == FLOOD ? flood_command().c_str() : ("cat " + data).c_str());
         run.command = wall_seconds();
-    } else if (run.command && term->lines.size() >= static_cast<size_t>(LINES)) {
+    } else if (run.command && term->lines.size() >= static_cast<size_t>(LINES) *
+                                                        (run.mode == FLOOD ? FLOOD_TIMES : 1)) {
         size_t n = term->lines.size();
         if (std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == expected_last()) {
             run.done = wall_seconds();
@@ -264,9 +303,13 @@ int handler(int type, int par1, int par2) {
     return r;
 }
 
-bool run_terminal(const Winsys *ws, Mode mode) {
+bool run_terminal(const Winsys *ws, Mode mode, bool screen = false) {
     if (!make_files())
         return false;
+    if (screen)
+        std::ofstream(work + "/vantrel.ini") << "Mode: screen\n";
+    else
+        unlink((work + "/vantrel.ini").c_str());
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd))
         return false;
@@ -289,6 +332,7 @@ bool run_terminal(const Winsys *ws, Mode mode) {
     lx_reset_runtime();
     run = Run{};
     run.mode = mode;
+    run.screen = screen;
     run.started = wall_seconds();
     LorvexMain(handler);
     for (int sig = 1; sig <= 15; sig++)
@@ -334,6 +378,74 @@ void BM_WindowDrain(benchmark::State &state) {
     }
 }
 
+void report_seconds(benchmark::State &state, double seconds);
+
+// Screen mode, headless and in the window: from the command to the grid
+// showing the file's last line above the next prompt.
+void screen_drain(benchmark::State &state, const Winsys *ws) {
+    if (ws == &winsys_gtk && !winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(ws, DRAIN, true)) {
+            state.SkipWithError("the terminal did not take in the file");
+            return;
+        }
+        state.SetIterationTime(run.done - run.command);
+    }
+}
+void BM_ScreenProgramDrain(benchmark::State &state) { screen_drain(state, &winsys_offscreen); }
+void BM_ScreenWindowDrain(benchmark::State &state) { screen_drain(state, &winsys_gtk); }
+
+// Screen mode in the window: one character typed at bash's prompt until its
+// echo's update reaches the panel (and, as the next figure, until the panel
+// has settled); beside it the panel's own time for a partial update of a
+// row of text.
+double screen_echo_drawn = -1, screen_echo_settled = -1, row_refresh = -1;
+void BM_ScreenEchoDrawn(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, ECHO, true)) {
+            state.SkipWithError("the echo was not drawn");
+            return;
+        }
+        screen_echo_drawn = run.drawn - run.command;
+        screen_echo_settled = run.last_frame - run.command;
+        state.SetIterationTime(screen_echo_drawn);
+    }
+}
+void BM_ScreenEchoSettled(benchmark::State &state) { report_seconds(state, screen_echo_settled); }
+
+// The emulated panel alone: a row of text drawn and updated until its last
+// frame (the device's partial update returns once its fade is over).
+void BM_PanelRowRefresh(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        winsys_select(&winsys_gtk);
+        emulator_reset();
+        lx_reset_runtime();
+        OpenScreen();
+        FullUpdate();
+        usleep(500000);
+        Font *f = OpenFont("LiberationMono", 16, 1);
+        SetFont(f, 0);
+        DrawString(10, 10, "vt$ x");
+        double started = wall_seconds();
+        PartialUpdate(0, 8, ScreenWidth(), 24);
+        row_refresh = wall_seconds() - started;
+        CloseFont(f);
+        lx_reset_runtime();
+        state.SetIterationTime(row_refresh);
+    }
+}
+
 // The terminal at its prompt in the GTK window for 10 s: processor time per
 // second of wall time; the wake-ups per second are printed at the end.
 void BM_IdleAtPrompt(benchmark::State &state) {
@@ -352,6 +464,7 @@ void BM_IdleAtPrompt(benchmark::State &state) {
 }
 
 bool installed(const char *program);
+double timed_shell(const std::string &command);
 
 // `echo x` accepted on the terminal's keyboard in the GTK window: until the
 // page showing its answer reaches the panel (and, as the next figure, until
@@ -582,6 +695,93 @@ void BM_StEchoSettled(benchmark::State &state) { report_seconds(state, st_echo.s
 void BM_XtermEchoDrawn(benchmark::State &state) { peer_echo_drawn(state, "xterm", xterm_echo); }
 void BM_XtermEchoSettled(benchmark::State &state) { report_seconds(state, xterm_echo.settled); }
 
+// The flood in the GTK window until its last line is in the buffer, with
+// the default settings (the log a file in the same folder); the resident
+// memory of the whole process after it is printed at the end.
+size_t flood_rss = 0;
+void BM_FloodDrain(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, FLOOD)) {
+            state.SkipWithError("the terminal did not take in the flood");
+            return;
+        }
+        flood_rss = run.rss_done;
+        state.SetIterationTime(run.done - run.command);
+    }
+}
+
+// The reference: the same `cat`s into a file in the same folder.
+void BM_FloodCatToFile(benchmark::State &state) {
+    make_files();
+    for (auto _ : state)
+        state.SetIterationTime(
+            timed_shell("cd " + work + " && (" + flood_command() + ") > copy.txt"));
+    unlink((work + "/copy.txt").c_str());
+}
+
+// A peer's resident memory once it has shown the file (its scrollback is
+// bounded: one `cat` of it tells what ten would).
+size_t peer_rss(const char *emulator) {
+    std::string flag = work + "/shown";
+    unlink(flag.c_str());
+    std::string inner = "cat " + data + "; touch " + flag + "; sleep 100";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp(emulator, emulator, "-e", "sh", "-c", inner.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    size_t rss = 0;
+    for (int i = 0; pid > 0 && i < 12000 && access(flag.c_str(), F_OK) != 0; i++)
+        usleep(10000);
+    usleep(500000);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            rss = std::stoul(line.substr(6)) * 1024;
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return rss;
+}
+
+// Resident memory as seconds (bytes / 1e9), for the ratio.
+void BM_FloodResident(benchmark::State &state) {
+    for (auto _ : state) {
+        if (!flood_rss) {
+            state.SkipWithError("not measured");
+            return;
+        }
+        state.SetIterationTime(double(flood_rss) / 1e9);
+    }
+}
+size_t st_rss = 0, xterm_rss = 0;
+void peer_resident(benchmark::State &state, const char *emulator, size_t &rss) {
+    if (!getenv("DISPLAY") || !installed(emulator)) {
+        state.SkipWithError((std::string(emulator) + " or an X display is missing").c_str());
+        return;
+    }
+    make_files();
+    for (auto _ : state) {
+        rss = peer_rss(emulator);
+        if (!rss) {
+            state.SkipWithError("no memory figure");
+            return;
+        }
+        state.SetIterationTime(double(rss) / 1e9);
+    }
+}
+void BM_StResident(benchmark::State &state) { peer_resident(state, st_name(), st_rss); }
+void BM_XtermResident(benchmark::State &state) { peer_resident(state, "xterm", xterm_rss); }
+
 // Runs a command line with sh; the wall time it took, or -1.
 double timed_shell(const std::string &command) {
     double started = wall_seconds();
@@ -696,6 +896,16 @@ BENCHMARK(BM_StEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_StEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenProgramDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenWindowDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRowRefresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodCatToFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -713,6 +923,10 @@ int main(int argc, char **argv) {
     if (memory_per_byte >= 0)
         printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n",
                memory_per_byte);
+    if (flood_rss)
+        printf("resident memory after the 610 MB flood: vantrel %.1f MB (whole process, window "
+               "included), st %.1f MB, xterm %.1f MB\n",
+               double(flood_rss) / 1e6, double(st_rss) / 1e6, double(xterm_rss) / 1e6);
     if (echo_drawn >= 0)
         printf("vantrel, `echo x` accepted on the keyboard: its answer's page on the panel after "
                "%.1f ms, settled after %.1f ms\n",
