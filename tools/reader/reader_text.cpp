@@ -160,7 +160,6 @@ std::string markup_text(const std::string &in) {
     return out;
 }
 
-
 std::string declared_encoding(const std::string &data) {
     // The declaration, or the page's head: the first few kilobytes.
     std::string head = data.substr(0, 4096);
@@ -201,9 +200,7 @@ std::string book_text(const std::string &data, const std::string &name) {
 Pager::Pager(const std::string &text, std::function<size_t(size_t)> lay_out)
     : text_(text), lay_out_(std::move(lay_out)) {}
 
-void Pager::open_at(size_t offset) {
-    starts_.assign(1, offset < text_.size() ? offset : 0);
-}
+void Pager::open_at(size_t offset) { starts_.assign(1, offset < text_.size() ? offset : 0); }
 
 size_t Pager::next(size_t index) {
     if (index + 1 == starts_.size()) {
