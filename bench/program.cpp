@@ -136,7 +136,10 @@ Rates rates(const ProcCost &a, const ProcCost &b) {
 }
 
 // One run of the terminal's loop on a window system, driven by a probe.
-enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING, ECHO };
+enum Mode { DRAIN, IDLE, TO_PROMPT, TICKING, ECHO, FLOOD };
+// The flood: the file ten times over (610 MB).
+const int FLOOD_TIMES = 10;
+std::string flood_command() { return "for i in 1 2 3 4 5 6 7 8 9 10; do cat " + data + "; done"; }
 struct Run {
     Mode mode;
     double started = 0, prompt = 0, command = 0, done = 0;
@@ -243,9 +246,10 @@ void probe() {
             SetHardTimer("bench_ticking_begin", ticking_begin, TICK_SETTLE_MS);
             return;
         }
-        term->command(("cat " + data).c_str());
+        term->command(run.mode == FLOOD ? flood_command().c_str() : ("cat " + data).c_str());
         run.command = wall_seconds();
-    } else if (run.command && term->lines.size() >= static_cast<size_t>(LINES)) {
+    } else if (run.command && term->lines.size() >= static_cast<size_t>(LINES) *
+                                                        (run.mode == FLOOD ? FLOOD_TIMES : 1)) {
         size_t n = term->lines.size();
         if (std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == expected_last()) {
             run.done = wall_seconds();
@@ -352,6 +356,7 @@ void BM_IdleAtPrompt(benchmark::State &state) {
 }
 
 bool installed(const char *program);
+double timed_shell(const std::string &command);
 
 // `echo x` accepted on the terminal's keyboard in the GTK window: until the
 // page showing its answer reaches the panel (and, as the next figure, until
@@ -582,6 +587,93 @@ void BM_StEchoSettled(benchmark::State &state) { report_seconds(state, st_echo.s
 void BM_XtermEchoDrawn(benchmark::State &state) { peer_echo_drawn(state, "xterm", xterm_echo); }
 void BM_XtermEchoSettled(benchmark::State &state) { report_seconds(state, xterm_echo.settled); }
 
+// The flood in the GTK window until its last line is in the buffer, with
+// the default settings (the log a file in the same folder); the resident
+// memory of the whole process after it is printed at the end.
+size_t flood_rss = 0;
+void BM_FloodDrain(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, FLOOD)) {
+            state.SkipWithError("the terminal did not take in the flood");
+            return;
+        }
+        flood_rss = run.rss_done;
+        state.SetIterationTime(run.done - run.command);
+    }
+}
+
+// The reference: the same `cat`s into a file in the same folder.
+void BM_FloodCatToFile(benchmark::State &state) {
+    make_files();
+    for (auto _ : state)
+        state.SetIterationTime(
+            timed_shell("cd " + work + " && (" + flood_command() + ") > copy.txt"));
+    unlink((work + "/copy.txt").c_str());
+}
+
+// A peer's resident memory once it has shown the file (its scrollback is
+// bounded: one `cat` of it tells what ten would).
+size_t peer_rss(const char *emulator) {
+    std::string flag = work + "/shown";
+    unlink(flag.c_str());
+    std::string inner = "cat " + data + "; touch " + flag + "; sleep 100";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp(emulator, emulator, "-e", "sh", "-c", inner.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    size_t rss = 0;
+    for (int i = 0; pid > 0 && i < 12000 && access(flag.c_str(), F_OK) != 0; i++)
+        usleep(10000);
+    usleep(500000);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            rss = std::stoul(line.substr(6)) * 1024;
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return rss;
+}
+
+// Resident memory as seconds (bytes / 1e9), for the ratio.
+void BM_FloodResident(benchmark::State &state) {
+    for (auto _ : state) {
+        if (!flood_rss) {
+            state.SkipWithError("not measured");
+            return;
+        }
+        state.SetIterationTime(double(flood_rss) / 1e9);
+    }
+}
+size_t st_rss = 0, xterm_rss = 0;
+void peer_resident(benchmark::State &state, const char *emulator, size_t &rss) {
+    if (!getenv("DISPLAY") || !installed(emulator)) {
+        state.SkipWithError((std::string(emulator) + " or an X display is missing").c_str());
+        return;
+    }
+    make_files();
+    for (auto _ : state) {
+        rss = peer_rss(emulator);
+        if (!rss) {
+            state.SkipWithError("no memory figure");
+            return;
+        }
+        state.SetIterationTime(double(rss) / 1e9);
+    }
+}
+void BM_StResident(benchmark::State &state) { peer_resident(state, st_name(), st_rss); }
+void BM_XtermResident(benchmark::State &state) { peer_resident(state, "xterm", xterm_rss); }
+
 // Runs a command line with sh; the wall time it took, or -1.
 double timed_shell(const std::string &command) {
     double started = wall_seconds();
@@ -696,6 +788,11 @@ BENCHMARK(BM_StEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_StEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodCatToFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtermResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -713,6 +810,10 @@ int main(int argc, char **argv) {
     if (memory_per_byte >= 0)
         printf("terminal resident memory per stored byte (1,000,000 lines of 60 bytes): %.3f\n",
                memory_per_byte);
+    if (flood_rss)
+        printf("resident memory after the 610 MB flood: vantrel %.1f MB (whole process, window "
+               "included), st %.1f MB, xterm %.1f MB\n",
+               double(flood_rss) / 1e6, double(st_rss) / 1e6, double(xterm_rss) / 1e6);
     if (echo_drawn >= 0)
         printf("vantrel, `echo x` accepted on the keyboard: its answer's page on the panel after "
                "%.1f ms, settled after %.1f ms\n",

@@ -50,8 +50,9 @@ extern const int orientations[4];
 // The terminal's settings file, in the folder it starts in.
 extern const char *const SETTINGS_FILE;
 
-// Size of the read buffer of one chunk of shell output.
-enum { BUFLEN = 1024 };
+// Size of the read buffer of one chunk of shell output: large, so that a
+// flood costs few system calls.
+enum { BUFLEN = 64 << 10 };
 
 // One read of the shell's output stops after this much output or time, so
 // that a shell that never stops writing cannot hold the terminal: what is
@@ -73,8 +74,9 @@ enum { ANSWER_WAIT_MS = 100, ANSWER_PAUSE_MS = 10, ANSWER_MORE_MS = 40 };
 enum { FINAL_READ_MS = 500 };
 
 // Default of the "BufferKB" setting: the output text kept in memory, in KB.
-// Older lines are read back from the log when it is a file, else dropped.
-#define BUFFER_KB_DEFAULT "65536"
+// Older lines are read back from the log when it is a file, else dropped;
+// 4 MB keeps hundreds of pages at hand and the whole process small.
+#define BUFFER_KB_DEFAULT "4096"
 
 class Term {
 public:

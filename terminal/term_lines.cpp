@@ -29,18 +29,27 @@ const char *const LOST = "--- this line was lost: the log could not be written -
 // costs little beside the copy it checks.
 uint64_t block_checksum(const char *p, size_t n) {
     const uint64_t K1 = 0xff51afd7ed558ccdull, K2 = 0xc4ceb9fe1a85ec53ull;
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    // Four lanes of 8 bytes, each its own chain of multiplications.
+    uint64_t h[4] = {0x9e3779b97f4a7c15ull ^ n, K1, K2, 0x2545f4914f6cdd1dull};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        memcpy(&w, p + i, 8);
-        h = (h ^ w) * K1;
-        h ^= h >> 32;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; k++) {
+            uint64_t w;
+            memcpy(&w, p + i + 8 * k, 8);
+            h[k] = (h[k] ^ w) * K1;
+            h[k] ^= h[k] >> 32;
+        }
+    uint64_t sum = h[0];
+    for (int k = 1; k < 4; k++)
+        sum = (sum ^ h[k]) * K2;
+    for (; i < n; i += 8) {
+        uint64_t w = 0;
+        memcpy(&w, p + i, std::min<size_t>(8, n - i));
+        sum = (sum ^ w) * K1;
+        sum ^= sum >> 32;
     }
-    uint64_t w = 0;
-    memcpy(&w, p + i, n - i);
-    h = (h ^ w) * K2;
-    return h ^ (h >> 29);
+    sum *= K2;
+    return sum ^ (sum >> 29);
 }
 
 uint64_t add_start(uint64_t h, uint64_t start) {
@@ -56,6 +65,9 @@ void LineStore::clear() {
     for (Block &b : blocks_)
         free(b.data);
     blocks_.clear();
+    free(spare_);
+    spare_ = nullptr;
+    spare_capacity_ = 0;
     refs_.clear();
     first_block_ = 0;
     text_bytes_ = 0;
@@ -78,11 +90,14 @@ void LineStore::set_backing(LogWriter *log) { backing_ = log; }
 size_t LineStore::memory_bytes() const { return text_bytes_ + refs_.size() * sizeof(Ref); }
 
 void LineStore::start_block(size_t need, uint64_t log_at) {
-    // The block being left gives back its unused tail; lines in it keep their
-    // offsets, which is all that refers to them.
+    // The block being left gives back its unused tail (under a bound, only a
+    // tail worth it: a block of the full size is taken again once it has
+    // left memory); lines in it keep their offsets, which is all that refers
+    // to them.
     if (!blocks_.empty()) {
         Block &old = blocks_.back();
-        if (old.used < old.capacity) {
+        size_t keep = limit_ ? old.capacity / 64 : 0;
+        if (old.capacity - old.used > keep) {
             if (char *shrunk = static_cast<char *>(realloc(old.data, old.used ? old.used : 1))) {
                 text_bytes_ -= old.capacity - old.used;
                 old.data = shrunk;
@@ -91,7 +106,17 @@ void LineStore::start_block(size_t need, uint64_t log_at) {
         }
     }
     size_t capacity = need > block_bytes_ ? need : block_bytes_;
-    char *data = static_cast<char *>(malloc(capacity));
+    char *data = nullptr;
+    // The block that left memory last is taken again when it is large
+    // enough: a flood then touches no new pages.
+    if (spare_ && spare_capacity_ >= capacity) {
+        data = spare_;
+        capacity = spare_capacity_;
+        spare_ = nullptr;
+        text_bytes_ -= spare_capacity_;
+    } else {
+        data = static_cast<char *>(malloc(capacity));
+    }
     if (!data)
         throw std::bad_alloc();
     blocks_.push_back(Block{data, 0, capacity, log_at});
@@ -144,8 +169,17 @@ void LineStore::evict_front() {
                 " earlier lines dropped: the log is not a file ---";
     }
     refs_.erase(refs_.begin(), refs_.begin() + static_cast<long>(lines));
-    text_bytes_ -= b.capacity;
-    free(b.data);
+    // Kept as the spare (still counted) when it is an ordinary block.
+    free(spare_);
+    text_bytes_ -= spare_ ? spare_capacity_ : 0;
+    spare_ = nullptr;
+    if (b.capacity == block_bytes_) {
+        spare_ = b.data;
+        spare_capacity_ = b.capacity;
+    } else {
+        text_bytes_ -= b.capacity;
+        free(b.data);
+    }
     blocks_.pop_front();
     first_block_++;
 }

@@ -95,6 +95,8 @@ private:
     const char *read_back(size_t i, size_t *length) const;
 
     std::deque<Block> blocks_;
+    char *spare_ = nullptr; // the last block that left memory, for the next one
+    size_t spare_capacity_ = 0;
     std::deque<Ref> refs_;
     uint32_t first_block_ = 0;
     size_t text_bytes_ = 0;

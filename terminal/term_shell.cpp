@@ -554,7 +554,7 @@ void Term::check_output(int &count) {
                 more_output = true;
                 return;
             }
-            int chunk = waiting < BUFLEN ? waiting : BUFLEN;
+            int chunk = std::min({waiting, static_cast<int>(BUFLEN), poll_max_bytes - count});
             ssize_t n;
             do {
                 n = read(from_shell, buffer, static_cast<size_t>(chunk));

@@ -36,7 +36,7 @@ TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
         {"LogFile", "./vantrel.log"},
         {"Tab", "8"},
         {"Orientation", "1"},
-        {"BufferKB", "65536"},
+        {"BufferKB", "4096"},
         {"HistoryFile", "./vantrel.history"},
         {"HistorySize", "20"},
         {"Mode", "lines"},

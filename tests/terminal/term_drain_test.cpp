@@ -58,7 +58,8 @@ TEST_F(TermDrainTest, SteadyOutputIsReadAsItComesAndPagedOncePerTick) {
     for (int i = 0; i < 200000; i++)
         text += "line " + std::to_string(1000000 + i) + " of the file\n";
     folder().write("big.txt", text);
-    folder().write("vantrel.ini", "LogFile: /dev/null\n");
+    // Every line stays in memory, to be counted.
+    folder().write("vantrel.ini", "LogFile: /dev/null\nBufferKB: 65536\n");
     int64_t cost = refresh_ms();
     int64_t started = 0, done = 0;
     run_terminal([&] {

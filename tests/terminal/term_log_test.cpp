@@ -147,3 +147,51 @@ TEST_F(TermLogTest, SymbolicLinkAsTheLogIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+class TermManyLinesTest : public TermTest {};
+
+std::string many(uint32_t i) {
+    // Lengths from 8 to 90 bytes, and now and then an empty line or a 0 byte.
+    if (i % 10007 == 5)
+        return "";
+    std::string s = std::to_string(i) + ":" + std::string(i * 2654435761u % 83, char('a' + i % 26));
+    if (i % 9973 == 7)
+        s[1] = 0;
+    return s;
+}
+
+TEST_F(TermManyLinesTest, TwoMillionLinesAreAllServedBackWithTheDefaultBound) {
+    const uint32_t N = 2000000;
+    Term t(Term::detached);
+    t.open_log();
+    ASSERT_TRUE(t.logfile.is_open());
+    std::string chunk;
+    for (uint32_t i = 0; i < N; i++) {
+        chunk += many(i);
+        chunk += '\n';
+        if (chunk.size() > 60000 || i == N - 1) {
+            t.output(chunk.data(), chunk.size());
+            chunk.clear();
+        }
+    }
+    ASSERT_EQ(t.lines.size(), size_t(N));
+    EXPECT_LE(t.lines.memory_bytes(), size_t(4096 + 512) << 10);
+    auto check = [&](uint32_t i) {
+        std::string want = many(i);
+        ASSERT_EQ(std::string(t.lines.c_str(i), t.lines.length(i)), want) << i;
+    };
+    // Paging back from the end, then forward from the start, then far jumps.
+    for (uint32_t k = 0; k < N; k++)
+        check(N - 1 - k);
+    for (uint32_t i = 0; i < N; i += 7)
+        check(i);
+    uint32_t r = 12345;
+    for (int k = 0; k < 3000; k++) {
+        r = r * 1664525u + 1013904223u;
+        check(r % N);
+    }
+}
+
+} // namespace
