@@ -7,7 +7,11 @@
 // the wake-ups and processor share of the terminal and of st and xterm;
 // `echo x` typed until its answer is on screen, against st and xterm (keys
 // sent through XTest, their window's pixels read back); resident memory
-// per stored byte.
+// per stored byte. The same file and a typed key's echo in screen mode (the
+// shell on a pty, its output through the screen grid): the file until the
+// grid has taken in its last line, and one character typed until its echo's
+// update reaches the panel and until the panel has settled, beside the
+// panel's own time for a partial update of one row.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -26,6 +30,7 @@
 #include "lx_internal.h"
 #include "offscreen.h"
 #include "term.h"
+#include "term_screen_mode.h"
 
 #ifdef BENCH_HAVE_XTEST
 // X's font handle would take the name of the runtime's Font.
@@ -151,6 +156,8 @@ struct Run {
     // ECHO: the first full update showing the answer, and the last frame of
     // the panel before the end.
     double drawn = 0, last_frame = 0;
+    // The terminal runs in screen mode (vantrel.ini says so).
+    bool screen = false;
 };
 Run run;
 int waits_seen;
@@ -161,15 +168,31 @@ void counted_wait(int ms, struct pollfd *fds, int n) {
     counted_base->wait_ready(ms, fds, n);
 }
 
+// Screen mode's grid: the cursor's row, and a row that holds text.
+std::string cursor_row_text() {
+    if (!term || !term->screen)
+        return "";
+    ScreenGrid &g = term->screen->grid();
+    return g.row_text(g.cursor_row());
+}
+bool screen_at_prompt() { return cursor_row_text() == PROMPT && !term->screen->pending(); }
+bool screen_took_file() {
+    ScreenGrid &g = term->screen->grid();
+    int r = g.cursor_row();
+    return r > 0 && cursor_row_text() == PROMPT && g.row_text(r - 1) == expected_last();
+}
+
 bool echo_answered() {
+    if (run.screen)
+        return cursor_row_text() == std::string(PROMPT) + "x";
     size_t n = term ? term->lines.size() : 0;
     return n > 0 && std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == "x";
 }
 
 // The record of the echo's page: its full update and the panel's frames.
 void counted_note_update(int kind, int x, int y, int w, int h, int bw) {
-    if (run.mode == ECHO && run.command && !run.drawn && kind == WINSYS_UPDATE_FULL &&
-        echo_answered())
+    if (run.mode == ECHO && run.command && !run.drawn &&
+        (kind == WINSYS_UPDATE_FULL || run.screen) && echo_answered())
         run.drawn = wall_seconds();
     counted_base->note_update(kind, x, y, w, h, bw);
 }
@@ -188,7 +211,10 @@ void echo_type() {
     static char typed[KBUFFER_SIZE] = "echo x";
     run.command = wall_seconds();
     SetHardTimer("bench_echo_end", echo_end, 3000);
-    keyboard_entry(typed);
+    if (run.screen)
+        screen_docked_key(DK_TEXT, "x", 0); // one key, echoed by bash's line editor
+    else
+        keyboard_entry(typed);
 }
 
 void idle_end() {
@@ -220,7 +246,16 @@ void probe() {
         SetHardTimer("bench_probe", probe, 1);
         return;
     }
-    if (!run.prompt && term->line == PROMPT && term->page_is_current()) {
+    bool at_prompt = run.screen ? screen_at_prompt()
+                                : term->line == PROMPT && term->page_is_current();
+    if (run.screen && run.command && run.mode == DRAIN) {
+        if (screen_took_file()) {
+            run.done = wall_seconds();
+            run.rss_done = resident_bytes();
+            CloseApp();
+            return;
+        }
+    } else if (!run.prompt && at_prompt) {
         run.prompt = wall_seconds();
         run.rss_prompt = resident_bytes();
         if (run.mode == TO_PROMPT) {
@@ -268,9 +303,13 @@ int handler(int type, int par1, int par2) {
     return r;
 }
 
-bool run_terminal(const Winsys *ws, Mode mode) {
+bool run_terminal(const Winsys *ws, Mode mode, bool screen = false) {
     if (!make_files())
         return false;
+    if (screen)
+        std::ofstream(work + "/vantrel.ini") << "Mode: screen\n";
+    else
+        unlink((work + "/vantrel.ini").c_str());
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd))
         return false;
@@ -293,6 +332,7 @@ bool run_terminal(const Winsys *ws, Mode mode) {
     lx_reset_runtime();
     run = Run{};
     run.mode = mode;
+    run.screen = screen;
     run.started = wall_seconds();
     LorvexMain(handler);
     for (int sig = 1; sig <= 15; sig++)
@@ -335,6 +375,74 @@ void BM_WindowDrain(benchmark::State &state) {
             return;
         }
         state.SetIterationTime(run.done - run.command);
+    }
+}
+
+void report_seconds(benchmark::State &state, double seconds);
+
+// Screen mode, headless and in the window: from the command to the grid
+// showing the file's last line above the next prompt.
+void screen_drain(benchmark::State &state, const Winsys *ws) {
+    if (ws == &winsys_gtk && !winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(ws, DRAIN, true)) {
+            state.SkipWithError("the terminal did not take in the file");
+            return;
+        }
+        state.SetIterationTime(run.done - run.command);
+    }
+}
+void BM_ScreenProgramDrain(benchmark::State &state) { screen_drain(state, &winsys_offscreen); }
+void BM_ScreenWindowDrain(benchmark::State &state) { screen_drain(state, &winsys_gtk); }
+
+// Screen mode in the window: one character typed at bash's prompt until its
+// echo's update reaches the panel (and, as the next figure, until the panel
+// has settled); beside it the panel's own time for a partial update of a
+// row of text.
+double screen_echo_drawn = -1, screen_echo_settled = -1, row_refresh = -1;
+void BM_ScreenEchoDrawn(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, ECHO, true)) {
+            state.SkipWithError("the echo was not drawn");
+            return;
+        }
+        screen_echo_drawn = run.drawn - run.command;
+        screen_echo_settled = run.last_frame - run.command;
+        state.SetIterationTime(screen_echo_drawn);
+    }
+}
+void BM_ScreenEchoSettled(benchmark::State &state) { report_seconds(state, screen_echo_settled); }
+
+// The emulated panel alone: a row of text drawn and updated until its last
+// frame (the device's partial update returns once its fade is over).
+void BM_PanelRowRefresh(benchmark::State &state) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        winsys_select(&winsys_gtk);
+        emulator_reset();
+        lx_reset_runtime();
+        OpenScreen();
+        FullUpdate();
+        usleep(500000);
+        Font *f = OpenFont("LiberationMono", 16, 1);
+        SetFont(f, 0);
+        DrawString(10, 10, "vt$ x");
+        double started = wall_seconds();
+        PartialUpdate(0, 8, ScreenWidth(), 24);
+        row_refresh = wall_seconds() - started;
+        CloseFont(f);
+        lx_reset_runtime();
+        state.SetIterationTime(row_refresh);
     }
 }
 
@@ -788,6 +896,11 @@ BENCHMARK(BM_StEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_StEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenProgramDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenWindowDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenEchoDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenEchoSettled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRowRefresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodCatToFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // damaged, the lines it scrolled off the top, and cells mapped to greys.
 #include "term_grid.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <vterm.h>
@@ -99,7 +100,8 @@ const VTermScreenCallbacks CALLBACKS = {
 int grid_grey(int r, int g, int b) { return grey_level((r * 77 + g * 151 + b * 28) >> 8); }
 
 ScreenGrid::ScreenGrid(int rows, int cols)
-    : rows_(rows < 1 ? 1 : rows), cols_(cols < 1 ? 1 : cols), dirty_top_(0), dirty_bottom_(rows_) {
+    : rows_(rows < MIN_ROWS ? MIN_ROWS : rows), cols_(cols < MIN_COLS ? MIN_COLS : cols),
+      dirty_top_(0), dirty_bottom_(rows_) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, on_output, this);
@@ -124,14 +126,68 @@ void ScreenGrid::feed(const char *bytes, size_t n) {
     vterm_screen_flush_damage(screen_);
 }
 
+namespace {
+
+// Characters that certainly take a cell of their own: ASCII, Latin, Greek,
+// Cyrillic, general punctuation, symbols, box drawing and shapes, CJK and
+// Hangul. Combining marks and zero-width characters are not among them.
+bool certainly_spacing(uint32_t c) {
+    // clang-format off
+    static const struct { uint32_t from, to; } RANGES[] = {
+        {0x20, 0x7e},     {0xa0, 0x2ff},    {0x370, 0x482},   {0x48a, 0x52f},
+        {0x2010, 0x2027}, {0x2030, 0x205e}, {0x2100, 0x27bf}, {0x2900, 0x2bff},
+        {0x3000, 0x9fff}, {0xac00, 0xd7a3}, {0xff01, 0xffee},
+    };
+    // clang-format on
+    for (const auto &r : RANGES)
+        if (c >= r.from && c <= r.to)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ScreenGrid::note_printed(const char *from, const char *to) {
+    // Whether [from, to), the text before a sequence, ends with a character
+    // that takes a cell: a repeat (REP) right after it repeats it, as
+    // ncurses sends it. Anything else before a repeat (a control, another
+    // sequence, a string, a mark) makes it unsafe.
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(from);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(to);
+    if (p == b || p[-1] < 0x20 || p[-1] == 0x7f) {
+        last_spacing_ = false;
+        return;
+    }
+    if (p[-1] < 0x80) {
+        last_spacing_ = true;
+        return;
+    }
+    const unsigned char *start = p - 1;
+    while (start > b && start > p - 4 && (*start & 0xC0) == 0x80)
+        start--;
+    uint32_t c = 0;
+    int extra = *start >= 0xF0 ? 3 : *start >= 0xE0 ? 2 : *start >= 0xC0 ? 1 : -1;
+    if (extra < 0 || start + 1 + extra != p) {
+        last_spacing_ = false; // a character cut by the chunk or broken
+        return;
+    }
+    c = *start & (0x3F >> extra);
+    for (const unsigned char *q = start + 1; q < p; q++)
+        c = (c << 6) | (*q & 0x3F);
+    last_spacing_ = certainly_spacing(c);
+}
+
 bool ScreenGrid::scan(const char *bytes, size_t n) {
     // Looks at every control sequence on its way in. ED 2 or 3 (erase the
     // whole display, with or without the scrollback) and RIS (the full
     // reset) clear the screen: the panel is cleaned with them. And a CSI
     // sequence keeps at most MAX_CSI_ARGS parameters: libvterm 0.1.4 writes
     // past its table of 16 when given more, so the rest are dropped here
-    // (the sequence's final byte still ends it). Bytes are copied to
-    // filtered_ only once something is dropped; true then.
+    // (the sequence's final byte still ends it). A repeat (REP, CSI n b)
+    // that follows no printed character, or a combining mark, loops for ever
+    // in libvterm 0.1.4: its final byte becomes one libvterm ignores. Bytes
+    // are copied to filtered_ only once something is dropped or changed;
+    // true then.
     const char *p = bytes, *end = bytes + n;
     bool copying = false;
     while (p < end) {
@@ -139,6 +195,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             const char *esc = static_cast<const char *>(
                 memchr(p, 0x1b, static_cast<size_t>(end - p)));
             const char *stop = esc ? esc + 1 : end;
+            note_printed(p, esc ? esc : end);
             if (copying)
                 filtered_.append(p, static_cast<size_t>(stop - p));
             if (!esc)
@@ -149,10 +206,33 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
         }
         char c = *p;
         bool keep = true;
-        if (scan_state_ == 1) {
+        if (scan_state_ == 3) {
+            // A string (OSC, DCS, ...): it ends at BEL, and an ESC in it ends
+            // it and starts a sequence (ST is ESC \\).
+            if (c == 0x07 || c == 0x18 || c == 0x1a)
+                scan_state_ = 0;
+            else if (c == 0x1b)
+                scan_state_ = 1;
+        } else if ((scan_state_ == 1 || scan_state_ == 4) && c < 0x20 && c != 0x1b && c != 0x18 &&
+                   c != 0x1a) {
+            // A control inside an escape acts on its own; the escape goes on.
+        } else if (scan_state_ == 4) {
+            // An escape sequence with intermediates, up to its final byte.
+            if (c == 0x1b)
+                scan_state_ = 1;
+            else if (c == 0x18 || c == 0x1a)
+                scan_state_ = 0;
+            else if (c >= 0x30 && c <= 0x7e)
+                scan_state_ = 0;
+        } else if (scan_state_ == 1) {
             scan_state_ = c == '[' ? 2 : c == 0x1b ? 1 : 0;
+            if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')
+                scan_state_ = 3;
+            else if (c >= 0x20 && c <= 0x2f)
+                scan_state_ = 4;
             scan_arg_ = 0;
             scan_separators_ = 0;
+            scan_marked_ = false;
             if (c == 'c')
                 big_change_ = true;
         } else if (c >= '0' && c <= '9') {
@@ -163,15 +243,26 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             scan_separators_++;
             keep = scan_separators_ < MAX_CSI_ARGS;
         } else if (c >= 0x20 && c < 0x40) {
-            // leaders and intermediates: the sequence goes on
+            scan_marked_ = true; // leaders and intermediates: the sequence goes on
         } else if (c >= 0x40 && c <= 0x7e) {
             if (c == 'J' && (scan_arg_ == 2 || scan_arg_ == 3))
                 big_change_ = true;
             scan_state_ = 0;
-        } else {
-            // A control inside the sequence acts on its own; ESC starts anew.
-            scan_state_ = c == 0x1b ? 1 : 2;
+            if (c == 'b' && !scan_marked_ && !last_spacing_) {
+                if (!copying) {
+                    copying = true;
+                    filtered_.assign(bytes, static_cast<size_t>(p - bytes));
+                }
+                filtered_.push_back('y');
+                p++;
+                continue;
+            }
+        } else if (c == 0x18 || c == 0x1a) {
+            scan_state_ = 0; // CAN and SUB abort the sequence
+        } else if (c == 0x1b) {
+            scan_state_ = 1;
         }
+        // Other controls inside a CSI sequence act on their own; it goes on.
         if (!keep && !copying) {
             copying = true;
             filtered_.assign(bytes, static_cast<size_t>(p - bytes));
@@ -184,17 +275,40 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
 }
 
 void ScreenGrid::resize(int rows, int cols) {
-    rows = rows < 1 ? 1 : rows;
-    cols = cols < 1 ? 1 : cols;
+    rows = rows < MIN_ROWS ? MIN_ROWS : rows;
+    cols = cols < MIN_COLS ? MIN_COLS : cols;
     if (rows == rows_ && cols == cols_)
         return;
+    // libvterm 0.1.4 crashes later (an erase reads a freed row) when rows
+    // are taken away while text stands below the new last row and the
+    // cursor is above it: the cursor goes to the last row first, so the
+    // rows leave at the top (into the store, as they would from a scroll),
+    // and comes back to its row as it moved with them.
+    int old_rows = rows_;
+    int cursor = cursor_row(), cursor_c = cursor_col();
+    bool below = false;
+    for (int r = rows; r < old_rows && !below; r++)
+        below = !row_text(r).empty();
     rows_ = rows;
     cols_ = cols;
     // Damage gathered at the old size must be out before the size changes:
     // flushed afterwards it would name cells that no longer exist.
     vterm_screen_flush_damage(screen_);
     dirty_top_ = dirty_bottom_ = 0;
+    char move[48];
+    if (below && cursor < rows) {
+        int n = snprintf(move, sizeof move, "\x1b[%d;%dH", old_rows, cursor_c + 1);
+        vterm_input_write(vt_, move, static_cast<size_t>(n));
+    }
     vterm_set_size(vt_, rows, cols);
+    if (below && cursor < rows) {
+        int row = cursor - (old_rows - rows);
+        int n = snprintf(move, sizeof move, "\x1b[%d;%dH", row < 0 ? 1 : row + 1, cursor_c + 1);
+        vterm_input_write(vt_, move, static_cast<size_t>(n));
+        // The moves ended whatever sequence or string the output was in.
+        scan_state_ = 0;
+        last_spacing_ = false;
+    }
     damage_all();
 }
 
@@ -266,6 +380,16 @@ std::string ScreenGrid::cells_text(int cols, const void *cells) {
     std::string s;
     size_t kept = 0; // length without the trailing blanks
     for (int i = 0; i < cols; i++) {
+        uint32_t first = c[i].chars[0];
+        if (first - 0x20 < 0x5f) {
+            // ASCII, the common case: no marks can follow a plain letter
+            // here without a second code, which the loop below takes.
+            if (c[i].chars[1] == 0) {
+                s.push_back(static_cast<char>(first));
+                kept = s.size();
+                continue;
+            }
+        }
         char text[32];
         cell_utf8(c[i], text, sizeof text);
         if (text[0] == 0) {
@@ -275,7 +399,7 @@ std::string ScreenGrid::cells_text(int cols, const void *cells) {
             s.push_back(' ');
             continue;
         }
-        s += text;
+        s.append(text, strlen(text));
         kept = s.size();
     }
     s.resize(kept);
@@ -302,16 +426,19 @@ bool ScreenGrid::take_big_change() {
     return b;
 }
 
+// libvterm 0.1.4 can leave the cursor off the grid (a wide character
+// written into a grid of two columns puts it at column -1): it is held on
+// the grid for whoever draws it or reads its row.
 int ScreenGrid::cursor_row() const {
     VTermPos p;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-    return p.row;
+    return p.row < 0 ? 0 : p.row >= rows_ ? rows_ - 1 : p.row;
 }
 
 int ScreenGrid::cursor_col() const {
     VTermPos p;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-    return p.col;
+    return p.col < 0 ? 0 : p.col >= cols_ ? cols_ - 1 : p.col;
 }
 
 void ScreenGrid::cell(int row, int col, GridCell &out) const {

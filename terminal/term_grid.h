@@ -30,7 +30,12 @@ public:
 
     // Interprets bytes from the shell.
     void feed(const char *bytes, size_t n);
-    // A new size; lines pushed off the top go to the line callback.
+    // A new size; lines pushed off the top go to the line callback. The grid
+    // keeps at least MIN_ROWS x MIN_COLS: libvterm 0.1.4 dereferences null
+    // pointers on grids of a column or two (a wide character written into
+    // them, an erase after a resize; found by fuzzing). A font so large
+    // that fewer fit gets a grid larger than the screen, cut at its edge.
+    enum { MIN_ROWS = 1, MIN_COLS = 16 };
     void resize(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -86,6 +91,7 @@ public:
 
 private:
     bool scan(const char *bytes, size_t n);
+    void note_printed(const char *from, const char *to);
     static std::string cells_text(int cols, const void *cells);
 
     VTerm *vt_;
@@ -97,12 +103,14 @@ private:
     bool cursor_visible_ = true;
     int cursor_shape_ = 1;
     // The scan of control sequences across chunks: 0 outside, 1 after ESC,
-    // 2 inside CSI, with the last parameter's digits and the separators so
-    // far; and the input with excess parameters dropped.
+    // 2 inside CSI, 3 inside a string, 4 in an escape with intermediates, with the last parameter's
+    // digits and the separators so far; and the input with excess parameters dropped.
     enum { MAX_CSI_ARGS = 16 };
     int scan_state_ = 0;
     int scan_arg_ = 0;
     int scan_separators_ = 0;
+    bool scan_marked_ = false;  // a leader or intermediate byte in this CSI
+    bool last_spacing_ = false; // the last printed character takes a cell
     std::string filtered_;
 };
 

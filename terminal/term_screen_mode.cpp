@@ -19,6 +19,11 @@ const char *const SETTLE_TIMER = "vantrel_screen_settle";
 const char *const COOL_TIMER = "vantrel_screen_cool";
 // Bytes of one read from the pty.
 const size_t READ_CHUNK = 1 << 16;
+// How long a read waits for a streaming writer's next bytes.
+const int STREAM_WAIT_MS = 1;
+// Under a flood the time between updates is at least this many times what
+// the last update took.
+const long FLOOD_UPDATE_SHARE = 10;
 
 void watch_pty(PtyChannel &pty) {
     if (pty.fd() < 0)
@@ -148,13 +153,27 @@ void ScreenMode::readable() {
             UnwatchDescriptor(pty_.fd());
             break;
         }
-        if (n < 0)
-            break;
+        if (n < 0) {
+            // A pty holds only a few KB: a writer that is streaming has more
+            // a moment later, which is taken here rather than after a whole
+            // pass of the loop each time. A writer that has paused ends the
+            // read.
+            auto left = limit - (std::chrono::steady_clock::now() - started);
+            if (total == 0 || left.count() <= 0)
+                break;
+            pollfd p{pty_.fd(), POLLIN, 0};
+            if (poll(&p, 1, STREAM_WAIT_MS) <= 0)
+                break;
+            continue;
+        }
         grid_->feed(buffer, static_cast<size_t>(n));
         total += static_cast<size_t>(n);
         if (std::chrono::steady_clock::now() - started >= limit)
             break;
     }
+    // Stopped by its bounds rather than by a pause of the writer: a flood.
+    flooding_ = total >= static_cast<size_t>(t_.poll_max_bytes) ||
+                std::chrono::steady_clock::now() - started >= limit;
     if (total > 0)
         schedule();
 }
@@ -205,6 +224,7 @@ void ScreenMode::display() {
     int every = full_refresh_every();
     if (!full && every > 0 && partials_ + 1 >= every)
         full = true;
+    auto update_started = std::chrono::steady_clock::now();
     if (full) {
         FullUpdate();
         partials_ = 0;
@@ -215,9 +235,20 @@ void ScreenMode::display() {
         PartialUpdate(t_.area_x, y, right - t_.area_x, view_.row_y(bottom) - y);
         partials_++;
     }
+    // The panel takes its time for an update, and reads nothing meanwhile:
+    // under a flood of output the updates are spaced so that they take at
+    // most a tenth of it (never closer than "CheckInterval").
+    int interval = t_.checkInterval();
+    if (flooding_) {
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - update_started)
+                        .count();
+        if (took * FLOOD_UPDATE_SHARE > interval)
+            interval = static_cast<int>(took * FLOOD_UPDATE_SHARE);
+    }
     full_due_ = waiting_ = key_sent_ = false;
     cooling_ = true;
-    SetWeakTimer(COOL_TIMER, screen_cool_timer, t_.checkInterval());
+    SetWeakTimer(COOL_TIMER, screen_cool_timer, interval);
 }
 
 void ScreenMode::redraw() {
@@ -254,7 +285,10 @@ void ScreenMode::redraw() {
     if (keyboard >= 0)
         DrawDockedKeyboard(); // a rotation wiped it
     if (t_.hold_updates) {
+        // Keys wait behind this one: the update comes once they are taken.
         full_due_ = waiting_ = true;
+        if (started_)
+            schedule();
         return;
     }
     FullUpdate();

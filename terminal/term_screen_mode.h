@@ -106,6 +106,7 @@ private:
     bool cooling_ = false;
     bool key_sent_ = false;
     bool full_due_ = false;
+    bool flooding_ = false; // the last read stopped at its bounds
     int partials_ = 0;
     // The first stored line on the screen while paging back; -1 when the
     // live screen shows.

@@ -141,9 +141,15 @@ void draw_fontselector(int mode) {
         PartialUpdateBW(fs.dx, fs.dy, fs.dw, fs.dh);
 }
 
+// The sample is owed while another popup lies over the selector: drawn
+// then, it would cover that popup and be lost when it closes.
 void draw_timer(void) {
-    if (fs.popup.open)
+    if (!fs.popup.open)
+        return;
+    if (lx_popup_on_top(&fs.popup))
         draw_fontselector(2);
+    else
+        SetHardTimer("DRAW_TIMER", draw_timer, SAMPLE_DELAY);
 }
 
 void redraw_columns(void) {

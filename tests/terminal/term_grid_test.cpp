@@ -151,6 +151,16 @@ TEST(ScreenGrid, WideAndCombiningCharacters) {
     EXPECT_STREQ(c.text, "e\xcc\x81"); // the mark composes onto its base
     EXPECT_EQ(f.grid.row_text(0), "\xe4\xb8\xad\xe6\x96\x87|e\xcc\x81|\xe2\x9c\x93");
     EXPECT_EQ(f.grid.cursor_col(), 8);
+    // On a grid of a column or two libvterm would crash on them (found by
+    // the fuzzer): the grid keeps a least size.
+    Fed one(1, 1);
+    EXPECT_EQ(one.grid.rows(), ScreenGrid::MIN_ROWS);
+    EXPECT_EQ(one.grid.cols(), ScreenGrid::MIN_COLS);
+    one.feed("\x1b[9;9H\xe4\xb8\xad e\xcc\x81\xe4\xb8\xad\r\n\xe4\xb8\xad");
+    one.grid.resize(6, 2);
+    one.feed("\x1b[X\xe4\xb8\xad\x1b[2J");
+    EXPECT_EQ(one.grid.cols(), ScreenGrid::MIN_COLS);
+    EXPECT_LT(one.grid.cursor_col(), ScreenGrid::MIN_COLS);
 }
 
 TEST(ScreenGrid, KeysFollowTheProgramsModes) {
@@ -193,6 +203,11 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         {"many parameters", "\x1b[" + std::string(200000, ';') + "m"},
         {"endless CSI", "\x1b[" + std::string(1 << 20, '1')},
         {"repeat a million times", "a\x1b[1000000b"},
+        // libvterm loops for ever on these two (found by the fuzzer).
+        {"repeat before any character", "\x1b[1010b"},
+        {"repeat a combining mark", "x\r\n\xcc\x81\x1b[99b"},
+        {"repeat after a control inside the escape", "\x1b\x00[b"},
+        {"repeat after a string", "x\x1b]0;t\x07\x1b[99b"},
         {"insert a million lines", "\x1b[1000000L\x1b[1000000M\x1b[1000000@"},
         {"invalid UTF-8", std::string(1 << 20, '\xff')},
     };
@@ -215,6 +230,10 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         EXPECT_EQ(f.grid.row_text(f.grid.cursor_row()), "ok") << c.name;
         EXPECT_LE(f.grid.cursor_row(), 23) << c.name;
     }
+    // A repeat after a character still repeats it (ncurses draws lines so).
+    Fed rep(2, 20);
+    rep.feed("ab\x1b[3b|\xe2\x94\x80\x1b[2b");
+    EXPECT_EQ(rep.grid.row_text(0), "abbbb|\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80");
     // A storm of resizes keeps the grid within its size and the text intact.
     Fed f(24, 80);
     f.feed("keep me");

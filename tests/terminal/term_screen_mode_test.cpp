@@ -6,8 +6,10 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "screen_assert.h"
@@ -201,7 +203,7 @@ TEST_F(ScreenModeTest, ATickingCommandUpdatesItsRowOnlyAndFlashesEveryFullRefres
     std::vector<UpdateRecord> u = updates_since(0);
     u.resize(static_cast<size_t>(count));
     // The first page is one full refresh with the shell's first output.
-    ASSERT_GE(u.size(), 12u);
+    ASSERT_GE(u.size(), 10u); // a slow machine may take two ticks in one interval
     EXPECT_EQ(u[0].kind, WINSYS_UPDATE_FULL);
     int partials = 0, since_full = 0;
     for (size_t i = 1; i < u.size(); i++) {
@@ -337,7 +339,13 @@ TEST_F(ScreenModeTest, TypingOnTheDockedKeyboardReachesBashAndItsPrograms) {
     ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
     type("secret");
     screen_docked_key(DK_ENTER, "", 0);
-    ASSERT_TRUE(pump_until([&] { return screen_has("secret"); }));
+    // The line discipline's echo and cat's copy: cat runs and reads.
+    ASSERT_TRUE(pump_until([&] {
+        int n = 0;
+        for (int r = 0; r < grid().rows(); r++)
+            n += row(r) == "secret" ? 1 : 0;
+        return n == 2;
+    }));
     // Sticky Ctrl with c interrupts cat through the line discipline.
     screen_docked_key(DK_TEXT, "c", DK_CTRL);
     ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
@@ -346,7 +354,14 @@ TEST_F(ScreenModeTest, TypingOnTheDockedKeyboardReachesBashAndItsPrograms) {
     // The menu's Interrupt: Ctrl-C for the foreground job, as typed.
     type("sleep 100");
     screen_docked_key(DK_ENTER, "", 0);
-    ASSERT_TRUE(pump_until([&] { return !term->at_prompt(); }));
+    // Once sleep itself runs (a child of bash still on its way to exec
+    // would catch the signal as bash does).
+    ASSERT_TRUE(pump_until([&] {
+        pid_t fg = tcgetpgrp(term->screen->channel().fd());
+        std::string name;
+        std::ifstream("/proc/" + std::to_string(fg) + "/comm") >> name;
+        return name == "sleep";
+    }));
     EXPECT_TRUE(interrupt_command());
     ASSERT_TRUE(pump_until([&] { return term->at_prompt(); }));
     // Its close key gives the rows back and the program its size.

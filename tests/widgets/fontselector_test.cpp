@@ -255,6 +255,25 @@ TEST_F(FontSelectorTest, AChangeOfColumnKeepsTheSampleAndItsPendingRedraw) {
     send_key(KC_BACK);
 }
 
+void no_answer(int) {}
+
+TEST_F(FontSelectorTest, TheSampleWaitsUnderAQuestionAndFollowsOnceItHasGone) {
+    open("LiberationMono,12");
+    int ink = sample_ink();
+    send_key(KC_DOWN); // another face: the sample is due in 750 ms
+    // A question opens over the selector before then (the USB cable, say).
+    Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", no_answer);
+    run_for(10);
+    std::vector<unsigned char> asked = frame();
+    run_for(1500);
+    EXPECT_TRUE(frame() == asked) << "the sample was drawn over the question";
+    send_key(KC_BACK); // the question goes; the selector has the keys again
+    run_for(1000);
+    EXPECT_NE(sample_ink(), ink) << "the sample owed is never drawn";
+    send_key(KC_BACK);
+    EXPECT_EQ(GetEventHandler(), app_handler);
+}
+
 TEST_F(FontSelectorTest, TappingTheSelectedFaceChoosesItAndAnotherOnlySelectsIt) {
     open("LiberationSans,20");
     int row = kSansIndex % maxn;
