@@ -15,8 +15,7 @@
 // and for a chain too long to follow.
 bool own_link_target(const std::string &path, std::string &file, std::string &error);
 
-// Replaces file with data whole: written to a temporary file beside it,
-// synced, then renamed over it, so that a failed write or a power cut
+// Replaces file with data whole (ReplaceFile): a failed write or a power cut
 // leaves the old file whole. The new file keeps the old one's permissions;
 // a new one gets new_mode. False, with the reason in error, when it could
 // not be written (the old file stays).

@@ -125,8 +125,6 @@ unsigned char *fb2_cover(size_t *size) {
     return image;
 }
 
-bool ext_is(const char *dot, const char *ext) { return dot && strcasecmp(dot, ext) == 0; }
-
 } // namespace
 
 extern "C" Bitmap *def_getbookcover(const char *path, int width, int height) {
@@ -154,10 +152,11 @@ Bitmap *lx_book_cover(const char *path, int width, int height, bool fit) {
         lx_books.use_zip = true;
     }
     const char *slash = strrchr(name, '/');
-    const char *dot = strrchr(slash ? slash + 1 : name, '.');
-    if ((ext_is(dot, ".jpg") || ext_is(dot, ".jpeg")) && !lx_books.use_zip)
+    const char *base = slash ? slash + 1 : name;
+    const char *dot = strrchr(base, '.');
+    if ((lx_has_suffix(base, ".jpg") || lx_has_suffix(base, ".jpeg")) && !lx_books.use_zip)
         return lx_loadjpeg_file(path, width, height, 96, 105, fit ? LX_JPEG_FIT : 1);
-    bool fb2 = ext_is(dot, ".fb2");
+    bool fb2 = lx_has_suffix(base, ".fb2");
     if (!fb2 && !lx_palm_extension(dot))
         return nullptr;
     if (!int_fopen(path, lx_books.use_zip ? name : nullptr))

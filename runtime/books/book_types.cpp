@@ -135,10 +135,7 @@ int read_types(const char *path) {
     return 1;
 }
 
-bool is_link_name(const char *path) {
-    size_t n = strlen(path);
-    return n > 4 && strcasecmp(path + n - 4, ".flk") == 0;
-}
+bool is_link_name(const char *path) { return lx_has_suffix(path, ".flk"); }
 
 // The rest of a path after a leading "/mnt/ext1" or "/mnt/ext2".
 const char *storage_relative(const char *path) {
@@ -225,8 +222,7 @@ FileTypeEntry *FileType(const char *path) {
     size_t n = strlen(name);
     for (int i = 2; i < types.numext; i++) {
         FileTypeEntry *e = &types.filetypes[i];
-        size_t m = strlen(e->extension);
-        if (m < n && name[n - m - 1] == '.' && strcasecmp(name + n - m, e->extension) == 0)
+        if (lx_has_suffix(name, e->extension) && name[n - strlen(e->extension) - 1] == '.')
             return e;
     }
     return nullptr;

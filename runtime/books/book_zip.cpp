@@ -133,18 +133,13 @@ zlib_filefunc64_def zip_callbacks() {
     return f;
 }
 
-bool ends_with(const char *s, const char *suffix) {
-    size_t n = strlen(s), m = strlen(suffix);
-    return n >= m && strcasecmp(s + n - m, suffix) == 0;
-}
-
 // Where the first local header's name lies in the archive's first bytes.
 enum { ARC_HEAD = 512, NAME_LEN_AT = 26, NAME_AT = 30, NAME_END_LIMIT = 481 };
 
 } // namespace
 
 extern "C" char *arc_filename(const char *path) {
-    if (!path || !ends_with(path, ".zip"))
+    if (!path || !lx_has_suffix(path, ".zip"))
         return nullptr;
     FILE *f = lx_fopen(path, "rb");
     if (!f)

@@ -140,9 +140,7 @@ void place_box(void) {
 /* ---- Collecting music files ---- */
 
 bool music_name(const char *name) {
-    size_t n = strlen(name);
-    return n > 4 &&
-           (strcasecmp(name + n - 4, ".mp3") == 0 || strcasecmp(name + n - 4, ".wav") == 0);
+    return lx_has_suffix(name, ".mp3") || lx_has_suffix(name, ".wav");
 }
 
 // The entries of a folder not starting with ".", sorted without regard to

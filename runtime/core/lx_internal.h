@@ -457,15 +457,18 @@ DIR *lx_opendir(const char *path);
 struct dirent *lx_readdir(DIR *dir);
 int lx_closedir(DIR *dir);
 int lx_rename(const char *oldpath, const char *newpath);
-// Replaces the file at path with len bytes of data through a temporary file
-// beside it and a rename, so that a failed or cut-short write leaves the old
-// file whole; 1 on success.
+// Replaces the file at the device path with len bytes of data, whole or not
+// at all (ReplaceFile, once the storage is ready); a new file is 0644. 1 on
+// success, 0 with errno set.
 int lx_write_replacing(const char *path, const char *data, size_t len);
 // Reads up to limit bytes (0: no limit) of a file to warm the storage.
 void lx_preload(const char *path, int limit);
 // Lists the names ending in ext (letter case ignored) in up to three
 // directories, without the extension, sorted and without duplicates, as a
 // null-terminated array that replaces (and frees) the one in *list.
+// Whether name ends in suffix (".zip"), letter case ignored, with at least
+// one character before it: ".mp3" alone is no music file.
+bool lx_has_suffix(const char *name, const char *suffix);
 char **lx_enum_files(char ***list, const char *dir1, const char *dir2, const char *dir3,
                      const char *ext);
 // qsort comparison of two char * names, letter case ignored.

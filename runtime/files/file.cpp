@@ -18,6 +18,7 @@ const int RETRY_PAUSE_US = 100000;   // between storage polls and I/O retries
 const int REMOUNT_PAUSE_US = 1000000;
 const time_t MESSAGE_INTERVAL_S = 15; // the read-only message at most this often
 const int PRELOAD_PIECE = 512;
+const int NEW_FILE_MODE = 0644; // of a file lx_write_replacing makes afresh
 
 // Device path prefixes on the storage and how many characters of each count.
 struct StoragePrefix {
@@ -262,6 +263,12 @@ extern "C" int lx_rename(const char *oldpath, const char *newpath) {
     if (!map_path(oldpath, &from) || !map_path(newpath, &to))
         return -1;
     return rename(from.text, to.text);
+}
+
+extern "C" int lx_write_replacing(const char *path, const char *data, size_t len) {
+    safe_wait(path);
+    HostPath host;
+    return map_path(path, &host) && ReplaceFile(host.text, data, len, NEW_FILE_MODE);
 }
 
 extern "C" void lx_preload(const char *path, int limit) {

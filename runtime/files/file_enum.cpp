@@ -1,5 +1,5 @@
-// file_enum.cpp: listing files by extension across several folders, and
-// walking a directory tree with a callback.
+// file_enum.cpp: file names by their suffix, listing files by extension
+// across several folders, and walking a directory tree with a callback.
 #include "lx_internal.h"
 
 #include <stdlib.h>
@@ -29,7 +29,7 @@ void collect(const char *dir, const char *ext, size_t ext_len, char **names, int
     struct dirent *entry;
     while (*n < ENUM_MAX_NAMES && (entry = lx_readdir(d)) != nullptr) {
         size_t len = strlen(entry->d_name);
-        if (len < ext_len + 1 || strcasecmp(entry->d_name + len - ext_len, ext) != 0)
+        if (!lx_has_suffix(entry->d_name, ext))
             continue;
         char *name = static_cast<char *>(lx_malloc(len - ext_len + 1));
         memcpy(name, entry->d_name, len - ext_len);
@@ -40,6 +40,13 @@ void collect(const char *dir, const char *ext, size_t ext_len, char **names, int
 }
 
 } // namespace
+
+bool lx_has_suffix(const char *name, const char *suffix) {
+    if (!name || !suffix)
+        return false;
+    size_t n = strlen(name), m = strlen(suffix);
+    return n > m && strcasecmp(name + n - m, suffix) == 0;
+}
 
 extern "C" int cmp_files(const void *a, const void *b) {
     return strcasecmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));

@@ -318,6 +318,17 @@ const char *GetDeviceRoot(void);
 // top); a relative path is the host's, as it stands. Writes at most size
 // bytes into out and returns it; "" when the result does not fit.
 char *DevicePathToHost(const char *device_path, char *out, size_t size);
+// Replaces the file at path (a host path, as for fopen: map a device path
+// with DevicePathToHost first) with len bytes of data, whole or not at all:
+// the data goes to a temporary file beside it with a name no one can guess,
+// reaches the disk, and is then renamed over the old file, and the rename is
+// synced too, so a failed write, a full disk or a power cut leaves the old
+// file whole. The new file keeps the permissions of a regular file it
+// replaces; one made afresh gets new_mode (0644, 0600, ...), umask aside. A
+// symbolic link at path is replaced by the file, not followed. 1 on
+// success; 0 with errno set when the file could not be written, and then no
+// temporary file is left behind.
+int ReplaceFile(const char *path, const void *data, size_t len, int new_mode);
 
 // The command numbers of the emulated reader's right-button menu. Each pick
 // is echoed as "[cmd=N]" on standard error; tests that drive the offscreen

@@ -172,48 +172,6 @@ static int append_entry(const char *key, void *value, void *) {
     return 0;
 }
 
-// Forces a finished rename into the folder's record on the disk.
-static void sync_folder(const char *path) {
-    char dir[1024];
-    const char *slash = strrchr(path, '/');
-    if (!slash)
-        snprintf(dir, sizeof dir, ".");
-    else
-        snprintf(dir, sizeof dir, "%.*s", (int)(slash == path ? 1 : slash - path), path);
-    char host[1024];
-    int fd = open(hw_device_path(dir, host, sizeof host), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// The new content goes to a temporary file beside the old one, reaches the
-// disk, and only then replaces the old file, so a failed write, a full disk
-// or a power cut leaves the previous settings whole.
-int lx_write_replacing(const char *path, const char *data, size_t len) {
-    char tmp[1100];
-    if ((size_t)snprintf(tmp, sizeof tmp, "%s.%d.tmp", path, (int)getpid()) >= sizeof tmp)
-        return 0;
-    FILE *f = lx_fopen(tmp, "wb");
-    if (!f)
-        return 0;
-    // The replacement keeps the old file's permissions.
-    struct stat st;
-    if (lx_stat(path, &st) == 0)
-        fchmod(fileno(f), st.st_mode & 07777);
-    int ok = len == 0 || lx_fwrite(data, 1, len, f) == len;
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = lx_fclose(f) == 0 && ok;
-    if (ok && lx_rename(tmp, path) == 0) {
-        sync_folder(path);
-        return 1;
-    }
-    lx_unlink(tmp);
-    return 0;
-}
-
 int SaveConfig(Config *cfg) {
     if (!cfg)
         return 0;

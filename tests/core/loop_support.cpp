@@ -32,9 +32,7 @@ void LoopTest::TearDown() {
 }
 
 void LoopTest::restart() {
-    lx_reset_runtime();
-    offscreen_reset();
-    emulator_reset();
+    lxtest::RestartRuntime();
     events.clear();
     react = nullptr;
     t0 = start_ms = offscreen_now_ms();
@@ -44,12 +42,7 @@ void LoopTest::config(const std::string &lines) {
     root().write("/mnt/ext1/system/config/global.cfg", lines);
 }
 
-void LoopTest::open() {
-    ASSERT_EQ(OpenScreen(), 1);
-    lxstate.calibration = TouchCalibration{};
-    lxstate.calibration.c[1] = 10000;
-    lxstate.calibration.c[5] = 10000;
-}
+void LoopTest::open() { ASSERT_TRUE(lxtest::OpenLoopScreen(false, true)); }
 
 void LoopTest::run(int64_t guard_ms) {
     if (!lxstate.opened)

@@ -1,5 +1,7 @@
 // loop_support.h: a recording pair of event handlers and a fixture that runs
-// the event loop over scripted offscreen input with the offscreen clock.
+// the whole event loop (LorvexMain) over input scripted ahead on the
+// offscreen clock; the screen is opened by the shared loop driver
+// (loop_script.h).
 #ifndef LOOP_SUPPORT_H
 #define LOOP_SUPPORT_H
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "emu_keys.h"
+#include "loop_script.h"
 #include "lx_test.h"
 
 namespace looptest {

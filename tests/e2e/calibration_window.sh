@@ -19,24 +19,19 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid=
 # The user's calibration files stay as they were.
 for f in "$kept" "$copy"; do
   [ -f "$f" ] && cp "$f" "$work/$(basename "$(dirname "$f")").saved"
 done
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+# Puts back the device root's calibration files as they were.
+restore() {
   for f in "$kept" "$copy"; do
     saved="$work/$(basename "$(dirname "$f")").saved"
     if [ -f "$saved" ]; then cp "$saved" "$f"; else rm -f "$f"; fi
   done
-  rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- output:"; cat "$work/out" 2>/dev/null
-         echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null; exit 1; }
+fail_logs=("output=$work/out" "errors=$work/err")
 rm -f "$kept" "$copy"
 
 start_xvfb || fail "Xvfb did not start"

@@ -25,15 +25,8 @@ for tool in import convert; do
 done
 
 work=$(mktemp -d)
-xvfb_pid= demo_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- demo output:"; cat "$work/out" 2>/dev/null; echo "--- demo errors:"; cat "$work/err" 2>/dev/null; exit 1; }
+fail_logs=("demo output=$work/out" "demo errors=$work/err")
 
 start_xvfb || fail "Xvfb did not start"
 

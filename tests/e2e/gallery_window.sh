@@ -17,20 +17,8 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- gallery output:"; cat "$work/out" 2>/dev/null
-  echo "--- gallery errors:"; tail -n 20 "$work/err" 2>/dev/null
-  exit 1
-}
+fail_logs=("gallery output=$work/out" "gallery errors=$work/err")
 
 start_xvfb || fail "Xvfb did not start"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &

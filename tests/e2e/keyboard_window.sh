@@ -19,22 +19,8 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid= saved_global=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  # The run may have written the global configuration: put the user's back.
-  [ -n "$saved_global" ] && cp "$saved_global" "$global"
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- log:"; cat "$work/vantrel.log" 2>/dev/null
-  echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null
-  exit 1
-}
+fail_logs=("log=$work/vantrel.log" "errors=$work/err")
 
 # The first layout of the file (English) is the one typed with: a layout the
 # user chose earlier is set aside for the run.

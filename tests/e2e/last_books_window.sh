@@ -21,22 +21,11 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid= saved_list=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  # The run rewrites the last-open list: the user's comes back.
-  [ -n "$saved_list" ] && cp "$saved_list" "$list"
-  rm -rf "$work"
-}
+saved_list=
+# The run rewrites the last-open list: the user's comes back.
+restore() { [ -n "$saved_list" ] && cp "$saved_list" "$list"; }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; tail -n 20 "$work/out" 2>/dev/null
-  echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null
-  exit 1
-}
+fail_logs=("output=$work/out" "errors=$work/err")
 
 # The list holds the samples, the book with the cover first.
 if [ -f "$list" ]; then saved_list="$work/lastopen.saved"; cp "$list" "$saved_list"; fi

@@ -18,16 +18,8 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= term_pid=
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null
-         echo "--- log:"; cat "$work/vantrel.log" 2>/dev/null; exit 1; }
+fail_logs=("errors=$work/err" "log=$work/vantrel.log")
 
 # Portrait, so the screenshot reads as the screen; a known prompt.
 printf 'Orientation: 0\n' > "$work/vantrel.ini"

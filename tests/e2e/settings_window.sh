@@ -22,21 +22,8 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- gallery output:"; cat "$work/out" 2>/dev/null
-  echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null
-  echo "--- global.cfg:"; cat "$global" 2>/dev/null
-  exit 1
-}
+fail_logs=("gallery output=$work/out" "errors=$work/err" "global.cfg=$work/root/mnt/ext1/system/config/global.cfg")
 
 # A reader of its own: the build's root copied, with the first layout of
 # the keyboard file (English) configured.

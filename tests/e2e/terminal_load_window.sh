@@ -14,16 +14,8 @@ vantrel="$build/vantrel"
 skip_without Xvfb xdotool import convert
 
 work=$(mktemp -d)
-xvfb_pid= term_pid= case=
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
+case=
 trap cleanup EXIT
-fail() { echo "FAIL ($case): $*"; echo "--- errors:"; tail -n 20 "$work/$case/err" 2>/dev/null
-         echo "--- log:"; head -c 2000 "$work/$case/vantrel.log" 2>/dev/null; exit 1; }
 
 start_xvfb || fail "Xvfb did not start"
 
@@ -31,6 +23,8 @@ start_xvfb || fail "Xvfb did not start"
 # script as its shell; sets term_pid and win.
 start() {
   case=$1
+  fail_context=$case
+  fail_logs=("errors=$work/$case/err" "log=$work/$case/vantrel.log")
   mkdir -p "$work/$case"
   printf '#!/bin/sh\n%s\n' "$2" >"$work/$case/shell.sh"
   chmod +x "$work/$case/shell.sh"

@@ -14,16 +14,8 @@ vantrel="$build/vantrel"
 skip_without Xvfb xdotool import convert
 
 work=$(mktemp -d)
-xvfb_pid= term_pid=
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- output:"; cat "$work/out" 2>/dev/null; echo "--- errors:"; cat "$work/err" 2>/dev/null
-         echo "--- log:"; cat "$work/vantrel.log" 2>/dev/null; exit 1; }
+fail_logs=("output=$work/out" "errors=$work/err" "log=$work/vantrel.log")
 
 # The terminal's folder: portrait, so the screenshot reads as the screen,
 # and a home whose .bashrc gives a known prompt.

@@ -18,22 +18,10 @@ shots="$build/e2e-screens"
 mkdir -p "$shots"
 
 work=$(mktemp -d)
-xvfb_pid= program_pid= saved_global=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  [ -n "$saved_global" ] && cp "$saved_global" "$global"
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shots/termmenu_failed.png"
-  echo "--- log:"; cat "$work/vantrel.log" 2>/dev/null
-  echo "--- errors:"; tail -n 20 "$work/err" 2>/dev/null
-  exit 1
-}
+# A failure keeps the last screenshot.
+on_fail() { [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shots/termmenu_failed.png"; }
+fail_logs=("log=$work/vantrel.log" "errors=$work/err")
 
 # The keyboard's OK key is found on the English layout, the file's first.
 set_aside_layout

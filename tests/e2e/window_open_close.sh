@@ -14,17 +14,9 @@ demo="$build/lorvex_demo"
 skip_without Xvfb xdotool import convert python3
 
 work=$(mktemp -d)
-xvfb_pid= demo_pid= drain_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$drain_pid" ] && kill "$drain_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
 output() { tr -d '\000' < "$work/out" 2>/dev/null; }
-fail() { echo "FAIL: $*"; echo "--- demo output:"; output; echo "--- demo errors:"; cat "$work/err" 2>/dev/null; exit 1; }
+fail_logs=("demo output=$work/out" "demo errors=$work/err")
 
 start_xvfb || fail "Xvfb did not start"
 

@@ -14,15 +14,8 @@ demo="$build/lorvex_demo"
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d)
-xvfb_pid=
 # Programs still running when the test stops end with their display.
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 start_xvfb || fail "Xvfb did not start"
 

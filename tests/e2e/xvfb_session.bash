@@ -1,7 +1,43 @@
 # xvfb_session.bash: what the window tests share, sourced by them: a display
 # of their own under Xvfb, the emulator window found by its title, and pixels
-# read from a screenshot. The sourcing script sets `work` (its temporary
-# folder) before calling these.
+# read from a screenshot, and the scripts' cleanup and fail. The sourcing
+# script sets `work` (its temporary folder) before calling these.
+
+# The processes a script starts: cleanup ends each one set.
+xvfb_pid= program_pid= term_pid= demo_pid= drain_pid= saved_global=
+# The logs fail shows, as "label=path" entries; a script fills it in.
+fail_logs=()
+fail_context=
+
+# cleanup: the scripts' EXIT trap. Ends the processes above, waits for
+# them, runs the script's restore function when it has one (to put back
+# files of the build's device root that the run changed), puts back the
+# global configuration set_aside_layout set aside, and removes $work.
+cleanup() {
+  local pid
+  for pid in "$program_pid" "$term_pid" "$demo_pid" "$drain_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  if declare -F restore >/dev/null; then restore; fi
+  [ -n "$saved_global" ] && cp "$saved_global" "$global"
+  rm -rf "$work"
+}
+
+# fail MESSAGE: reports a failure ("FAIL (context): MESSAGE" when the script
+# set fail_context), runs the script's on_fail function when it has one
+# (to keep a screenshot), shows the last 40 lines of each of fail_logs and
+# ends the script with status 1.
+fail() {
+  echo "FAIL${fail_context:+ ($fail_context)}: $*"
+  if declare -F on_fail >/dev/null; then on_fail; fi
+  local entry
+  for entry in "${fail_logs[@]}"; do
+    echo "--- ${entry%%=*}:"
+    tail -n 40 "${entry#*=}" 2>/dev/null | tr -d '\000'
+  done
+  exit 1
+}
 
 # skip_without TOOL...: ends the test as skipped (status 77) when one of the
 # tools is not installed.

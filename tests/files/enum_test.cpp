@@ -1,5 +1,5 @@
-// enum_test.cpp: listing files by extension over several folders, and
-// walking a directory tree.
+// enum_test.cpp: file names by suffix, listing files by extension over
+// several folders, and walking a directory tree.
 #include <string.h>
 
 #include <algorithm>
@@ -24,6 +24,21 @@ void free_names(char **list) {
 }
 
 class EnumTest : public lxtest::RuntimeTest {};
+
+TEST(FileSuffix, MatchesTheEndIgnoringCaseAfterAName) {
+    struct Case {
+        const char *name, *suffix;
+        bool has;
+    } cases[] = {
+        {"song.mp3", ".mp3", true}, {"/mnt/ext1/A.ZIP", ".zip", true}, {"x.Fb2", ".fb2", true},
+        {".mp3", ".mp3", false}, // a name alone is no suffix
+        {"mp3", ".mp3", false},     {"a.mp3.bak", ".mp3", false},      {"a.mp", ".mp3", false},
+        {"", ".mp3", false},        {nullptr, ".mp3", false},          {"a.mp3", nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lx_has_suffix(c.name, c.suffix), c.has)
+            << (c.name ? c.name : "(null)") << " " << (c.suffix ? c.suffix : "(null)");
+}
 
 TEST_F(EnumTest, ExtensionMatchesTheEndIgnoringCase) {
     for (const char *name : {"en.kbd", "RU.KBD", "x.kbd.bak", "kbd", "de.txt"})

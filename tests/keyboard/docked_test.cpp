@@ -43,10 +43,10 @@ int program_handler(int type, int par1, int par2) {
         FullUpdate();
         program.updates_at_open = offscreen_update_count();
         program.top_at_open = OpenDockedKeyboard(on_key);
-        session.t = offscreen_now_ms() + 100;
+        session.input.set_time(offscreen_now_ms() + 100);
         if (program.script)
             program.script();
-        offscreen_close_at(session.t + 2000);
+        offscreen_close_at(session.input.time() + 2000);
         return 1;
     case EVT_KEYPRESS:
     case EVT_POINTERDOWN:
@@ -162,7 +162,7 @@ TEST_F(DockedTest, TappedKeysAreSentAsTheyAreTyped) {
     run_program([&] {
         for (int c : {'l', 's', ' ', '-', 'l'}) {
             tap_char(c);
-            releases.push_back(session.t - 400 + 30);
+            releases.push_back(session.input.time() - 400 + 30);
         }
         tap_key(DOCK_SEND, DK_BACKSPACE);
         tap_key(DOCK_SEND, DK_ENTER);

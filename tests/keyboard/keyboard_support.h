@@ -1,6 +1,6 @@
 // keyboard_support.h: runs the event loop with the on-screen keyboard open
-// over scripted reader keys and pointer taps on the offscreen clock, and
-// records what the keyboard hands back.
+// over reader keys and pointer taps queued ahead on the offscreen clock
+// (loop_script.h), and records what the keyboard hands back.
 #ifndef KEYBOARD_SUPPORT_H
 #define KEYBOARD_SUPPORT_H
 
@@ -11,6 +11,7 @@
 
 #include "../../runtime/keyboard/keyboard_state.h"
 #include "emu_keys.h"
+#include "loop_script.h"
 #include "lx_test.h"
 #include "screen_assert.h"
 
@@ -28,7 +29,7 @@ struct Session {
     EventHandler handler_at_close = nullptr;
     int msgtop_while_open = -1;
     char buffer[300] = {};
-    int64_t t = 0; // the script's clock
+    lxtest::LoopScript input; // the keys and taps, queued ahead of the run
     std::string initial;
     std::function<void()> script;
     std::function<void()> before_open;
@@ -51,16 +52,16 @@ protected:
     const std::optional<std::string> &result() const { return session.result; }
 
     // Input from the script's current time on; each advances that time.
-    void press(int vk, int hold_ms = 40);
+    void press(int vk, int hold_ms = 40) { session.input.queue_key(vk, hold_ms); }
     void presses(std::initializer_list<int> vks);
-    void tap(int x, int y, int gap_ms = 400);
-    void wait(int ms) { session.t += ms; }
+    void tap(int x, int y, int gap_ms = 400) { session.input.queue_tap(x, y, 30, gap_ms); }
+    void wait(int ms) { session.input.advance(ms); }
 
 public:
     // Draws a picture in the four panel greys over the whole screen.
-    static void draw_pattern();
+    static void draw_pattern() { lxtest::DrawGreyPattern(8, true); }
     // The frame buffer's bytes.
-    static std::vector<unsigned char> frame();
+    static std::vector<unsigned char> frame() { return lxtest::FrameBytes(); }
 };
 
 } // namespace kbdtest

@@ -1,13 +1,17 @@
 // config_test.cpp: configuration files and the device settings.
 #include "lx_test.h"
+#include "write_faults.h"
 
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -176,42 +180,28 @@ TEST_F(ConfigTest, NestedPagesPointingBackAreNotFollowed) {
     CloseConfig(cfg);
 }
 
-// Stand-ins for the host's fopen that break the temporary file of a save.
-FILE *open_full_disk(const char *host, const char *mode) {
-    return strstr(host, ".tmp") ? fopen("/dev/full", mode) : fopen(host, mode);
-}
-FILE *open_refused(const char *host, const char *mode) {
-    return strstr(host, ".tmp") ? nullptr : fopen(host, mode);
-}
-
-// A stream that writes part of what it is given to the real file and then
-// kills the process, as a power cut in the middle of a save would.
-ssize_t write_then_die(void *cookie, const char *buf, size_t size) {
-    ssize_t n = write(*(int *)cookie, buf, size / 2);
-    (void)n;
-    raise(SIGKILL);
-    return -1;
-}
-FILE *open_dying(const char *host, const char *mode) {
-    if (!strstr(host, ".tmp"))
-        return fopen(host, mode);
-    static int fd;
-    FILE *real = fopen(host, mode);
-    fd = fileno(real);
-    cookie_io_functions_t io = {nullptr, write_then_die, nullptr, nullptr};
-    return fopencookie(&fd, mode, io);
-}
-
 TEST_F(ConfigTest, FailedSaveKeepsThePreviousFile) {
     const std::string before = "a=1\nb=2\n";
-    for (LxOpenProc proc : {open_full_disk, open_refused}) {
+    // The disk fills up under the temporary file; no temporary file can be
+    // made at all.
+    for (int fault = 0; fault < 2; fault++) {
         Config *cfg = open(before);
         WriteString(cfg, "a", "changed");
-        lx_files_set_open_proc(proc);
-        EXPECT_EQ(SaveConfig(cfg), 0);
-        CloseConfig(cfg); // saves again, fails again, still frees
-        lx_files_set_open_proc(nullptr);
-        EXPECT_EQ(root().read(kPath), before);
+        {
+            std::unique_ptr<lxtest::FullDisk> full;
+            std::unique_ptr<lxtest::NoNewFiles> none;
+            if (fault == 0)
+                full = std::make_unique<lxtest::FullDisk>();
+            else
+                none = std::make_unique<lxtest::NoNewFiles>();
+            EXPECT_EQ(SaveConfig(cfg), 0) << fault;
+            CloseConfig(cfg); // saves again, fails again, still frees
+        }
+        EXPECT_EQ(root().read(kPath), before) << fault;
+        for (const auto &e :
+             std::filesystem::directory_iterator(root().path("/mnt/ext1/system/config")))
+            EXPECT_FALSE(e.is_regular_file() && e.path().filename() != "test.cfg")
+                << "temporary file left: " << e.path();
     }
 }
 
@@ -223,11 +213,16 @@ TEST_F(ConfigTest, SaveKilledHalfwayKeepsThePreviousFile) {
             Config *cfg = OpenConfig(kPath, nullptr);
             for (int i = 0; i < 500; i++)
                 WriteInt(cfg, ("key" + std::to_string(i)).c_str(), i);
-            lx_files_set_open_proc(open_dying);
+            // The process dies when the write reaches 1000 bytes, as in a
+            // power cut in the middle of the save.
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1000;
+            setrlimit(RLIMIT_FSIZE, &limit);
             SaveConfig(cfg);
             _exit(0);
         },
-        ::testing::KilledBySignal(SIGKILL), "");
+        ::testing::KilledBySignal(SIGXFSZ), "");
     EXPECT_EQ(root().read(kPath), before);
     Config *cfg = OpenConfig(kPath, nullptr);
     EXPECT_EQ(ReadInt(cfg, "a", 0), 1);

@@ -1,22 +1,45 @@
-// loop_script.cpp: the pass-by-pass loop driver of tests.
+// loop_script.cpp: the loop driver of tests.
 #include "loop_script.h"
 
 namespace lxtest {
 
-bool LoopScript::begin(EventHandler handler, bool loaded_calibration) {
+void PassThroughCalibration() {
+    lxstate.calibration = TouchCalibration{};
+    lxstate.calibration.c[1] = 10000;
+    lxstate.calibration.c[5] = 10000;
+}
+
+bool OpenLoopScreen(bool loaded_calibration, bool exit_hourglass) {
     if (OpenScreen() != 1)
         return false;
-    if (!loaded_calibration) {
-        lxstate.calibration = TouchCalibration{};
-        lxstate.calibration.c[1] = 10000;
-        lxstate.calibration.c[5] = 10000;
+    if (!loaded_calibration)
+        PassThroughCalibration();
+    if (!exit_hourglass)
+        DisableExitHourglass();
+    return true;
+}
+
+void RestartRuntime() {
+    lx_reset_runtime();
+    offscreen_reset();
+    emulator_reset();
+}
+
+void RunPassesUntil(int64_t until) {
+    // The idle loop sleeps until its next timer; the script's time comes first.
+    offscreen_stop_waits_at(until);
+    while (offscreen_now_ms() < until && lx_loop_pass()) {
     }
-    DisableExitHourglass();
-    if (!lx_loop_begin(handler))
+    offscreen_stop_waits_at(0);
+}
+
+bool LoopScript::begin(EventHandler handler, bool loaded_calibration, bool exit_hourglass,
+                       int settle_ms) {
+    if (!OpenLoopScreen(loaded_calibration, exit_hourglass) || !lx_loop_begin(handler))
         return false;
     running_ = true;
     t_ = offscreen_now_ms();
-    wait(50);
+    wait(settle_ms);
     return true;
 }
 
@@ -26,21 +49,19 @@ void LoopScript::end() {
     running_ = false;
 }
 
-void LoopScript::sync() {
+int64_t LoopScript::time() {
     if (t_ < offscreen_now_ms())
         t_ = offscreen_now_ms();
+    return t_;
+}
+
+void LoopScript::run_for(int ms) {
+    t_ = time() + ms;
+    RunPassesUntil(t_);
 }
 
 void LoopScript::wait(int ms) {
-    sync();
-    t_ += ms;
-    // The idle loop sleeps until its next timer; the script's time comes first.
-    offscreen_stop_waits_at(t_);
-    while (offscreen_now_ms() < t_ && lx_loop_pass()) {
-    }
-    offscreen_stop_waits_at(0);
-    // Panel updates take the device's time: input and events still waiting
-    // are handled before the script goes on (within 10 s more).
+    run_for(ms);
     int64_t limit = offscreen_now_ms() + 10000;
     while ((offscreen_pending() > 0 || lxstate.head != lxstate.tail) &&
            offscreen_now_ms() < limit && lx_loop_pass()) {
@@ -48,8 +69,7 @@ void LoopScript::wait(int ms) {
 }
 
 std::vector<int> LoopScript::trace(int ms, const std::function<int()> &probe) {
-    sync();
-    t_ += ms;
+    t_ = time() + ms;
     std::vector<int> seen;
     int last = probe();
     offscreen_stop_waits_at(t_);
@@ -63,28 +83,36 @@ std::vector<int> LoopScript::trace(int ms, const std::function<int()> &probe) {
     return seen;
 }
 
+void LoopScript::queue_key(int vk, int hold_ms, int gap_ms) {
+    int64_t t = time();
+    offscreen_key_at(t, vk, 1);
+    offscreen_key_at(t + hold_ms, vk, 0);
+    t_ = t + hold_ms + gap_ms;
+}
+
+void LoopScript::queue_tap(int x, int y, int up_ms, int gap_ms) {
+    int64_t t = time();
+    offscreen_pointer_at(t, WM_LBUTTON_DOWN, x, y);
+    offscreen_pointer_at(t + up_ms, WM_LBUTTON_UP, x, y);
+    t_ = t + gap_ms;
+}
+
+void LoopScript::queue_pointer(int kind, int x, int y) { offscreen_pointer_at(time(), kind, x, y); }
+
+void LoopScript::queue_command(int cmd) { offscreen_command_at(time(), cmd); }
+
+void LoopScript::key_down(int vk) { offscreen_key_at(time(), vk, 1); }
+
+void LoopScript::key_up(int vk) { offscreen_key_at(time(), vk, 0); }
+
 void LoopScript::press(int vk, int hold_ms) {
-    sync();
-    offscreen_key_at(t_, vk, 1);
-    offscreen_key_at(t_ + hold_ms, vk, 0);
-    wait(hold_ms + 60);
-}
-
-void LoopScript::key_down(int vk) {
-    sync();
-    offscreen_key_at(t_, vk, 1);
-}
-
-void LoopScript::key_up(int vk) {
-    sync();
-    offscreen_key_at(t_, vk, 0);
+    queue_key(vk, hold_ms);
+    wait(0);
 }
 
 void LoopScript::tap(int x, int y) {
-    sync();
-    offscreen_pointer_at(t_, WM_LBUTTON_DOWN, x, y);
-    offscreen_pointer_at(t_ + 50, WM_LBUTTON_UP, x, y);
-    wait(150);
+    queue_tap(x, y);
+    wait(0);
 }
 
 int PartialUpdatesOf(int from, int x, int y, int w, int h, int bw) {
@@ -96,6 +124,20 @@ int PartialUpdatesOf(int from, int x, int y, int w, int h, int bw) {
             n++;
     }
     return n;
+}
+
+std::vector<unsigned char> FrameBytes() {
+    Canvas *c = hw_getframebuffer();
+    return std::vector<unsigned char>(c->pixels, c->pixels + (size_t)c->scanline * c->height);
+}
+
+void DrawGreyPattern(int cell, bool light_first) {
+    static const int greys[4] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
+    for (int y = 0; y < ScreenHeight(); y += cell)
+        for (int x = 0; x < ScreenWidth(); x += cell) {
+            int k = (x / cell + y / cell * 3) % 4;
+            FillArea(x, y, cell, cell, greys[light_first ? 3 - k : k]);
+        }
 }
 
 } // namespace lxtest

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "term_menu.h"
 
@@ -16,36 +20,62 @@ namespace {
 
 class TermConfigTest : public TermTest {};
 
-TEST_F(TermConfigTest, DefaultsWithoutSettingsFile) {
+// The defaults as the README gives them to the user: every "`Key: value`"
+// of its paragraph on vantrel.ini. A default changed in the code and not
+// there, or a setting added without its line, fails here.
+std::map<std::string, std::string> documented_defaults() {
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/README.md");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    size_t from = text.find("over the defaults");
+    size_t to = text.find("; and the", from);
+    std::map<std::string, std::string> out;
+    if (from == std::string::npos || to == std::string::npos)
+        return out;
+    const std::string part = text.substr(from, to - from);
+    for (size_t at = part.find('`'); at != std::string::npos; at = part.find('`', at)) {
+        size_t end = part.find('`', at + 1);
+        if (end == std::string::npos)
+            break;
+        std::string pair = part.substr(at + 1, end - at - 1);
+        size_t colon = pair.find(": ");
+        if (colon != std::string::npos)
+            out[pair.substr(0, colon)] = pair.substr(colon + 2);
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(TermConfigTest, DefaultsWithoutSettingsFileAreTheDocumentedOnes) {
     Term t(Term::detached);
-    const std::pair<const char *, const char *> defaults[] = {
-        {"BorderWidth", "2"},
-        {"BorderColor", "0xaaaaaa"},
-        {"BFontName", "LiberationSans"},
-        {"BFontSize", "14"},
-        {"FontName", "LiberationMono"},
-        {"FontSize", "16"},
-        {"LineGap", "5"},
-        {"CheckInterval", "1000"},
-        {"ScrollBW", "1"},
-        {"ScrollW", "10"},
-        {"ScrollOutC", "0xaaaaaa"},
-        {"ScrollBC", "0x000000"},
-        {"ScrollInC", "0x555555"},
-        {"Shell", "/bin/bash"},
-        {"LogFile", "./vantrel.log"},
-        {"Tab", "8"},
-        {"Orientation", "1"},
-        {"BufferKB", "4096"},
-        {"HistoryFile", "./vantrel.history"},
-        {"HistorySize", "20"},
-        {"Mode", "lines"},
-        {"FullRefreshEvery", "40"},
-    };
-    EXPECT_EQ(t.config.size(), sizeof defaults / sizeof defaults[0]);
-    for (const auto &d : defaults)
-        EXPECT_EQ(t.setting(d.first), d.second) << d.first;
+    const std::map<std::string, std::string> documented = documented_defaults();
+    ASSERT_GE(documented.size(), 20u) << "the README's list of defaults was not found";
+    EXPECT_EQ(t.config, documented);
     EXPECT_EQ(t.setting("NoSuchKey"), "");
+}
+
+// The defaults at work in a terminal started without a settings file: a
+// default that is only a string in the table and wrong where it is read
+// (a unit, a name, a fallback) fails here.
+TEST_F(TermConfigTest, DefaultsTakeEffectInAStartedTerminal) {
+    start();
+    EXPECT_EQ(GetOrientation(), 1) << "landscape";
+    ASSERT_NE(term->text_font, nullptr);
+    EXPECT_STREQ(term->text_font->name, "LiberationMono");
+    EXPECT_EQ(term->text_font->size, 16);
+    EXPECT_EQ(term->font_size, 16);
+    ASSERT_NE(term->help_font, nullptr);
+    EXPECT_STREQ(term->help_font->name, "LiberationSans");
+    EXPECT_EQ(term->help_font->size, 14);
+    EXPECT_EQ(term->screen, nullptr) << "line mode, the shell on pipes";
+    EXPECT_EQ(term->intSetting("CheckInterval"), 1000);
+    EXPECT_EQ(term->intSetting("BorderColor"), 0xaaaaaa);
+    term->log("---ERROR: %s\n", "a message");
+    delete term;
+    term = nullptr;
+    EXPECT_NE(folder().read("vantrel.log").find("---ERROR: a message\n"), std::string::npos)
+        << "the log is ./vantrel.log";
 }
 
 TEST_F(TermConfigTest, SettingsFileRules) {

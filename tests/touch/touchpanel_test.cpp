@@ -1,6 +1,8 @@
 // touchpanel_test.cpp: loading the touch calibration record from its two
 // files, the defaults when neither holds a whole record, and the five-cross
 // calibration screen driven by taps through the event loop.
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "loop_script.h"
+#include "write_faults.h"
 #include "screen_assert.h"
 
 namespace {
@@ -412,27 +415,33 @@ TEST_F(CalibrationTest, APanelSwitchedOnLaterTakesTapsWhereTheyAre) {
     EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{200, 300}}));
 }
 
-// Stands in for the host's fopen: every temporary file of a replacing write
-// goes to /dev/full, where the bytes never reach the disk.
-FILE *full_disk(const char *host, const char *mode) {
-    std::string p = host;
-    if (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0)
-        return fopen("/dev/full", mode);
-    return fopen(host, mode);
-}
-
 TEST_F(CalibrationTest, AFailedWriteLeavesThePreviousRecordWhole) {
     const std::string previous = rec(30000, 10000, 0, 0, 0, 10000);
     root().write(kKept, previous);
     root().write(kTmp, previous);
     start();
-    lx_files_set_open_proc(full_disk);
     testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    taps(kTargets);
+    // The disk is full under the record's temporary file; standard error
+    // goes to a pipe meanwhile, which the full disk does not stop.
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    fflush(stderr);
+    int saved_stderr = dup(2);
+    dup2(pipe_fds[1], 2);
+    {
+        lxtest::FullDisk full;
+        taps(kTargets);
+    }
+    fflush(stderr);
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    close(pipe_fds[1]);
+    std::string err;
+    char piece[256];
+    for (ssize_t n; (n = read(pipe_fds[0], piece, sizeof piece)) > 0;)
+        err.append(piece, static_cast<size_t>(n));
+    close(pipe_fds[0]);
     testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    lx_files_set_open_proc(nullptr);
     EXPECT_NE(err.find("ts: cannot write /mnt/ext1/system/config/tsc.dat\n"), std::string::npos);
     EXPECT_EQ(root().read(kKept), previous);
     EXPECT_EQ(root().read(kTmp), previous);

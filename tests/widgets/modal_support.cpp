@@ -31,8 +31,7 @@ void ModalTest::SetUp() {
 }
 
 void ModalTest::TearDown() {
-    if (started_)
-        lx_loop_end();
+    loop_.end();
     on_app_event = nullptr;
     offscreen_close_at(0);
     RuntimeTest::TearDown();
@@ -42,23 +41,11 @@ void ModalTest::config(const std::string &lines) {
     root().write("/mnt/ext1/system/config/global.cfg", lines);
 }
 
-void ModalTest::start() {
-    ASSERT_EQ(OpenScreen(), 1);
-    lxstate.calibration = TouchCalibration{};
-    lxstate.calibration.c[1] = 10000;
-    lxstate.calibration.c[5] = 10000;
-    ASSERT_EQ(lx_loop_begin(app_handler), 1);
-    started_ = true;
-    run_for(20);
-}
+void ModalTest::start() { ASSERT_TRUE(loop_.begin(app_handler, false, true, 20)); }
 
 void ModalTest::restart(const std::string &config_lines) {
-    if (started_)
-        lx_loop_end();
-    started_ = false;
-    lx_reset_runtime();
-    offscreen_reset();
-    emulator_reset();
+    loop_.end();
+    lxtest::RestartRuntime();
     app_events.clear();
     on_app_event = nullptr;
     lxtest::clear_watched_messages();
@@ -66,25 +53,16 @@ void ModalTest::restart(const std::string &config_lines) {
     start();
 }
 
-void ModalTest::run_for(int ms) {
-    int64_t until = offscreen_now_ms() + ms;
-    // The idle loop sleeps until its next timer; the script's time comes first.
-    offscreen_stop_waits_at(until);
-    while (offscreen_now_ms() < until && lx_loop_pass()) {
-    }
-    offscreen_stop_waits_at(0);
-}
+void ModalTest::run_for(int ms) { loop_.run_for(ms); }
 
 void ModalTest::key(int vk, int hold_ms) {
-    int64_t now = offscreen_now_ms();
-    offscreen_key_at(now, vk, 1);
-    offscreen_key_at(now + hold_ms, vk, 0);
-    run_for(hold_ms + 60);
+    loop_.queue_key(vk, hold_ms);
+    loop_.run_for(0);
 }
 
 void ModalTest::pointer(int kind, int x, int y) {
-    offscreen_pointer_at(offscreen_now_ms(), kind, x, y);
-    run_for(20);
+    loop_.queue_pointer(kind, x, y);
+    loop_.run_for(20);
 }
 
 void ModalTest::tap(int x, int y) {
@@ -99,20 +77,8 @@ void ModalTest::send_key(int key) {
 }
 
 void ModalTest::command(int cmd) {
-    offscreen_command_at(offscreen_now_ms(), cmd);
+    loop_.queue_command(cmd);
     run_for(1);
-}
-
-std::vector<unsigned char> ModalTest::frame() {
-    Canvas *c = hw_getframebuffer();
-    return std::vector<unsigned char>(c->pixels, c->pixels + (size_t)c->scanline * c->height);
-}
-
-void ModalTest::draw_pattern() {
-    static const int greys[4] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
-    for (int y = 0; y < ScreenHeight(); y += 10)
-        for (int x = 0; x < ScreenWidth(); x += 10)
-            FillArea(x, y, 10, 10, greys[(x / 10 + y / 10 * 3) % 4]);
 }
 
 std::vector<UpdateRecord> ModalTest::updates_from(int from) {

@@ -1,7 +1,6 @@
-// modal_support.h: runs the event loop pass by pass on the offscreen clock
-// for the modal widgets (dialogs, menus), with an application handler that
-// records what reaches it, and scripted keys and taps; the messages shown
-// are watched (message_watch.h).
+// modal_support.h: the modal widgets' (dialogs, menus) tests: the loop run
+// pass by pass (loop_script.h) with an application handler that records
+// what reaches it; the messages shown are watched (message_watch.h).
 #ifndef MODAL_SUPPORT_H
 #define MODAL_SUPPORT_H
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "emu_keys.h"
+#include "loop_script.h"
 #include "lx_test.h"
 #include "message_watch.h"
 #include "screen_assert.h"
@@ -60,11 +60,11 @@ protected:
 
 public:
     // The frame buffer's bytes, and a picture in the four panel greys.
-    static std::vector<unsigned char> frame();
-    static void draw_pattern();
+    static std::vector<unsigned char> frame() { return lxtest::FrameBytes(); }
+    static void draw_pattern() { lxtest::DrawGreyPattern(10, false); }
 
 private:
-    bool started_ = false;
+    lxtest::LoopScript loop_;
 };
 
 // "x,y,w,h" plus " bw" for a black-and-white update.

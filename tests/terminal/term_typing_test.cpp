@@ -1,21 +1,22 @@
-// typing_test.cpp: the whole program on the offscreen layer: the terminal
-// with a real shell, a command typed on the on-screen keyboard with reader
-// keys only, and its echo and output in the buffer and on the screen.
-#include <algorithm>
+// term_typing_test.cpp: the whole program on the offscreen layer: the
+// terminal with a real shell, a command typed on the on-screen keyboard with
+// reader keys only, and its echo and output in the buffer and on the screen.
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "term.h"
-#include "keyboard_support.h"
+#include "../../runtime/keyboard/keyboard_state.h"
+#include "loop_script.h"
+#include "term_fixture.h"
 
-namespace kbdtest {
+namespace termtest {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The reader keys that type text on the key-navigated keyboard from its
 // idle area, using the layout's lower-case key set; ends with the OK button.
@@ -155,38 +156,33 @@ int program(int type, int par1, int par2) {
     return main_handler(type, par1, par2);
 }
 
-class TypingTest : public KeyboardTest {
+class TypingTest : public lxtest::RuntimeTest {
 protected:
     void SetUp() override {
-        KeyboardTest::SetUp();
+        RuntimeTest::SetUp();
         typing = Typing{};
         // A keyboard file without touch layouts: the key-navigated form.
-        root().write("/ebrmain/language/keyboard/keys.kbd", fixture_text("two.kbd"));
+        std::ifstream in(lxtest::fixture("keyboard/two.kbd"), std::ios::binary);
+        std::stringstream kbd_file;
+        kbd_file << in.rdbuf();
+        root().write("/ebrmain/language/keyboard/keys.kbd", kbd_file.str());
         root().write("/mnt/ext1/system/config/global.cfg", "keyboard=keys\n");
-        saved_cwd_ = fs::current_path();
-        work_ = root().host() + "/work";
-        fs::create_directories(work_);
-        fs::current_path(work_);
-        const char *home = getenv("HOME");
-        saved_home_ = home ? home : "";
-        setenv("HOME", work_.c_str(), 1); // no start-up files of the user's shell
         // The terminal's own shell: the command must come back only as the
         // terminal's echo, never a second time from bash's line editor.
-        root().write("/work/vantrel.ini", "Shell: /bin/bash\n");
+        folder_ = std::make_unique<WorkFolder>();
+        folder_->write("vantrel.ini", "Shell: /bin/bash\n");
     }
     void TearDown() override {
-        fs::current_path(saved_cwd_);
-        setenv("HOME", saved_home_.c_str(), 1);
-        KeyboardTest::TearDown();
+        folder_.reset();
+        RuntimeTest::TearDown();
     }
-    fs::path saved_cwd_;
-    std::string work_, saved_home_;
+    std::unique_ptr<WorkFolder> folder_;
 };
 
 TEST_F(TypingTest, EchoTypedWithReaderKeysReachesTheShellAndTheScreen) {
     if (access("/bin/bash", X_OK) != 0)
         GTEST_SKIP() << "no /bin/bash";
-    open_screen();
+    ASSERT_TRUE(lxtest::OpenLoopScreen());
     offscreen_close_at(offscreen_now_ms() + 600000);
     LorvexMain(program);
     ASSERT_TRUE(typing.keyboard_seen) << "Enter did not open the keyboard";
@@ -211,4 +207,4 @@ TEST_F(TypingTest, EchoTypedWithReaderKeysReachesTheShellAndTheScreen) {
 }
 
 } // namespace
-} // namespace kbdtest
+} // namespace termtest
