@@ -96,6 +96,25 @@ const Case kCases[] = {
      "ggg",
      4},
     {"FullBufferKeepsTheInitialText", "abcdefg", {}, true, "abcdefg", 8},
+    // A character beyond U+FFFF (two codes of the text) is one character:
+    // deleted whole, stepped over whole by the cursor, written back whole
+    // and counted by its four bytes against the buffer.
+    {"BackspaceDeletesAWholeEmoji",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_ENTER), H(VK_LEFT, 1)},
+     true,
+     "a"},
+    {"TheCursorStepsOverAWholeEmoji",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_LEFT), S(VK_DOWN), S(VK_ENTER)},
+     true,
+     "a;\xF0\x9F\x98\x80"},
+    {"AnEmojiTakesItsFourBytesOfTheBuffer",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER)},
+     true,
+     "a\xF0\x9F\x98\x80g",
+     7},
 };
 // clang-format on
 
