@@ -7,6 +7,8 @@
 
 #include <vterm.h>
 
+#include <vector>
+
 namespace {
 
 // The panel's four grey levels.
@@ -117,13 +119,109 @@ ScreenGrid::ScreenGrid(int rows, int cols)
 ScreenGrid::~ScreenGrid() { vterm_free(vt_); }
 
 void ScreenGrid::feed(const char *bytes, size_t n) {
+    if (fast_path_ && n >= 4 * static_cast<size_t>(rows_ * cols_)) {
+        // A large read usually starts inside a line: up to that line's end
+        // it goes the usual way, so that the flood's path can take the rest.
+        const char *crlf = static_cast<const char *>(memmem(bytes, n, "\r\n", 2));
+        if (crlf && static_cast<size_t>(crlf - bytes) < n / 2) {
+            size_t head = static_cast<size_t>(crlf - bytes) + 2;
+            interpret(bytes, head);
+            bytes += head;
+            n -= head;
+        }
+        size_t taken = take_plain_lines(bytes, n);
+        bytes += taken;
+        n -= taken;
+    }
+    if (n > 0)
+        interpret(bytes, n);
+    vterm_screen_flush_damage(screen_);
+}
+
+void ScreenGrid::interpret(const char *bytes, size_t n) {
+    tail_ascii_ = static_cast<unsigned char>(bytes[n - 1]) < 0x80;
     if (scan(bytes, n)) {
         vterm_input_write(vt_, filtered_.data(), filtered_.size());
         filtered_.clear();
     } else {
         vterm_input_write(vt_, bytes, n);
     }
-    vterm_screen_flush_damage(screen_);
+}
+
+size_t ScreenGrid::take_plain_lines(const char *bytes, size_t n) {
+    // A flood of plain lines (printable ASCII, each ended by CR LF) on the
+    // main screen in its plain state scrolls the whole cell buffer once per
+    // line in libvterm. Only the last screenful of them stays on the screen:
+    // the lines before it go to the line callback as the scroll would give
+    // them, and libvterm is given the screen they leave. The state must be
+    // one where that is exactly what libvterm would show: the main screen,
+    // no margins, autowrap, no sequence or character under way, and the
+    // cursor at the start of a blank last row.
+    if (alt_ || scan_state_ != 0 || !tail_ascii_ || odd_margins_ || odd_origin_ || odd_lr_ ||
+        odd_nowrap_ || n < 2 * static_cast<size_t>(cols_))
+        return 0;
+    // The longest run of whole plain lines, and the rows they take.
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
+    size_t end = 0, rows_taken = 0, i = 0;
+    size_t line_start = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c >= 0x20 && c <= 0x7e) {
+            i++;
+            continue;
+        }
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            size_t len = i - line_start;
+            rows_taken += len == 0 ? 1 : (len + static_cast<size_t>(cols_) - 1) / cols_;
+            i += 2;
+            end = i;
+            line_start = i;
+            continue;
+        }
+        break;
+    }
+    if (rows_taken < 2 * static_cast<size_t>(rows_))
+        return 0;
+    int last = rows_ - 1;
+    if (cursor_row() != last || cursor_col() != 0 || !row_text(last).empty())
+        return 0;
+    // The rows in order, each as text.
+    std::vector<std::pair<size_t, size_t>> rows; // offset and length in bytes
+    rows.reserve(rows_taken);
+    size_t s = 0;
+    while (s < end) {
+        size_t e = s;
+        while (p[e] != '\r')
+            e++;
+        size_t len = e - s;
+        if (len == 0)
+            rows.emplace_back(s, 0);
+        for (size_t k = 0; k < len; k += static_cast<size_t>(cols_))
+            rows.emplace_back(s + k, len - k < static_cast<size_t>(cols_) ? len - k : cols_);
+        s = e + 2;
+    }
+    // What the scrolls push: the old rows above the cursor, then the new rows
+    // but the last rows_ - 1, which stay on the screen above a blank last row.
+    if (on_line) {
+        for (int r = 0; r < last; r++)
+            on_line(row_text(r));
+        for (size_t k = 0; k + static_cast<size_t>(last) < rows.size(); k++)
+            on_line(std::string(bytes + rows[k].first, rows[k].second));
+    }
+    std::string screen = "\x1b[H\x1b[2J";
+    size_t first = rows.size() - static_cast<size_t>(last);
+    for (size_t k = first; k < rows.size(); k++) {
+        screen.append(bytes + rows[k].first, rows[k].second);
+        // A row that ends its line ends with CR LF; a row that goes on in
+        // the next one wraps there by itself.
+        if (p[rows[k].first + rows[k].second] == '\r')
+            screen += "\r\n";
+    }
+    vterm_input_write(vt_, screen.data(), screen.size());
+    damage_all();
+    last_spacing_ = false;
+    fast_rows_ += rows.size();
+    return end;
 }
 
 namespace {
@@ -233,8 +331,10 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             scan_arg_ = 0;
             scan_separators_ = 0;
             scan_marked_ = false;
-            if (c == 'c')
+            if (c == 'c') {
                 big_change_ = true;
+                odd_margins_ = odd_origin_ = odd_lr_ = odd_nowrap_ = false;
+            }
         } else if (c >= '0' && c <= '9') {
             if (scan_arg_ < 1000)
                 scan_arg_ = scan_arg_ * 10 + (c - '0');
@@ -248,6 +348,18 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             if (c == 'J' && (scan_arg_ == 2 || scan_arg_ == 3))
                 big_change_ = true;
             scan_state_ = 0;
+            // Margins, origin mode and no autowrap leave the plain state
+            // that the flood's path relies on (a full reset restores it).
+            if (c == 'r' && !scan_marked_)
+                odd_margins_ = scan_arg_ != 0 || scan_separators_ != 0;
+            if (scan_marked_ && (c == 'h' || c == 'l')) {
+                if (scan_arg_ == 6)
+                    odd_origin_ = c == 'h';
+                else if (scan_arg_ == 69)
+                    odd_lr_ = c == 'h';
+                else if (scan_arg_ == 7)
+                    odd_nowrap_ = c == 'l';
+            }
             if (c == 'b' && !scan_marked_ && !last_spacing_) {
                 if (!copying) {
                     copying = true;

@@ -91,6 +91,8 @@ public:
 
 private:
     bool scan(const char *bytes, size_t n);
+    size_t take_plain_lines(const char *bytes, size_t n);
+    void interpret(const char *bytes, size_t n);
     void note_printed(const char *from, const char *to);
     static std::string cells_text(int cols, const void *cells);
 
@@ -111,6 +113,20 @@ private:
     int scan_separators_ = 0;
     bool scan_marked_ = false;  // a leader or intermediate byte in this CSI
     bool last_spacing_ = false; // the last printed character takes a cell
+    // The flood's path: on, the last byte fed was ASCII, and margins,
+    // origin mode, left and right margins or no autowrap in force.
+    bool fast_path_ = true;
+    bool tail_ascii_ = true;
+    bool odd_margins_ = false, odd_origin_ = false, odd_lr_ = false, odd_nowrap_ = false;
+
+public:
+    // For tests: the flood's path off, to compare with libvterm alone.
+    void set_fast_path(bool on) { fast_path_ = on; }
+    // Rows that went the flood's path so far.
+    size_t fast_rows() const { return fast_rows_; }
+
+private:
+    size_t fast_rows_ = 0;
     std::string filtered_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 const char *const SETTLE_TIMER = "vantrel_screen_settle";
 const char *const COOL_TIMER = "vantrel_screen_cool";
 // Bytes of one read from the pty.
-const size_t READ_CHUNK = 1 << 16;
+const size_t READ_CHUNK = 1 << 18;
 // How long a read waits for a streaming writer's next bytes.
 const int STREAM_WAIT_MS = 1;
 // Under a flood the time between updates is at least this many times what
@@ -146,8 +146,15 @@ void ScreenMode::readable() {
     auto started = std::chrono::steady_clock::now();
     auto limit = std::chrono::milliseconds(t_.poll_max_ms);
     size_t total = 0;
+    // The pty's reads of a few KB are gathered and given to the grid
+    // together: a flood of plain lines then passes the grid in large runs.
+    size_t have = 0;
     while (total < static_cast<size_t>(t_.poll_max_bytes)) {
-        ssize_t n = pty_.read(buffer, sizeof buffer);
+        if (have == sizeof buffer) {
+            grid_->feed(buffer, have);
+            have = 0;
+        }
+        ssize_t n = pty_.read(buffer + have, sizeof buffer - have);
         if (n == 0) {
             ended_ = true;
             UnwatchDescriptor(pty_.fd());
@@ -166,11 +173,13 @@ void ScreenMode::readable() {
                 break;
             continue;
         }
-        grid_->feed(buffer, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
         total += static_cast<size_t>(n);
         if (std::chrono::steady_clock::now() - started >= limit)
             break;
     }
+    if (have > 0)
+        grid_->feed(buffer, have);
     // Stopped by its bounds rather than by a pause of the writer: a flood.
     flooding_ = total >= static_cast<size_t>(t_.poll_max_bytes) ||
                 std::chrono::steady_clock::now() - started >= limit;

@@ -245,4 +245,47 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
     EXPECT_EQ(f.grid.rows(), 24);
 }
 
+TEST(ScreenGrid, AFloodOfPlainLinesGivesWhatLibvtermAloneGives) {
+    // The same output through the flood's path and through libvterm alone:
+    // the same lines leave the screen, the same screen stays. Lines of every
+    // length around the width (empty, exact multiples, longer), read in
+    // chunks of any size, between sequences that leave the plain state and
+    // return to it.
+    unsigned seed = 12345;
+    auto rnd = [&seed](unsigned n) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % n;
+    };
+    std::string out = "start\r\n";
+    for (int i = 0; i < 3000; i++) {
+        if (i % 500 == 250)
+            out += "\x1b[2;5r\x1b[5;1Hin region\r\n\x1b[r\x1b[24;1H\x1b[1;31mred\x1b[0m\r\n";
+        if (i % 700 == 600)
+            out += "tab\there\r\n\xe4\xb8\xad\r\n";
+        size_t len = rnd(5) == 0 ? 80 * (1 + rnd(3)) : rnd(200);
+        std::string line;
+        for (size_t k = 0; k < len; k++)
+            line.push_back(static_cast<char>(rnd(4) == 0 ? ' ' : 'a' + (i + k) % 26));
+        out += line + "\r\n";
+    }
+    Fed fast(24, 80), plain(24, 80);
+    plain.grid.set_fast_path(false);
+    for (size_t i = 0; i < out.size();) {
+        size_t n = 1 + rnd(20000);
+        n = std::min(n, out.size() - i);
+        fast.grid.feed(out.data() + i, n);
+        plain.grid.feed(out.data() + i, n);
+        i += n;
+        ASSERT_EQ(fast.pushed.size(), plain.pushed.size()) << "at " << i;
+    }
+    EXPECT_EQ(fast.pushed, plain.pushed);
+    for (int r = 0; r < 24; r++)
+        EXPECT_EQ(fast.grid.row_text(r), plain.grid.row_text(r)) << "row " << r;
+    EXPECT_EQ(fast.grid.cursor_row(), plain.grid.cursor_row());
+    EXPECT_EQ(fast.grid.cursor_col(), plain.grid.cursor_col());
+    EXPECT_GT(fast.pushed.size(), 3000u);
+    EXPECT_GT(fast.grid.fast_rows(), 1000u); // the path was taken
+    EXPECT_EQ(plain.grid.fast_rows(), 0u);
+}
+
 } // namespace
