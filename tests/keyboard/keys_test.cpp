@@ -195,6 +195,22 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
 }
 
+TEST_F(KeyScreenTest, AnEmojiOnTheTextLineIsDrawnAsOneCharacter) {
+    // The text given at opening is selected: its inverted band ends where
+    // the text ends, after the emoji at the width it is drawn with.
+    const char *text = "a\xF0\x9F\x98\x80";
+    int band = -1, width = -1;
+    run(text, [&] {
+        SetFont(menu_s_font, 0);
+        width = StringWidth(text);
+        band = 0;
+        while (lxtest::GreyAt(ks.ex + band, ks.ey + 3) == 0)
+            band++;
+        press(VK_F3);
+    });
+    EXPECT_EQ(band, width + 2);
+}
+
 TEST_F(KeyScreenTest, SpaceKeysAreTheirCellsAlone) {
     // The blanks that centre a short key line are space keys: nothing but
     // the white of their cells shows, next to the drawn keys.
