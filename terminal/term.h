@@ -75,8 +75,8 @@ enum { FINAL_READ_MS = 500 };
 
 // Default of the "BufferKB" setting: the output text kept in memory, in KB.
 // Older lines are read back from the log when it is a file, else dropped;
-// 4 MB keeps hundreds of pages at hand and the whole process small.
-#define BUFFER_KB_DEFAULT "4096"
+// 2 MB keeps hundreds of pages at hand and the whole process small.
+#define BUFFER_KB_DEFAULT "2048"
 
 class Term {
 public:

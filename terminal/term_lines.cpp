@@ -169,10 +169,13 @@ void LineStore::evict_front() {
                 " earlier lines dropped: the log is not a file ---";
     }
     refs_.erase(refs_.begin(), refs_.begin() + static_cast<long>(lines));
-    // Kept as the spare (still counted) when it is an ordinary block.
-    free(spare_);
-    text_bytes_ -= spare_ ? spare_capacity_ : 0;
-    spare_ = nullptr;
+    // Kept as the spare (still counted) when it is an ordinary block; the
+    // spare before it goes.
+    if (spare_) {
+        free(spare_);
+        text_bytes_ -= spare_capacity_;
+        spare_ = nullptr;
+    }
     if (b.capacity == block_bytes_) {
         spare_ = b.data;
         spare_capacity_ = b.capacity;

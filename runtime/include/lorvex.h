@@ -82,7 +82,7 @@ enum {
     EVT_PLAYERSTATE = 81,
     EVT_PLAYERTRACK = 82,
 };
-// The names the Parts of the system use for the unnamed event codes.
+// The short names of the unnamed event codes, as the system also calls them.
 #define POINTERHELD  EVT_POINTERHELD
 #define POINTERPAUSE EVT_POINTERPAUSE
 #define PLAYERSTATE  EVT_PLAYERSTATE
@@ -115,7 +115,10 @@ void LorvexMain(EventHandler handler);
 // as 16-bit unsigned values.
 void SendEvent(EventHandler target, int type, int par1, int par2);
 // Installs handler with "HIDE" to the previous one and "SHOW" to the new one;
-// returns the previous handler.
+// returns the previous handler. It also ends a key held under the old
+// handler (no repeat or release of it reaches the new one) and resets the
+// key repeat timing to its default, 1000 ms then 500 ms (SetKeyboardRate):
+// a program with a timing of its own sets it again afterwards.
 EventHandler SetEventHandler(EventHandler handler);
 // The handler that receives input now (a widget's while one is open).
 EventHandler GetEventHandler(void);
@@ -430,6 +433,10 @@ typedef struct Rect {
 } Rect;
 
 // Colours are 0xRRGGBB; the grey of a colour is (r*77 + g*151 + b*28) >> 8.
+// Makes c the canvas every drawing call paints into (null: the screen's).
+// Returns the canvas now in use, that is c, or the screen's canvas for
+// null; not the previous one: a caller that puts the old canvas back reads
+// GetCanvas first. The canvas stays the caller's.
 Canvas *SetCanvas(Canvas *c);
 // The current canvas.
 Canvas *GetCanvas(void);

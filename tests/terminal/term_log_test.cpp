@@ -177,7 +177,7 @@ TEST_F(TermManyLinesTest, TwoMillionLinesAreAllServedBackWithTheDefaultBound) {
         }
     }
     ASSERT_EQ(t.lines.size(), size_t(N));
-    EXPECT_LE(t.lines.memory_bytes(), size_t(4096 + 512) << 10);
+    EXPECT_LE(t.lines.memory_bytes(), size_t(2048 + 256) << 10);
     auto check = [&](uint32_t i) {
         std::string want = many(i);
         ASSERT_EQ(std::string(t.lines.c_str(i), t.lines.length(i)), want) << i;
