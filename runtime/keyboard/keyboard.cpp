@@ -172,13 +172,12 @@ int text_line_key(int key) {
         return 1;
     case KC_LEFT:
         ks.selectall = 0;
-        if (ks.cpos > 0)
-            ks.cpos--;
+        ks.cpos = kbd_char_left(ks.cpos);
         show_change(SHOW_LINE);
         return 0;
     case KC_RIGHT:
         if (ks.cpos < ks.clen)
-            ks.cpos++;
+            ks.cpos = kbd_char_right(ks.cpos);
         else
             ks.selectall = !ks.selectall;
         show_change(SHOW_LINE);
