@@ -198,6 +198,10 @@ void close_dialog(void) {
     if (!s)
         return;
     lx_popup_close(&s->popup, 1);
+    // One of those closed a popup below this dialog (a menu closes all its
+    // levels), which closed this dialog too, slot and all.
+    if (dlg.cd != s)
+        return;
     free_slot(s);
     dlg.level--;
     dlg.cd = dlg.level >= 0 ? &dlg.D[dlg.level] : nullptr;

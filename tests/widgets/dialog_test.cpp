@@ -619,3 +619,30 @@ TEST_F(DialogTest, CablePulledUnderAMenuClosesTheMenuThenTheQuestion) {
     key(VK_F1); // the music key
     EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 1);
 }
+
+TEST_F(DialogTest, AQuestionBetweenTwoMenusClosesOnceAndTheNextOneOpens) {
+    static const MenuItem items[] = {{ITEM_ACTIVE, 1, "One", nullptr},
+                                     {ITEM_ACTIVE, 2, "Two", nullptr},
+                                     {ITEM_END, 0, nullptr, nullptr}};
+    menu_results.clear();
+    draw_pattern();
+    std::vector<unsigned char> before = frame();
+    // A menu, a question over it, and a menu the program opens over that.
+    OpenMenu(items, 1, 20, 20, record_menu);
+    Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", record_answer);
+    OpenMenu(items, 1, 300, 300, record_menu);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_ANY), 3);
+    // Closing the question closes the menus with it, each once.
+    CloseDialog();
+    EXPECT_EQ(lx_popups_open(LX_POPUP_ANY), 0);
+    EXPECT_EQ(menu_results, std::vector<int>{-1});
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    EXPECT_TRUE(frame() == before);
+    // The next question opens and answers as any.
+    Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", record_answer);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_QUESTION), 1);
+    send_key(KC_OK);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_ANY), 0);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+}
