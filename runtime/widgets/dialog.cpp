@@ -301,7 +301,7 @@ void wait_message(int timeout) {
         int got = hw_nextevent(&type, &par1, &par2);
         // The window closed: the message ends, and the loop after it.
         if (hw_exiting()) {
-            lxstate.exit_request = 1;
+            lxstate.core.exit_request = 1;
             return;
         }
         if (got && !lx_keylock_swallows(type, par1)) {

@@ -156,7 +156,7 @@ TEST_F(KeyScreenTest, ClosingRestoresTheScreenTheHandlerAndTheMessageLine) {
     EXPECT_LT(session.msgtop_while_open, H);
     EXPECT_EQ(session.msgtop_while_open, ks.dy);
     EXPECT_EQ(session.msgtop_at_close, H);
-    EXPECT_EQ(session.handler_at_close, lxstate.main_handler);
+    EXPECT_EQ(session.handler_at_close, lxstate.core.main_handler);
     ASSERT_EQ(session.screen_at_close.size(), before.size());
     size_t diff = 0;
     while (diff < before.size() && before[diff] == session.screen_at_close[diff])
