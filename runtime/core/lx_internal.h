@@ -504,12 +504,12 @@ int lx_rename(const char *oldpath, const char *newpath);
 int lx_write_replacing(const char *path, const char *data, size_t len);
 // Reads up to limit bytes (0: no limit) of a file to warm the storage.
 void lx_preload(const char *path, int limit);
-// Lists the names ending in ext (letter case ignored) in up to three
-// directories, without the extension, sorted and without duplicates, as a
-// null-terminated array that replaces (and frees) the one in *list.
 // Whether name ends in suffix (".zip"), letter case ignored, with at least
 // one character before it: ".mp3" alone is no music file.
 bool lx_has_suffix(const char *name, const char *suffix);
+// Lists the names ending in ext (letter case ignored) in up to three
+// directories, without the extension, sorted and without duplicates, as a
+// null-terminated array that replaces (and frees) the one in *list.
 char **lx_enum_files(char ***list, const char *dir1, const char *dir2, const char *dir3,
                      const char *ext);
 // qsort comparison of two char * names, letter case ignored.
