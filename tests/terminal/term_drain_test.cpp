@@ -151,7 +151,10 @@ TEST_F(TermDrainTest, TypedCommandAndItsAnswerShareOneRefresh) {
 TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
     // The command answers after its own page; then it prints again after a
     // pause longer than the interval. Each answer gets its page at once.
-    folder().write("vantrel.ini", "CheckInterval: 1000\n");
+    // The pause is three intervals, so that it stays longer than the
+    // interval the first answer's page starts when that page comes late on
+    // a busy machine or under the sanitizers.
+    folder().write("vantrel.ini", "CheckInterval: 500\n");
     int64_t typed_at = 0;
     std::vector<int64_t> arrived; // when "late" and then "later" were seen
     std::vector<int64_t> passes;  // every pass of the probe
