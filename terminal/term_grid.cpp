@@ -494,6 +494,17 @@ void ScreenGrid::resize(int rows, int cols) {
     vterm_screen_flush_damage(screen_);
     dirty_top_ = dirty_bottom_ = 0;
     char move[48];
+    if (odd_margins_ || odd_lr_) {
+        // libvterm 0.1.4 keeps scroll margins past the edge of a smaller
+        // grid, and a line deleted in them then moves a negative size (found
+        // by fuzzing): they are reset, as xterm does on a resize, and the
+        // cursor put back.
+        int n = snprintf(move, sizeof move, "\x1b[r%s\x1b[%d;%dH", odd_lr_ ? "\x1b[s" : "",
+                         cursor + 1, cursor_c + 1);
+        write_vt(move, static_cast<size_t>(n));
+        odd_margins_ = false;
+        scan_state_ = 0;
+    }
     if (below && cursor < rows) {
         int n = snprintf(move, sizeof move, "\x1b[%d;%dH", old_rows, cursor_c + 1);
         write_vt(move, static_cast<size_t>(n));

@@ -268,6 +268,15 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
     f.grid.resize(24, 80);
     EXPECT_LT(heap_in_use(), before + (1 << 20));
     EXPECT_EQ(f.grid.rows(), 24);
+    // Margins set before a resize to fewer rows or columns do not outlive
+    // it (libvterm would move a negative size; found by the fuzzer).
+    for (const char *margins : {"\x1b[10;24r", "\x1b[?69h\x1b[30;70s"}) {
+        Fed m(24, 80);
+        m.feed(std::string(margins) + "\x1b[12;40Hx");
+        m.grid.resize(1, 20);
+        m.feed("\x1b[M\x1b[L\x1b[P\x1b[@\x1b[S\x1b[T\rok");
+        EXPECT_EQ(m.grid.row_text(0), "ok") << margins;
+    }
 }
 
 TEST(ScreenGrid, AFloodOfPlainLinesGivesWhatLibvtermAloneGives) {
