@@ -23,13 +23,13 @@ void start_quiet_loop(void) {
     lx_reset_runtime();
     OpenScreen();
     lx_loop_begin(quiet_handler);
-    while (lxstate.head != lxstate.tail)
+    while (lxstate.core.head != lxstate.core.tail)
         lx_loop_pass();
     ClearTimer(lx_keylock_timer);
     ClearTimer(lx_poweroff_timer);
     // Awake for good: every pass waits for its next timer, which the
     // offscreen clock counts without sleeping.
-    lxstate.wake_until = INT64_MAX;
+    lxstate.core.wake_until = INT64_MAX;
 }
 
 void BM_LoopPass(benchmark::State &state) {

@@ -41,10 +41,12 @@ install(FILES ${CMAKE_BINARY_DIR}/lorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # The emulated reader's files, laid out afresh from data/device/, what the
 # build made (the sample tones and books, the default theme) and the Liberation
 # fonts (the build's own root holds what runs and tests wrote).
-install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE=${CMAKE_SOURCE_DIR}/data/device
-  -DGENERATED=${VANTREL_GENERATED_ROOT}
+# Every path is quoted: a source or build folder with a space in its name
+# would otherwise split into two arguments and lose the build's files.
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE=${CMAKE_SOURCE_DIR}/data/device\"
+  \"-DGENERATED=${VANTREL_GENERATED_ROOT}\"
   \"-DROOT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"
-  -P ${CMAKE_SOURCE_DIR}/cmake/layout_device_root.cmake COMMAND_ERROR_IS_FATAL ANY)")
+  -P \"${CMAKE_SOURCE_DIR}/cmake/layout_device_root.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
 
 # The emulated reader's program for text books (extensions.cfg names it),
 # so that books open from the installed reader as from the build's.
@@ -63,5 +65,5 @@ foreach(installed ${LORVEX_INSTALLED_PROGRAMS})
   install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
     \"-DROOT=\${CMAKE_INSTALL_PREFIX}/${LORVEX_INSTALLED_ROOT}\"
-    -P ${CMAKE_SOURCE_DIR}/cmake/set_device_root.cmake COMMAND_ERROR_IS_FATAL ANY)")
+    -P \"${CMAKE_SOURCE_DIR}/cmake/set_device_root.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()

@@ -62,7 +62,7 @@ endforeach()
 # The fallback chain's faces (the runtime's "fontfallbackmono" and
 # "fontfallback" defaults), under the names the chain opens: a glyph the
 # chosen font lacks is drawn from the first of them that has it. Only the
-# few faces the chain names are copied (about 9 MB), so that an installed
+# few faces the chain names are copied (about 12 MB), so that an installed
 # root stands alone without carrying whole font packages.
 set(FALLBACK_FACES
   "dejavu/DejaVuSansMono.ttf=DejaVuSansMono"               # fonts-dejavu-core
@@ -70,6 +70,7 @@ set(FALLBACK_FACES
   "noto/NotoSansArabic-Regular.ttf=NotoSansArabic"         # fonts-noto-core
   "noto/NotoSansHebrew-Regular.ttf=NotoSansHebrew"
   "droid/DroidSansFallbackFull.ttf=DroidSansFallbackFull"  # fonts-droid-fallback: CJK
+  "baekmuk/dotum.ttf=BaekmukDotum"                         # fonts-baekmuk: Hangul syllables
   "ancient-scripts/Symbola_hint.ttf=Symbola")              # fonts-symbola: symbols, emoji
 foreach(entry ${FALLBACK_FACES})
   string(REPLACE "=" ";" parts "${entry}")

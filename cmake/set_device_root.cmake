@@ -2,6 +2,10 @@
 # place of the build's root after the marker of the device layer's root
 # slot (device/emulator/device_root.cpp). Run with -DFILE=<file> -DROOT=<folder>.
 cmake_minimum_required(VERSION 3.25)
+# A prefix given relative to the folder cmake --install runs in is made
+# absolute from that folder, as the installed files were: a relative root
+# would be looked for from wherever a program later starts.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 set(patch [=[
 my ($file, $root) = @ARGV;
 my $marker = "LORVEX-DEVICE-ROOT:";

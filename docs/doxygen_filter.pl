@@ -75,7 +75,16 @@ while ($i < @lines) {
             $group_end = $end;
         }
     }
-    print $close . $open . line_out($lines[$i]);
+    my $line = $lines[$i];
+    # An enum without a name that starts a run with no comment over it
+    # would pass unnoticed: doxygen does not ask for the documentation of
+    # such an enum or its values. Named after its line, it is an
+    # undocumented declaration too. (One inside a run shares the run's.)
+    if ($line =~ m{^enum\s*\{} && ($i == 0 || is_blank($lines[$i - 1]))) {
+        my $number = $i + 1;
+        $line =~ s{^enum\s*\{}{enum UndocumentedEnumAtLine$number \{};
+    }
+    print $close . $open . line_out($line);
     $close = "";
     $i++;
 }

@@ -14,6 +14,7 @@ build=(
   libvterm-dev # the terminal's screen mode: the VT engine that interprets escape sequences
   # the faces of the runtime's font fallback chain, laid into the device root
   fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-symbola
+  fonts-baekmuk # Korean: the syllables the Droid fallback face lacks
 )
 # The SDK's API reference, made from lorvex.h.
 docs=(doxygen)

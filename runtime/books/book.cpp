@@ -247,7 +247,7 @@ void OpenBook(const char *path, const char *extra, int flags) {
         snprintf(book, sizeof book, "%s", path);
     snprintf(program, sizeof program, "%s", type->program);
 
-    lxstate.no_exit_hourglass = 1;
+    lxstate.core.no_exit_hourglass = 1;
     lx_exit_handler();
     close_on_exec_above_2();
     // The reader finds the book in the same device root as this program.

@@ -598,7 +598,7 @@ extern "C" void def_openplayer(void) {
         take_playlist(); // another program may have loaded a list since
         pl.pos = current_track() >= 0 ? current_track() : 0;
     }
-    if (lxstate.full_next) {
+    if (lxstate.graphics.full_next) {
         update_player(0);
         SoftUpdate();
     } else {

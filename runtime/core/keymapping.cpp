@@ -130,7 +130,7 @@ void take_screenshot(void) {
 extern "C" {
 
 int transform_key(int key) {
-    int o = lxstate.orientation;
+    int o = lxstate.graphics.orientation;
     if (o < ORIENTATION_LANDSCAPE_90 || o > ORIENTATION_PORTRAIT_180)
         return key;
     for (const auto &pair : ROTATION[o])
@@ -155,7 +155,7 @@ void lx_getkeymapping(char *act0[32], char *act1[32]) {
     for (int i = 0; i < 32; i++)
         act0[i] = act1[i] = NULL;
     for (const KeyDefault *d = defaults_of_type(KEYBOARD_TYPE); d->key; d++)
-        read_ka(lxstate.global_config, act0, act1, d->key, d->press, d->hold);
+        read_ka(lxstate.core.global_config, act0, act1, d->key, d->press, d->hold);
 }
 
 void GetKeyMapping(char *act0[32], char *act1[32]) {
@@ -176,21 +176,22 @@ const char *lx_shortpower_action(void) {
     const char *deflt = KEYBOARD_TYPE == 0   ? "@KA_lrus"
                         : KEYBOARD_TYPE == 1 ? "@KA_lock"
                                              : "@KA_none";
-    return lxstate.global_config ? ReadString(lxstate.global_config, "key.power", deflt) : deflt;
+    return lxstate.core.global_config ? ReadString(lxstate.core.global_config, "key.power", deflt)
+                                      : deflt;
 }
 
 void shortpower_action(void) {
-    switch (lxstate.shortpower) {
+    switch (lxstate.core.shortpower) {
     case 0: OpenLastBooks(); break;
     case 1:
-        lxstate.keylocked = 1;
+        lxstate.core.keylocked = 1;
         hw_set_keylock(1);
         SoftUpdate();
         break;
     case 2: OpenMainMenu(); break;
     case 3:
-        if (lxstate.handler)
-            lx_enqueue(lxstate.handler, EVT_KEYPRESS, KC_BACK, 0);
+        if (lxstate.core.handler)
+            lx_enqueue(lxstate.core.handler, EVT_KEYPRESS, KC_BACK, 0);
         break;
     case 4: take_screenshot(); break;
     default: break;

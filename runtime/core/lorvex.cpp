@@ -65,8 +65,8 @@ const char *const EVTTYPES[] = {
 
 // Queues an event for the current handler, if there is one.
 void send_current(int type, int par1, int par2) {
-    if (lxstate.handler)
-        lx_enqueue(lxstate.handler, type, par1, par2);
+    if (lxstate.core.handler)
+        lx_enqueue(lxstate.core.handler, type, par1, par2);
 }
 
 // The popups under which a short press of the music or power key does
@@ -96,21 +96,21 @@ void default_key_actions(int type, int par1, int par2) {
 // Delivers the event at the head of the queue; returns 0 when the loop must
 // end right after it.
 int deliver_one(void) {
-    QueuedEvent ev = lxstate.queue[lxstate.head];
+    QueuedEvent ev = lxstate.core.queue[lxstate.core.head];
     int r = 0;
     int outer = loop.delivering;
     loop.delivering = 1;
     if (ev.type == EVT_INIT)
-        lxstate.init_sent = 1;
+        lxstate.core.init_sent = 1;
     if (ev.type != 0 && ev.handler)
         r = ev.handler(ev.type, ev.par1, ev.par2);
     if (ev.type == EVT_INIT)
         extend_wtime(1500);
     if (r == 0)
         default_key_actions(ev.type, ev.par1, ev.par2);
-    lxstate.head = (lxstate.head + 1) % LX_QUEUE_SLOTS;
+    lxstate.core.head = (lxstate.core.head + 1) % LX_QUEUE_SLOTS;
     loop.delivering = outer;
-    return lxstate.exit_request ? 0 : 1;
+    return lxstate.core.exit_request ? 0 : 1;
 }
 
 // An awake pass with nothing else due still looks at the device's state
@@ -125,9 +125,10 @@ int awake_wait_ms(int64_t now) {
     int64_t timer = lx_next_timer();
     if (timer != 0 && timer < until)
         until = timer;
-    if (now < lxstate.wake_until && lxstate.wake_until < until)
-        until = lxstate.wake_until;
-    if (lxstate.gsensor_mode == 1 && !lxstate.keylocked && loop.gsensor_polled + 250 < until)
+    if (now < lxstate.core.wake_until && lxstate.core.wake_until < until)
+        until = lxstate.core.wake_until;
+    if (lxstate.core.gsensor_mode == 1 && !lxstate.core.keylocked &&
+        loop.gsensor_polled + 250 < until)
         until = loop.gsensor_polled + 250;
     return until > now ? (int)(until - now) : 0;
 }
@@ -200,23 +201,23 @@ void watch_battery(int64_t now) {
 }
 
 void handle_key(int type, int raw) {
-    lxstate.lastkey = raw;
+    lxstate.core.lastkey = raw;
     int key = transform_key(raw);
     if (type == EVT_KEYPRESS) {
-        lxstate.pressed = 1;
-        lxstate.repeats = 0;
+        lxstate.core.pressed = 1;
+        lxstate.core.repeats = 0;
         send_current(EVT_KEYPRESS, key, 0);
-        SetHardTimer("KEY_TIMER", lx_key_timer, lxstate.repeat_delay);
+        SetHardTimer("KEY_TIMER", lx_key_timer, lxstate.core.repeat_delay);
     } else {
-        if (lxstate.pressed)
-            send_current(EVT_KEYUP, key, lxstate.repeats);
+        if (lxstate.core.pressed)
+            send_current(EVT_KEYUP, key, lxstate.core.repeats);
         ClearTimer(lx_key_timer);
     }
 }
 
 // Turns a panel point into a screen point; 0 when it falls off the screen.
 int calibrate_point(int px, int py, int *sx, int *sy) {
-    const TouchCalibration &cal = lxstate.calibration;
+    const TouchCalibration &cal = lxstate.touch.calibration;
     if (cal.raw) {
         *sx = px;
         *sy = py;
@@ -229,7 +230,7 @@ int calibrate_point(int px, int py, int *sx, int *sy) {
     int Y = (int)(cal.c[3] / 10000 + x * cal.c[4] / 10000 + y * cal.c[5] / 10000);
     const Canvas *fb = lx_screen();
     int W = fb->width, H = fb->height;
-    switch (lxstate.orientation) {
+    switch (lxstate.graphics.orientation) {
     case ORIENTATION_LANDSCAPE_90:
         *sx = Y;
         *sy = H - 1 - X;
@@ -254,15 +255,15 @@ void handle_pointer(int type, int px, int py) {
     int x, y;
     if (!calibrate_point(px, py, &x, &y))
         return;
-    lxstate.pointer_x = x;
-    lxstate.pointer_y = y;
+    lxstate.core.pointer_x = x;
+    lxstate.core.pointer_y = y;
     if (type == EVT_POINTERDOWN) {
         loop.press_x = x;
         loop.press_y = y;
-        lxstate.pressed = 1;
+        lxstate.core.pressed = 1;
         SetHardTimer("TSL_TIMER", lx_tsl_timer, 700);
     }
-    if (!lxstate.pressed) {
+    if (!lxstate.core.pressed) {
         ClearTimer(lx_tsl_timer);
         ClearTimer(lx_tsh_timer);
         return;
@@ -299,14 +300,14 @@ void handle_input(int type, int par1, int par2) {
 
 // Takes one input event from the device layer if a handler can receive it.
 int poll_input(void) {
-    if (!lxstate.handler)
+    if (!lxstate.core.handler)
         return 0;
     int type = 0, par1 = 0, par2 = 0;
     int got = hw_nextevent(&type, &par1, &par2);
     // The device layer's own end (the window closed, the emulator's "Exit")
     // is a request like CloseApp: the loop ends at its next pass.
     if (hw_exiting())
-        lxstate.exit_request = 1;
+        lxstate.core.exit_request = 1;
     if (!got)
         return 0;
     handle_input(type, par1, par2);
@@ -318,17 +319,17 @@ int poll_input(void) {
 extern "C" {
 
 void lx_enqueue(EventHandler target, int type, int par1, int par2) {
-    if (!lxstate.queue)
+    if (!lxstate.core.queue)
         return;
-    int next = (lxstate.tail + 1) % LX_QUEUE_SLOTS;
-    if (next == lxstate.head)
+    int next = (lxstate.core.tail + 1) % LX_QUEUE_SLOTS;
+    if (next == lxstate.core.head)
         return; // full: 63 events wait already
-    QueuedEvent &slot = lxstate.queue[lxstate.tail];
+    QueuedEvent &slot = lxstate.core.queue[lxstate.core.tail];
     slot.handler = target;
     slot.type = (uint16_t)type;
     slot.par1 = (uint16_t)par1;
     slot.par2 = (uint16_t)par2;
-    lxstate.tail = next;
+    lxstate.core.tail = next;
 }
 
 void SendEvent(EventHandler target, int type, int par1, int par2) {
@@ -337,11 +338,11 @@ void SendEvent(EventHandler target, int type, int par1, int par2) {
 }
 
 EventHandler lx_seteventhandler(EventHandler handler) {
-    EventHandler previous = lxstate.handler;
-    lxstate.pressed = 0;
+    EventHandler previous = lxstate.core.handler;
+    lxstate.core.pressed = 0;
     ClearTimer(lx_key_timer);
     SetKeyboardRate(1000, 500);
-    lxstate.handler = handler;
+    lxstate.core.handler = handler;
     return previous;
 }
 
@@ -355,23 +356,23 @@ EventHandler lx_restoreeventhandler(EventHandler handler, int delay, int interva
 }
 
 EventHandler SetEventHandler(EventHandler handler) {
-    EventHandler previous = lxstate.handler;
-    lxstate.pressed = 0;
+    EventHandler previous = lxstate.core.handler;
+    lxstate.core.pressed = 0;
     ClearTimer(lx_key_timer);
     SetKeyboardRate(1000, 500);
     if (previous)
         lx_enqueue(previous, EVT_HIDE, 0, 0);
-    lxstate.handler = handler;
+    lxstate.core.handler = handler;
     if (handler)
         lx_enqueue(handler, EVT_SHOW, 0, 0);
     return previous;
 }
 
-EventHandler GetEventHandler(void) { return lxstate.handler; }
+EventHandler GetEventHandler(void) { return lxstate.core.handler; }
 
 void Repaint(void) { send_current(EVT_SHOW, 0, 0); }
 
-void CloseApp(void) { lxstate.exit_request = 1; }
+void CloseApp(void) { lxstate.core.exit_request = 1; }
 
 const char *lx_evttype(int code) {
     if (code >= EVT_INIT && code <= EVT_ORIENTATION)
@@ -422,15 +423,15 @@ void lx_alloc_reserve(void) {
 void lx_exit_handler(void) {
     // A child made by fork inherits the atexit registration; only the process
     // that opened the screen cleans up.
-    if (getpid() != lxstate.pid)
+    if (getpid() != lxstate.core.pid)
         return;
-    lxstate.may_sleep = 0;
-    if (lxstate.init_sent) {
-        lxstate.init_sent = 0;
-        if (!lxstate.no_exit_hourglass)
+    lxstate.core.may_sleep = 0;
+    if (lxstate.core.init_sent) {
+        lxstate.core.init_sent = 0;
+        if (!lxstate.core.no_exit_hourglass)
             ShowHourglass();
-        if (lxstate.main_handler)
-            lxstate.main_handler(EVT_EXIT, 0, 0);
+        if (lxstate.core.main_handler)
+            lxstate.core.main_handler(EVT_EXIT, 0, 0);
     }
     lx_unlink("/tmp/.current");
 }
@@ -442,8 +443,8 @@ void lx_exit_handler(void) {
 // second signal, or exit work that takes too long, ends it at once. Outside
 // the loop no event has been delivered, so the exit work is only the file.
 void lx_signal_handler(int sig) {
-    lxstate.exit_request = 1;
-    if (core.in_loop && !core.signalled && getpid() == lxstate.pid) {
+    lxstate.core.exit_request = 1;
+    if (core.in_loop && !core.signalled && getpid() == lxstate.core.pid) {
         core.signalled = sig;
         struct sigaction grace;
         memset(&grace, 0, sizeof grace);
@@ -461,19 +462,19 @@ void lx_signal_handler(int sig) {
 int lx_signal_ending(void) { return core.signalled != 0; }
 
 int lx_loop_begin(EventHandler handler) {
-    if (!lxstate.opened && !OpenScreen()) {
+    if (!lxstate.core.opened && !OpenScreen()) {
         if (write(2, "OpenScreen() error", 18) < 0) {
             // nothing more can be said
         }
         return 0;
     }
-    lxstate.wake_until = 0;
+    lxstate.core.wake_until = 0;
     extend_wtime(1500);
-    lxstate.handler = lxstate.main_handler = handler;
-    lxstate.pressed = 0;
+    lxstate.core.handler = lxstate.core.main_handler = handler;
+    lxstate.core.pressed = 0;
     lx_enqueue(handler, EVT_INIT, 0, 0);
     lx_enqueue(handler, EVT_SHOW, 0, 0);
-    lxstate.last_wake = 0;
+    lxstate.core.last_wake = 0;
     SetKeyboardRate(1000, 500);
     lx_rise_keylock_timer();
     lx_rise_poweroff_timer();
@@ -490,15 +491,16 @@ int lx_loop_begin(EventHandler handler) {
 
 int EventsWaiting(void) {
     // The event being delivered still holds the head slot.
-    int queued = lxstate.queue ? (lxstate.tail - lxstate.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS
-                               : 0;
+    int queued = lxstate.core.queue
+                     ? (lxstate.core.tail - lxstate.core.head + LX_QUEUE_SLOTS) % LX_QUEUE_SLOTS
+                     : 0;
     return queued > loop.delivering || hw_input_waiting() ? 1 : 0;
 }
 
 int lx_loop_pass(void) {
-    if (lxstate.exit_request)
+    if (lxstate.core.exit_request)
         return 0;
-    if (lxstate.head != lxstate.tail && !deliver_one())
+    if (lxstate.core.head != lxstate.core.tail && !deliver_one())
         return 0;
 
     int64_t now = hw_timeinms();
@@ -511,7 +513,8 @@ int lx_loop_pass(void) {
     watch_player();
     watch_usb();
     now = hw_timeinms();
-    if (lxstate.gsensor_mode == 1 && !lxstate.keylocked && now - loop.gsensor_polled >= 250) {
+    if (lxstate.core.gsensor_mode == 1 && !lxstate.core.keylocked &&
+        now - loop.gsensor_polled >= 250) {
         poll_gsensor();
         loop.gsensor_polled = now;
     }
@@ -523,12 +526,12 @@ int lx_loop_pass(void) {
         return 1;
     // Queued events go on at once. A timer or watch that asked the loop to
     // end must not send it to sleep first: the idle wait can last hours.
-    if (lxstate.head != lxstate.tail || lxstate.exit_request)
+    if (lxstate.core.head != lxstate.core.tail || lxstate.core.exit_request)
         return 1;
     // Awake, the loop keeps its rhythm of passes but runs one only when
     // something is due: it waits for input, a watched descriptor or the
     // next timer, bounded by the awake window's end.
-    if (now < lxstate.wake_until || !lxstate.may_sleep) {
+    if (now < lxstate.core.wake_until || !lxstate.core.may_sleep) {
         // What ended a wait early is taken by the next pass's input poll,
         // after that pass's watchers: a message that changed the device's
         // state (the cable, the battery) is looked at by one pass more.
@@ -544,7 +547,7 @@ int lx_loop_pass(void) {
     hw_set_wakeup(lx_next_timer());
     // A device that did not sleep has waited for the same things.
     if (GoSleep((int)(loop.deadline - now), loop.idle)) {
-        lxstate.last_wake = hw_timeinms();
+        lxstate.core.last_wake = hw_timeinms();
         extend_wtime(1500);
     }
     loop.active = 0;
@@ -553,9 +556,9 @@ int lx_loop_pass(void) {
 }
 
 void lx_loop_end(void) {
-    lxstate.head = lxstate.tail; // events still queued are dropped
-    if (lxstate.handler)
-        lxstate.handler(EVT_HIDE, 0, 0);
+    lxstate.core.head = lxstate.core.tail; // events still queued are dropped
+    if (lxstate.core.handler)
+        lxstate.core.handler(EVT_HIDE, 0, 0);
     lx_exit_handler();
     core.in_loop = 0;
     if (core.signalled) {
@@ -583,11 +586,9 @@ void lx_core_reset(void) {
     lx_media_reset();
     free(core.mreserve);
     core = CoreState();
-    free(lxstate.queue);
-    // The calibration is the touch module's to reset.
-    TouchCalibration calibration = lxstate.calibration;
-    memset(&lxstate, 0, sizeof lxstate);
-    lxstate.calibration = calibration;
+    free(lxstate.core.queue);
+    // The other sub-records are their modules' to reset.
+    lxstate.core = LxCoreState{};
 }
 
 } // extern "C"

@@ -130,8 +130,8 @@ void lx_popup_open(LxPopup *p, int kind, int x, int y, int w, int h, EventHandle
     Canvas *prev = lx_draw_on_screen();
     p->saved = BitmapFromScreen(x, y, w, h);
     SetCanvas(prev);
-    p->delay = lxstate.repeat_delay;
-    p->interval = lxstate.repeat_interval;
+    p->delay = lxstate.core.repeat_delay;
+    p->interval = lxstate.core.repeat_interval;
     p->prevhandler = handler ? lx_seteventhandler(handler) : GetEventHandler();
     p->dismiss = dismiss;
     p->below = session.top;

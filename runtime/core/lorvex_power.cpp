@@ -25,44 +25,44 @@ PowerState power;
 extern "C" {
 
 void lx_rise_keylock_timer(void) {
-    if (!lxstate.keylocked)
-        SetHardTimer("KEYLOCK", lx_keylock_timer, lxstate.keylock_ms);
+    if (!lxstate.core.keylocked)
+        SetHardTimer("KEYLOCK", lx_keylock_timer, lxstate.core.keylock_ms);
 }
 
 void lx_keylock_timer(void) {
-    lxstate.keylocked = 1;
+    lxstate.core.keylocked = 1;
     hw_set_keylock(1);
     SoftUpdate();
 }
 
 int lx_keylock_swallows(int type, int par1) {
-    if (!lxstate.keylocked)
+    if (!lxstate.core.keylocked)
         return 0;
     if (type == EVT_KEYPRESS && par1 == KC_POWER) {
         hw_set_keylock(0);
-        lxstate.keylocked = 0;
-        lxstate.pressed = 0;
+        lxstate.core.keylocked = 0;
+        lxstate.core.pressed = 0;
         FullUpdate();
     }
     return 1;
 }
 
 void lx_rise_poweroff_timer(void) {
-    SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.poweroff_ms);
+    SetHardTimer("POWEROFF", lx_poweroff_timer, lxstate.core.poweroff_ms);
 }
 
 void lx_poweroff_timer(void) {
-    if (hw_isplaying() || hw_ischarging() || !lxstate.autopoweroff) {
+    if (hw_isplaying() || hw_ischarging() || !lxstate.core.autopoweroff) {
         lx_rise_poweroff_timer();
         return;
     }
     fputs("Power off time has come...\n", stderr);
-    lxstate.may_sleep = 0;
+    lxstate.core.may_sleep = 0;
     hw_say_poweroff();
 }
 
 void SetAutoPowerOff(int on) {
-    lxstate.autopoweroff = on;
+    lxstate.core.autopoweroff = on;
     if (on)
         lx_rise_poweroff_timer();
     else
@@ -81,7 +81,7 @@ int GoSleep(int ms, int idle) {
 void charge_timer(void) {
     if (!IsCharging())
         return;
-    switch (lxstate.usbmode) {
+    switch (lxstate.core.usbmode) {
     case 0: usbdialog_cb(1); break;
     case 2:
         Dialog(ICON_QUESTION, "@USB_connected", "@Choose_USB_mode", "@PC_link", "@Charge",
@@ -111,7 +111,7 @@ void usbdialog_cb(int button) {
     ClearTimer(charge_timer2);
     if (button != 1)
         return;
-    power.usb_save_orientation = lxstate.orientation;
+    power.usb_save_orientation = lxstate.graphics.orientation;
     free(power.usb_save_bitmap);
     // The link screen goes to the screen whatever the program draws into.
     Canvas *canvas = lx_draw_on_screen();
@@ -126,7 +126,7 @@ void usbdialog_cb(int button) {
     SetFont(window_font, 0);
     DrawTextRect(0, H - 200, W, 190, GetLangText("@USB_link"), 66);
     FullUpdate();
-    lxstate.no_exit_hourglass = 1;
+    lxstate.core.no_exit_hourglass = 1;
     SetCanvas(canvas);
     hw_usblink();
 }

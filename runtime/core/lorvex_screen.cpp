@@ -79,59 +79,60 @@ int lx_openscreen(void) {
     copy_name(language, dev_language);
     copy_name(keyboard, dev_keyboard);
 
-    if (lxstate.global_config)
-        CloseConfig(lxstate.global_config);
-    lxstate.global_config = OpenConfig(GLOBAL_CONFIG_PATH, NULL);
-    Config *cfg = lxstate.global_config;
+    if (lxstate.core.global_config)
+        CloseConfig(lxstate.core.global_config);
+    lxstate.core.global_config = OpenConfig(GLOBAL_CONFIG_PATH, NULL);
+    Config *cfg = lxstate.core.global_config;
 
     if (!hw_safemode()) {
-        lxstate.antialiasing = ReadInt(cfg, "antialiasing", 1);
-        copy_name(lxstate.theme_name, ReadString(cfg, "theme", "default"));
-        copy_name(lxstate.font_regular, ReadString(cfg, "font", "LiberationSans"));
-        copy_name(lxstate.font_bold, ReadString(cfg, "font.b", "LiberationSans-Bold"));
-        copy_name(lxstate.font_italic, ReadString(cfg, "font.i", "LiberationSans-Italic"));
-        copy_name(lxstate.font_bolditalic, ReadString(cfg, "font.bi", "LiberationSans-BoldItalic"));
-        copy_name(lxstate.lang_name, ReadString(cfg, "language", language));
-        copy_name(lxstate.kbd_name, ReadString(cfg, "keyboard", keyboard));
-        lxstate.usbmode = ReadInt(cfg, "usbmode", 0);
-        lxstate.showclock = (unsigned char)ReadInt(cfg, "showclock", 0);
+        lxstate.text.antialiasing = ReadInt(cfg, "antialiasing", 1);
+        copy_name(lxstate.core.theme_name, ReadString(cfg, "theme", "default"));
+        copy_name(lxstate.text.font_regular, ReadString(cfg, "font", "LiberationSans"));
+        copy_name(lxstate.text.font_bold, ReadString(cfg, "font.b", "LiberationSans-Bold"));
+        copy_name(lxstate.text.font_italic, ReadString(cfg, "font.i", "LiberationSans-Italic"));
+        copy_name(lxstate.text.font_bolditalic,
+                  ReadString(cfg, "font.bi", "LiberationSans-BoldItalic"));
+        copy_name(lxstate.core.lang_name, ReadString(cfg, "language", language));
+        copy_name(lxstate.keyboard.kbd_name, ReadString(cfg, "keyboard", keyboard));
+        lxstate.core.usbmode = ReadInt(cfg, "usbmode", 0);
+        lxstate.widgets.showclock = (unsigned char)ReadInt(cfg, "showclock", 0);
     } else {
-        lxstate.antialiasing = 1;
-        copy_name(lxstate.theme_name, "default");
-        copy_name(lxstate.font_regular, "LiberationSans");
-        copy_name(lxstate.font_bold, "LiberationSans-Bold");
-        copy_name(lxstate.font_italic, "LiberationSans-Italic");
-        copy_name(lxstate.font_bolditalic, "LiberationSans-BoldItalic");
-        copy_name(lxstate.lang_name, language);
-        copy_name(lxstate.kbd_name, keyboard);
-        lxstate.usbmode = 0;
-        lxstate.showclock = 0;
+        lxstate.text.antialiasing = 1;
+        copy_name(lxstate.core.theme_name, "default");
+        copy_name(lxstate.text.font_regular, "LiberationSans");
+        copy_name(lxstate.text.font_bold, "LiberationSans-Bold");
+        copy_name(lxstate.text.font_italic, "LiberationSans-Italic");
+        copy_name(lxstate.text.font_bolditalic, "LiberationSans-BoldItalic");
+        copy_name(lxstate.core.lang_name, language);
+        copy_name(lxstate.keyboard.kbd_name, keyboard);
+        lxstate.core.usbmode = 0;
+        lxstate.widgets.showclock = 0;
     }
-    lxstate.keylock_ms = keylock_ms_of(ReadInt(cfg, "keylock", 0));
-    lxstate.poweroff_ms = poweroff_ms_of(ReadInt(cfg, "poweroff", 1));
-    lxstate.shortpower = shortpower_code(lx_shortpower_action());
+    lxstate.core.keylock_ms = keylock_ms_of(ReadInt(cfg, "keylock", 0));
+    lxstate.core.poweroff_ms = poweroff_ms_of(ReadInt(cfg, "poweroff", 1));
+    lxstate.core.shortpower = shortpower_code(lx_shortpower_action());
 
     lx_set_screen(hw_getframebuffer());
     lx_update_orientation();
 
-    LoadLanguage(lxstate.lang_name);
-    OpenTheme(lxstate.theme_name);
-    LoadKeyboard(lxstate.kbd_name);
+    LoadLanguage(lxstate.core.lang_name);
+    OpenTheme(lxstate.core.theme_name);
+    LoadKeyboard(lxstate.keyboard.kbd_name);
 
-    lxstate.autopoweroff = 1;
-    lxstate.may_sleep = 1;
-    lxstate.handler = NULL;
-    lxstate.exit_request = 0;
-    free(lxstate.timers);
-    lxstate.timers = (TimerSlot *)lx_malloc(sizeof(TimerSlot) * LX_TIMER_START);
-    memset(lxstate.timers, 0, sizeof(TimerSlot) * LX_TIMER_START);
-    lxstate.timer_count = LX_TIMER_START;
-    free(lxstate.queue);
-    lxstate.queue = (QueuedEvent *)lx_malloc(sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
-    memset(lxstate.queue, 0, sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
-    lxstate.head = lxstate.tail = 0;
+    lxstate.core.autopoweroff = 1;
+    lxstate.core.may_sleep = 1;
+    lxstate.core.handler = NULL;
+    lxstate.core.exit_request = 0;
+    free(lxstate.core.timers);
+    lxstate.core.timers = (TimerSlot *)lx_malloc(sizeof(TimerSlot) * LX_TIMER_START);
+    memset(lxstate.core.timers, 0, sizeof(TimerSlot) * LX_TIMER_START);
+    lxstate.core.timer_count = LX_TIMER_START;
+    free(lxstate.core.queue);
+    lxstate.core.queue = (QueuedEvent *)lx_malloc(sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
+    memset(lxstate.core.queue, 0, sizeof(QueuedEvent) * LX_QUEUE_SLOTS);
+    lxstate.core.head = lxstate.core.tail = 0;
     SetFont(NULL, 0);
-    lxstate.msgtop = ScreenHeight();
+    lxstate.keyboard.msgtop = ScreenHeight();
     // The runtime's own music player screen behind OpenPlayer.
     lx_set_openplayer(def_openplayer);
     // The runtime's own book information and cover readers behind
@@ -140,8 +141,8 @@ int lx_openscreen(void) {
 
     lx_setup_touchpanel();
 
-    lxstate.init_sent = 0;
-    lxstate.pid = (int)getpid();
+    lxstate.core.init_sent = 0;
+    lxstate.core.pid = (int)getpid();
 
     signal(SIGHUP, lx_signal_handler);
     signal(SIGQUIT, lx_signal_handler);
@@ -151,7 +152,7 @@ int lx_openscreen(void) {
         atexit(lx_exit_handler);
         exit_handler_registered = true;
     }
-    lxstate.opened = 1;
+    lxstate.core.opened = 1;
     return 1;
 }
 
@@ -176,33 +177,33 @@ void SetOrientation(int code) {
     fb->clip_right = fb->width - 1;
     fb->clip_top = 0;
     fb->clip_bottom = fb->height - 1;
-    lxstate.orientation = code;
-    lxstate.msgtop = ScreenHeight();
+    lxstate.graphics.orientation = code;
+    lxstate.keyboard.msgtop = ScreenHeight();
     memset(fb->pixels, 0xff, (size_t)fb->scanline * (size_t)fb->height);
 }
 
-int GetOrientation(void) { return lxstate.orientation; }
+int GetOrientation(void) { return lxstate.graphics.orientation; }
 
 // The global "orientation" setting: 0 follows the g-sensor, 1 to 4 fix code 0 to 3.
 static int global_orientation_setting(void) {
-    return lxstate.global_config ? ReadInt(lxstate.global_config, "orientation", 0) : 0;
+    return lxstate.core.global_config ? ReadInt(lxstate.core.global_config, "orientation", 0) : 0;
 }
 
 void lx_update_orientation(void) {
     int v = global_orientation_setting() - 1;
     if (v >= 0) {
-        lxstate.gsensor_mode = 0;
+        lxstate.core.gsensor_mode = 0;
         hw_set_gsensor(1);
         SetOrientation(v);
     } else if (hw_gsensor_ready()) {
-        lxstate.gsensor_mode = 1;
+        lxstate.core.gsensor_mode = 1;
         hw_set_gsensor(2);
         int r = hw_read_gsensor(NULL, NULL, NULL);
         if (r == ORIENTATION_GSENSOR)
             r = hw_last_gsensor();
         SetOrientation(r);
     } else {
-        lxstate.gsensor_mode = 0;
+        lxstate.core.gsensor_mode = 0;
         hw_set_gsensor(1);
         SetOrientation(ORIENTATION_PORTRAIT);
     }
@@ -211,10 +212,10 @@ void lx_update_orientation(void) {
 int GetGlobalOrientation(void) { return global_orientation_setting() - 1; }
 
 void SetGlobalOrientation(int n) {
-    if (!lxstate.global_config)
+    if (!lxstate.core.global_config)
         return;
-    WriteInt(lxstate.global_config, "orientation", n + 1);
-    SaveConfig(lxstate.global_config);
+    WriteInt(lxstate.core.global_config, "orientation", n + 1);
+    SaveConfig(lxstate.core.global_config);
     lx_update_orientation();
 }
 
@@ -224,12 +225,12 @@ void SetGSensor(int mode) { hw_set_gsensor(mode); }
 
 int ReadGSensor(int *x, int *y, int *z) { return hw_read_gsensor(x, y, z); }
 
-int lx_msgtop(void) { return lxstate.msgtop; }
+int lx_msgtop(void) { return lxstate.keyboard.msgtop; }
 
 void lx_screen_reset(void) {
-    if (lxstate.global_config) {
-        CloseConfig(lxstate.global_config);
-        lxstate.global_config = NULL;
+    if (lxstate.core.global_config) {
+        CloseConfig(lxstate.core.global_config);
+        lxstate.core.global_config = NULL;
     }
     // The signal handlers stay installed; they act only once a screen opens.
 }

@@ -36,7 +36,7 @@ void copy_block(Canvas *screen, unsigned char *save, int x, int y, int w, int h,
 // are kept byte for byte (a screen bitmap would reduce them to the panel's
 // few greys), so the frame buffer stays exactly as the program drew it.
 void pre_paint(void) {
-    if (!lxstate.keylocked)
+    if (!lxstate.core.keylocked)
         return;
     if (!upd.lockbm)
         upd.lockbm = GetResource("keylock", def_lock);
@@ -92,7 +92,7 @@ void partial_update(int x0, int y0, int w0, int h0, int bw) {
     if (w <= 0 || h <= 0)
         return;
     int ax, ay, aw, ah;
-    if (lxstate.full_next) {
+    if (lxstate.graphics.full_next) {
         ax = 0;
         ay = 0;
         aw = W;
@@ -103,7 +103,7 @@ void partial_update(int x0, int y0, int w0, int h0, int bw) {
         aw = (int)((x - ax + w + 3) & ~3);
         ah = (int)((y - ay + h + 3) & ~3);
     }
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
     extend_wtime(1500);
     pre_paint();
     hw_update(ax, ay, aw, ah, bw);
@@ -116,8 +116,8 @@ extern "C" {
 
 void extend_wtime(int64_t ms) {
     int64_t t = hw_timeinms() + ms;
-    if (lxstate.wake_until < t)
-        lxstate.wake_until = t;
+    if (lxstate.core.wake_until < t)
+        lxstate.core.wake_until = t;
 }
 
 void PartialUpdate(int x, int y, int w, int h) { partial_update(x, y, w, h, 0); }
@@ -127,7 +127,7 @@ void PartialUpdateBW(int x, int y, int w, int h) { partial_update(x, y, w, h, 1)
 void SoftUpdate(void) {
     extend_wtime(1500);
     PartialUpdate(0, 0, ScreenWidth(), ScreenHeight());
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
 }
 
 void FullUpdate(void) {
@@ -135,7 +135,7 @@ void FullUpdate(void) {
     pre_paint();
     hw_fullupdate();
     post_paint();
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
 }
 
 void FineUpdate(void) {
@@ -147,7 +147,7 @@ void FineUpdate(void) {
 
 int FineUpdateSupported(void) { return hw_capable16(); }
 
-void DisableExitHourglass(void) { lxstate.no_exit_hourglass = 1; }
+void DisableExitHourglass(void) { lxstate.core.no_exit_hourglass = 1; }
 
 void lx_updates_reset(void) {
     // A built-in default is not a copy and is never freed.

@@ -136,18 +136,22 @@ typedef struct TouchCalibration {
 enum { LX_NAME_MAX = 64, LX_QUEUE_SLOTS = 64, LX_TIMER_START = 16, LX_TIMER_GROWTH = 8 };
 
 // The runtime's one state record: what the loop and the other parts of the
-// core share with each other and with a few widgets. Each field says which
-// file writes it; fields that one module alone reads and writes live in that
+// runtime share with each other, in one sub-record per owning module, so
+// that a write by another module shows in its name
+// (lxstate.graphics.full_next = 1 in a widget). Each field says which file
+// writes it; fields that one module alone reads and writes live in that
 // module's own file-local record instead (the current canvas and the screen
-// in graphics.cpp, the current font in text_font.cpp). lx_core_reset clears
-// the record, except the calibration, which lx_touch_reset owns.
-typedef struct LxState {
+// in graphics.cpp, the current font in text_font.cpp). Each module's reset
+// clears its own sub-record: lx_core_reset the core's, lx_graphics_reset,
+// lx_text_reset, lx_keyboard_reset, lx_widgets_reset and lx_touch_reset
+// theirs.
+
+// The loop, timers, power and the screen's opening (runtime/core).
+typedef struct LxCoreState {
     int opened;                 // 1 once OpenScreen succeeded (lorvex_screen)
     unsigned char gsensor_mode; // 1: the screen follows the g-sensor (lorvex_screen: SetGSensor)
-    unsigned char showclock;    // global "showclock" setting (lorvex_screen)
     unsigned char shortpower;   // code of the power key's short-press action (lorvex_screen)
     unsigned char keylocked;    // the key lock is on (lorvex_power, keymapping; lorvex ends it)
-    int antialiasing;           // global "antialiasing" setting (lorvex_screen)
     // The process that opened the screen; the exit handler runs only there
     // (lorvex_screen).
     int pid;
@@ -155,16 +159,10 @@ typedef struct LxState {
     EventHandler main_handler; // the handler given to LorvexMain, which gets "EXIT" (lorvex)
 
     // Names chosen at opening from the global configuration (lorvex_screen);
-    // the theme, language, keyboard and font code read them.
+    // the theme and language code read them.
     char theme_name[LX_NAME_MAX];
     char lang_name[LX_NAME_MAX];
-    char kbd_name[LX_NAME_MAX];
-    char font_regular[LX_NAME_MAX];    // "font", the font of the alias "default"
-    char font_bold[LX_NAME_MAX];       // "font.b", "defaultb"
-    char font_italic[LX_NAME_MAX];     // "font.i", "defaulti"
-    char font_bolditalic[LX_NAME_MAX]; // "font.bi", "defaultbi"
 
-    int orientation; // current orientation code 0..3 (lorvex_screen: SetOrientation)
     int keylock_ms;  // inactivity before the key lock engages (lorvex_screen)
     int poweroff_ms; // inactivity before power-off (lorvex_screen)
     int pressed;     // a key or pointer press was seen under the current handler (lorvex)
@@ -172,11 +170,13 @@ typedef struct LxState {
     int repeats;     // "KEYREPEAT" events sent for the current press (lorvex, lorvex_timers)
     int init_sent;   // 1 from the delivery of "INIT" until the exit handler ran (lorvex)
     // Set to 1 to end the loop: CloseApp, the signal handler, the loop when
-    // the device layer reports its end (hw_exiting).
+    // the device layer reports its end (hw_exiting), a dialog closed by the
+    // window.
     volatile int exit_request;
-    int usbmode;           // global "usbmode" setting (lorvex_screen)
-    int no_exit_hourglass; // DisableExitHourglass (lorvex_update), power-off (lorvex_power)
-    int full_next;    // the next partial update covers the whole screen (lorvex_update, keyboard)
+    int usbmode; // global "usbmode" setting (lorvex_screen)
+    // DisableExitHourglass (lorvex_update), power-off (lorvex_power), OpenBook
+    // handing the device to the reader (book).
+    int no_exit_hourglass;
     int autopoweroff; // automatic power-off enabled (lorvex_power: SetAutoPowerOff)
     int may_sleep;    // the device may sleep (lorvex_screen, lorvex_power; cleared at exit)
     // ms of the last return from a real sleep, 0 before (lorvex); the file
@@ -188,17 +188,58 @@ typedef struct LxState {
     QueuedEvent *queue; // the 64-slot event queue, head read, tail written (lorvex)
     int head, tail;
     int repeat_delay, repeat_interval; // key repeat, ms (lorvex_timers: SetKeyboardRate)
-    // Top row of an open on-screen keyboard, else the screen height
-    // (keyboard, lorvex_screen).
-    int msgtop;
-    int pointer_x, pointer_y; // last pointer point after calibration and rotation (lorvex)
+    int pointer_x, pointer_y;          // last pointer point after calibration and rotation (lorvex)
 
-    // Owned by the settings: the global configuration, opened and closed with
-    // the screen (lorvex_screen) and read through GetGlobalConfig.
+    // The global configuration, opened and closed with the screen
+    // (lorvex_screen) and read through GetGlobalConfig.
     Config *global_config;
-    // Owned by touch: the calibration record (touchpanel: lx_setup_touchpanel);
-    // the loop applies it to pointer points.
+} LxCoreState;
+
+// The screen as every drawing module sees it.
+typedef struct LxGraphicsState {
+    int orientation; // current orientation code 0..3 (lorvex_screen: SetOrientation)
+    // The next partial update covers the whole screen (lorvex_update, and the
+    // keyboard, the menus and the player when they close).
+    int full_next;
+} LxGraphicsState;
+
+// The fonts' settings, chosen at opening from the global configuration
+// (lorvex_screen) and read by text_font.
+typedef struct LxTextState {
+    int antialiasing;                  // global "antialiasing" setting
+    char font_regular[LX_NAME_MAX];    // "font", the font of the alias "default"
+    char font_bold[LX_NAME_MAX];       // "font.b", "defaultb"
+    char font_italic[LX_NAME_MAX];     // "font.i", "defaulti"
+    char font_bolditalic[LX_NAME_MAX]; // "font.bi", "defaultbi"
+} LxTextState;
+
+// The on-screen keyboard's share.
+typedef struct LxKeyboardState {
+    char kbd_name[LX_NAME_MAX]; // the global "keyboard" setting (lorvex_screen)
+    // Top row of an open on-screen keyboard, else the screen height
+    // (keyboard, keyboard_docked, lorvex_screen).
+    int msgtop;
+} LxKeyboardState;
+
+// The touch panel's share.
+typedef struct LxTouchState {
+    // The calibration record (touchpanel: lx_setup_touchpanel); the loop
+    // applies it to pointer points.
     TouchCalibration calibration;
+} LxTouchState;
+
+// The widgets' share.
+typedef struct LxWidgetsState {
+    unsigned char showclock; // global "showclock" setting (lorvex_screen); the panel shows it
+} LxWidgetsState;
+
+typedef struct LxState {
+    LxCoreState core;
+    LxGraphicsState graphics;
+    LxTextState text;
+    LxKeyboardState keyboard;
+    LxTouchState touch;
+    LxWidgetsState widgets;
 } LxState;
 
 extern LxState lxstate;

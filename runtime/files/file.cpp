@@ -86,7 +86,7 @@ extern "C" void lx_files_reset(void) { files = FilesState{0, nullptr}; }
 extern "C" void lx_files_set_open_proc(LxOpenProc proc) { files.open = proc; }
 
 extern "C" int time_elapsed(void) {
-    return hw_timeinms() - lxstate.last_wake >= WAKE_SETTLE_MS ? 1 : 0;
+    return hw_timeinms() - lxstate.core.last_wake >= WAKE_SETTLE_MS ? 1 : 0;
 }
 
 extern "C" int lx_storage_path(const char *path) {

@@ -287,6 +287,9 @@ char *N4BPP(const char *name) {
     return gfx.n4bpp;
 }
 
-void lx_graphics_reset(void) { gfx = GraphicsState(); }
+void lx_graphics_reset(void) {
+    gfx = GraphicsState();
+    lxstate.graphics = LxGraphicsState{};
+}
 
 } // extern "C"

@@ -64,6 +64,8 @@ typedef struct HashTable HashTable;
 // program that uses one of these keys itself returns non-zero for it.
 typedef int (*EventHandler)(int type, int par1, int par2);
 
+// The event types a handler gets as its first argument. Keys give the key
+// code as par1; pointer events the point as par1, par2.
 enum {
     EVT_INIT = 21,
     EVT_EXIT = 22,
@@ -88,6 +90,7 @@ enum {
 #define PLAYERSTATE  EVT_PLAYERSTATE
 #define PLAYERTRACK  EVT_PLAYERTRACK
 
+// The reader's key codes, the par1 of the key events.
 enum {
     KC_POWER = 1,
     KC_DEL = 8,
@@ -1273,12 +1276,13 @@ int CalibrateTouchpanel(void);
 }
 #endif
 
-// A program built with the SDK's CMake package or pkg-config file is
-// compiled with LORVEX_SDK defined. The header then tells the device layer
-// where it was included from, the prefix the program was built against
-// where that prefix was at the time, so that the device layer finds that
-// prefix's device root. Weak, so that every file of a program may include
-// this header.
+/* A program built with the SDK's CMake package or pkg-config file is
+   compiled with LORVEX_SDK defined. The header then tells the device layer
+   where it was included from, the prefix the program was built against
+   where that prefix was at the time, so that the device layer finds that
+   prefix's device root. Weak, so that every file of a program may include
+   this header. (A block comment: the reference leaves this block out, and
+   a line comment would document the next declaration it does show.) */
 #if defined(LORVEX_SDK) && defined(__GNUC__)
 #ifdef __cplusplus
 extern "C" {

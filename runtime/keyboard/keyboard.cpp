@@ -65,7 +65,7 @@ void close_keyboard(void) {
     ks.ctitle = nullptr;
     ks.cbuffer = nullptr;
     ks.savebuffer = nullptr;
-    lxstate.msgtop = ks.save_msgtop;
+    lxstate.keyboard.msgtop = ks.save_msgtop;
     ks.kbd_open = 0;
 }
 
@@ -88,12 +88,12 @@ void finish(int accepted) {
         restore_text();
     close_keyboard();
     give_canvas_back();
-    lxstate.full_next = 1;
+    lxstate.graphics.full_next = 1;
     if (proc)
         proc(accepted ? buffer : nullptr);
-    if (lxstate.full_next == 1)
+    if (lxstate.graphics.full_next == 1)
         PartialUpdate(x, y, w, h);
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
 }
 
 // The callback of a keyboard that a popup below it closed.
@@ -172,13 +172,12 @@ int text_line_key(int key) {
         return 1;
     case KC_LEFT:
         ks.selectall = 0;
-        if (ks.cpos > 0)
-            ks.cpos--;
+        ks.cpos = kbd_char_left(ks.cpos);
         show_change(SHOW_LINE);
         return 0;
     case KC_RIGHT:
         if (ks.cpos < ks.clen)
-            ks.cpos++;
+            ks.cpos = kbd_char_right(ks.cpos);
         else
             ks.selectall = !ks.selectall;
         show_change(SHOW_LINE);
@@ -522,9 +521,9 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
     ks.use_ts = QueryTouchpanel() && kbd.tsrows > 0;
     kbd_compute_geometry();
 
-    ks.save_msgtop = lxstate.msgtop;
-    if (lxstate.msgtop > ks.dy)
-        lxstate.msgtop = ks.dy;
+    ks.save_msgtop = lxstate.keyboard.msgtop;
+    if (lxstate.keyboard.msgtop > ks.dy)
+        lxstate.keyboard.msgtop = ks.dy;
 
     ks.cshift = 0;
     ks.area = AREA_IDLE;
@@ -538,7 +537,7 @@ extern "C" int OpenKeyboard(const char *title, char *buffer, int maxlen, int fla
                   ks.use_ts ? ts_keyboard_handler : keyboard_handler, dismiss_keyboard);
     ks.kbd_open = 1;
 
-    if (lxstate.full_next) {
+    if (lxstate.graphics.full_next) {
         draw_keyboard(KBD_NO_UPDATE);
         SoftUpdate();
     } else {
@@ -568,6 +567,7 @@ extern "C" void CloseKeyboard(void) {
 }
 
 extern "C" void lx_keyboard_reset(void) {
+    lxstate.keyboard = LxKeyboardState{};
     lx_popup_discard(&ks.popup);
     program_canvas = nullptr;
     dismissed = nullptr;

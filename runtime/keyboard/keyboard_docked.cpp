@@ -178,7 +178,7 @@ void lay_out(void) {
     if (dock.pressed >= dock.count)
         dock.pressed = -1;
     // Messages appear above the keyboard.
-    lxstate.msgtop = dock.save_msgtop < dock.top ? dock.save_msgtop : dock.top;
+    lxstate.keyboard.msgtop = dock.save_msgtop < dock.top ? dock.save_msgtop : dock.top;
 }
 
 // Lays out again when the screen turned or the modal keyboard changed the
@@ -186,7 +186,7 @@ void lay_out(void) {
 void follow_screen(void) {
     if (dock.width != ScreenWidth() || dock.height != ScreenHeight()) {
         // The turn set the messages' top back to the new screen's height.
-        dock.save_msgtop = lxstate.msgtop;
+        dock.save_msgtop = lxstate.keyboard.msgtop;
         lay_out();
     } else if (dock.layout != kbd.clang) {
         lay_out();
@@ -348,7 +348,7 @@ void close_docked(void) {
     if (!dock.open)
         return;
     int H = ScreenHeight();
-    lxstate.msgtop = dock.save_msgtop < H ? dock.save_msgtop : H;
+    lxstate.keyboard.msgtop = dock.save_msgtop < H ? dock.save_msgtop : H;
     dock.open = 0;
     dock.handler = nullptr;
     dock.pressed = -1;
@@ -483,7 +483,7 @@ int on_pointer(int type, int x, int y) {
 } // namespace
 
 extern "C" int OpenDockedKeyboard(DockedKeyHandler handler) {
-    if (!handler || !lxstate.opened)
+    if (!handler || !lxstate.core.opened)
         return -1;
     kbd_open_fonts();
     if (kbd.reloadkbd)
@@ -493,7 +493,7 @@ extern "C" int OpenDockedKeyboard(DockedKeyHandler handler) {
         dock.ctrl = 0;
         dock.pressed = -1;
         dock.sel = -1;
-        dock.save_msgtop = lxstate.msgtop;
+        dock.save_msgtop = lxstate.keyboard.msgtop;
     }
     lay_out();
     if (dock.top < 0) {

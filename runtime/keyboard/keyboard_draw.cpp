@@ -116,12 +116,21 @@ void load_images(void) {
 
 int font_height(Font *f, int fallback) { return f ? f->height : fallback; }
 
-// Draws one UCS-2 character with the current font.
-void draw_char(int x, int y, uint16_t c) {
-    uint16_t s[2] = {c, 0};
-    char utf[4];
+// Draws one character with the current font: n codes, 1 or 2 (a surrogate
+// pair).
+void draw_codes(int x, int y, const uint16_t *codes, int n) {
+    uint16_t s[3] = {codes[0], n > 1 ? codes[1] : (uint16_t)0, 0};
+    char utf[8];
     ucs2utf(s, utf, sizeof utf);
     DrawString(x, y, utf);
+}
+
+void draw_char(int x, int y, uint16_t c) { draw_codes(x, y, &c, 1); }
+
+// Whether codes (n of them) begin with a UTF-16 surrogate pair.
+bool is_pair(const uint16_t *codes, int n) {
+    return n >= 2 && codes[0] >= 0xD800 && codes[0] <= 0xDBFF && codes[1] >= 0xDC00 &&
+           codes[1] <= 0xDFFF;
 }
 
 void draw_centred_bitmap(int x, int y, int w, int h, const Bitmap *b) {
@@ -362,7 +371,13 @@ void draw_edit_line(int alone) {
     int x = 0;
     for (int i = 0; i < ks.clen; i++) {
         xs[i] = x;
-        x += CharWidth(vis[i]);
+        if (is_pair(vis + i, ks.clen - i)) {
+            // A surrogate pair is one character; its second half is at its end.
+            x += lx_stringwidth(vis + i, 2);
+            xs[++i] = x;
+        } else {
+            x += CharWidth(vis[i]);
+        }
     }
     xs[ks.clen] = x;
     int room = ks.ew - 6;
@@ -379,11 +394,13 @@ void draw_edit_line(int alone) {
     if (ks.tsx > 0) {
         int v = ks.clen;
         for (int i = 0; i < ks.clen; i++) {
-            int cx = left + xs[i], cw = xs[i + 1] - xs[i];
+            int n = is_pair(vis + i, ks.clen - i) ? 2 : 1;
+            int cx = left + xs[i], cw = xs[i + n] - xs[i];
             if (ks.tsx < cx + cw) {
-                v = ks.tsx > cx + cw / 2 ? i + 1 : i;
+                v = ks.tsx > cx + cw / 2 ? i + n : i;
                 break;
             }
+            i += n - 1;
         }
         int idx = v;
         unsigned short *back = rtl_convert_l(ks.cbuffer, ks.clen, nullptr, &idx);
@@ -400,8 +417,14 @@ void draw_edit_line(int alone) {
     Canvas *c = GetCanvas();
     int cl = c->clip_left, cr = c->clip_right, ct = c->clip_top, cb = c->clip_bottom;
     SetClip(ks.ex, ks.ey, ks.ew, ks.eh);
-    for (int i = 0; i < ks.clen; i++)
-        draw_char(left + xs[i], ks.ey + ks.eh / 5, vis[i]);
+    for (int i = 0; i < ks.clen; i++) {
+        if (is_pair(vis + i, ks.clen - i)) {
+            draw_codes(left + xs[i], ks.ey + ks.eh / 5, vis + i, 2);
+            i++;
+        } else {
+            draw_char(left + xs[i], ks.ey + ks.eh / 5, vis[i]);
+        }
+    }
     int cx = left + xs[vcur];
     if (ks.selectall) {
         InvertArea(ks.ex, ks.ey + 2, left + xs[ks.clen] - ks.ex, ks.eh - 4);

@@ -6,8 +6,16 @@
 
 namespace {
 
-// Bytes of one UCS-2 character in UTF-8.
-int utf8_length(uint16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+// Bytes of one UCS-2 code in UTF-8; each half of a surrogate pair stands
+// for two of its character's four.
+int utf8_length(uint16_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : 3;
+}
+
+bool is_pair_at(int i) {
+    return i >= 0 && i + 1 < ks.clen && ks.cbuffer[i] >= 0xD800 && ks.cbuffer[i] <= 0xDBFF &&
+           ks.cbuffer[i + 1] >= 0xDC00 && ks.cbuffer[i + 1] <= 0xDFFF;
+}
 
 int text_bytes(void) {
     int n = 0;
@@ -47,10 +55,17 @@ void kbd_backspace(void) {
     }
     if (ks.cpos == 0)
         return;
-    for (int i = ks.cpos - 1; i < ks.clen; i++)
-        ks.cbuffer[i] = ks.cbuffer[i + 1];
-    ks.cpos--;
-    ks.clen--;
+    int from = kbd_char_left(ks.cpos), n = ks.cpos - from;
+    for (int i = from; i + n <= ks.clen; i++)
+        ks.cbuffer[i] = ks.cbuffer[i + n];
+    ks.cpos = from;
+    ks.clen -= n;
+}
+
+int kbd_char_left(int pos) { return pos <= 0 ? 0 : is_pair_at(pos - 2) ? pos - 2 : pos - 1; }
+
+int kbd_char_right(int pos) {
+    return pos >= ks.clen ? ks.clen : is_pair_at(pos) ? pos + 2 : pos + 1;
 }
 
 // Encodes the text character by character: the editor already keeps its
@@ -61,7 +76,10 @@ void update_buffer(void) {
         return;
     int n = 0;
     for (int i = 0; i < ks.clen && ks.cbuffer[i]; i++) {
-        unsigned short one[2] = {ks.cbuffer[i], 0};
+        // A surrogate pair is encoded together, as its one character.
+        unsigned short one[3] = {ks.cbuffer[i], is_pair_at(i) ? ks.cbuffer[i + 1] : (uint16_t)0, 0};
+        if (one[1])
+            i++;
         char bytes[8];
         int len = ucs2utf(one, bytes, sizeof bytes);
         if (len <= 0 || n + len > ks.cmax - 1)

@@ -31,6 +31,8 @@
 #define enter_char           lx_enter_char
 #define kbd_word_left        lx_kbd_word_left
 #define kbd_word_right       lx_kbd_word_right
+#define kbd_char_left        lx_kbd_char_left
+#define kbd_char_right       lx_kbd_char_right
 
 #ifdef __cplusplus
 extern "C" {
@@ -180,6 +182,10 @@ void update_buffer(void);
 void enter_char(void);
 int kbd_word_left(int pos);
 int kbd_word_right(int pos);
+// The cursor position one character left or right of pos: a surrogate
+// pair is stepped over whole.
+int kbd_char_left(int pos);
+int kbd_char_right(int pos);
 
 #ifdef __cplusplus
 }

@@ -222,7 +222,7 @@ void WriteString(Config *cfg, const char *key, const char *value) {
     cfg->changed = 1;
 }
 
-Config *GetGlobalConfig(void) { return lxstate.global_config; }
+Config *GetGlobalConfig(void) { return lxstate.core.global_config; }
 
 void lx_config_reset(void) {
     lx_free(config.newce);

@@ -508,8 +508,8 @@ void OpenConfigEditor(const char *title, Config *cfg, const ConfigEditorItem *it
         free_menus();
     } else {
         ce.prevhandler = GetEventHandler();
-        ce.keytm1 = lxstate.repeat_delay;
-        ce.keytm2 = lxstate.repeat_interval;
+        ce.keytm1 = lxstate.core.repeat_delay;
+        ce.keytm2 = lxstate.core.repeat_interval;
     }
     ce.open = 1;
     ce.ccfg = cfg;

@@ -114,7 +114,7 @@ static void parse_settings(char *text, size_t len) {
             char *colon = strchr(p, ':');
             if (colon) {
                 *colon = 0;
-                if (p[0] == '*' || strcasecmp(p, lxstate.lang_name) == 0)
+                if (p[0] == '*' || strcasecmp(p, lxstate.core.lang_name) == 0)
                     AddTranslation(colon + 1, eq + 1);
             } else {
                 hash_add(theme.chash, p, eq + 1);
@@ -125,8 +125,8 @@ static void parse_settings(char *text, size_t len) {
 }
 
 static int landscape(void) {
-    return lxstate.orientation == ORIENTATION_LANDSCAPE_90 ||
-           lxstate.orientation == ORIENTATION_LANDSCAPE_270;
+    return lxstate.graphics.orientation == ORIENTATION_LANDSCAPE_90 ||
+           lxstate.graphics.orientation == ORIENTATION_LANDSCAPE_270;
 }
 
 // The theme's value of a key, the landscape variant first in landscape.

@@ -13,12 +13,13 @@ namespace {
 
 // The device settings naming the chain (font names as OpenFont takes them,
 // separated by commas) and their defaults: the faces the emulated reader's
-// root holds (Debian's DejaVu, Noto, Droid fallback and Symbola fonts).
+// root holds (Debian's DejaVu, Noto, Droid fallback, Baekmuk and Symbola
+// fonts; Droid's fallback face has Hangul letters but not its syllables).
 const char *const MONO_KEY = "fontfallbackmono";
 const char *const MONO_DEFAULT = "DejaVuSansMono";
 const char *const CHAIN_KEY = "fontfallback";
 const char *const CHAIN_DEFAULT =
-    "NotoSansArabic,NotoSansHebrew,DejaVuSans,DroidSansFallbackFull,Symbola";
+    "NotoSansArabic,NotoSansHebrew,DejaVuSans,DroidSansFallbackFull,BaekmukDotum,Symbola";
 const char *const USER_FONT_DIR = "/mnt/ext1/system/fonts";
 const char *const DEVICE_FONT_DIR = "/ebrmain/fonts";
 enum { MAX_FACES = 16, NAME_CHARS = 255 };

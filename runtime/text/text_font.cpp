@@ -20,15 +20,15 @@ enum { FACE_TABLE_BUCKETS = 71, PATH_MAX_CHARS = 255, ENUM_GROWTH = 16, PROBE_BY
 // none (a runtime used before the screen is opened).
 struct FontAlias {
     const char *alias;
-    size_t setting; // offset of the configured name in lxstate
+    size_t setting; // offset of the configured name in lxstate.text
     const char *deflt;
 };
 // clang-format off
 const FontAlias ALIASES[] = {
-    {"default", offsetof(LxState, font_regular), "LiberationSans"},
-    {"defaultb", offsetof(LxState, font_bold), "LiberationSans-Bold"},
-    {"defaulti", offsetof(LxState, font_italic), "LiberationSans-Italic"},
-    {"defaultbi", offsetof(LxState, font_bolditalic), "LiberationSans-BoldItalic"},
+    {"default", offsetof(LxTextState, font_regular), "LiberationSans"},
+    {"defaultb", offsetof(LxTextState, font_bold), "LiberationSans-Bold"},
+    {"defaulti", offsetof(LxTextState, font_italic), "LiberationSans-Italic"},
+    {"defaultbi", offsetof(LxTextState, font_bolditalic), "LiberationSans-BoldItalic"},
 };
 // clang-format on
 
@@ -71,7 +71,7 @@ char *copy_string(const char *s) { return lx_strdup(s ? s : ""); }
 const char *resolve_alias(const char *name) {
     for (const FontAlias &a : ALIASES) {
         if (strcasecmp(name, a.alias) == 0) {
-            const char *configured = reinterpret_cast<const char *>(&lxstate) + a.setting;
+            const char *configured = reinterpret_cast<const char *>(&lxstate.text) + a.setting;
             return configured[0] ? configured : a.deflt;
         }
     }
@@ -295,7 +295,7 @@ extern "C" Font *OpenFont(const char *name, int size, int antialias) {
     f->bold = (h->style_flags & FT_STYLE_FLAG_BOLD) ? 1 : 0;
     f->italic = (h->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;
     f->encoding_id = h->charmap ? h->charmap->encoding_id : 0;
-    f->antialias = (antialias && lxstate.antialiasing) ? 1 : 0;
+    f->antialias = (antialias && lxstate.text.antialiasing) ? 1 : 0;
     f->face = face;
     face->users++;
     if (FT_Set_Pixel_Sizes(h, 0, static_cast<FT_UInt>(size)) != 0)
@@ -481,4 +481,5 @@ extern "C" void lx_text_reset(void) {
     FT_Library library = fonts.library; // created once and kept for the process
     fonts = FontState();
     fonts.library = library;
+    lxstate.text = LxTextState{};
 }

@@ -30,17 +30,33 @@ Codes to_codes(const char *s) {
     return c;
 }
 
-// The byte position in s of its n-th character, walked the way the
-// decoder counts characters, never past the terminator.
+// 2 when text starts with a UTF-16 surrogate pair, else 1.
+int pair_length(const unsigned short *text) {
+    return text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF ? 2 : 1;
+}
+
+// The byte position in s after its first n codes, walked the way the
+// decoder counts them (a four-byte character is two codes, a pair),
+// never past the terminator.
 const char *skip_chars(const char *s, long n) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     while (n-- > 0 && *p) {
-        if (*p >= 0xC0 && *p <= 0xDF && p[1] != 0)
+        if (*p >= 0xC0 && *p <= 0xDF && p[1] != 0) {
             p += 2;
-        else if (*p >= 0xE0 && *p <= 0xEF && p[1] != 0 && p[2] != 0)
+        } else if (*p >= 0xE0 && *p <= 0xEF && p[1] != 0 && p[2] != 0) {
             p += 3;
-        else
+        } else if (*p >= 0xF0 && *p <= 0xF4 && p[1] != 0 && p[2] != 0 && p[3] != 0) {
+            unsigned int c = ((*p & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                             (p[3] & 0x3Fu);
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                p += 4;
+                n--; // the pair's second code
+            } else {
+                p += 1;
+            }
+        } else {
             p += 1;
+        }
     }
     return reinterpret_cast<const char *>(p);
 }
@@ -97,7 +113,9 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
                 cand = q;
                 cand_l = l;
             }
-            int cw = CharWidth(c);
+            // A surrogate pair is one character, measured as it is drawn.
+            const int n = pair_length(q);
+            int cw = n == 2 ? lx_stringwidth(q, 2) : CharWidth(c);
             if (q != p && l + cw > W) {
                 if (!last && cand) {
                     q = cand;
@@ -110,7 +128,7 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
                 cand = q + 1;
                 cand_l = l;
             }
-            q++;
+            q += n;
         }
         // Trailing spaces are not drawn but count in l.
         unsigned short *r = q;
@@ -125,8 +143,13 @@ extern "C" int lx_textrect(int x, int y, int w, int h, unsigned short *text, int
         const unsigned short at_next = *next; // before the dots can cover it
         if ((flags & PLACE_ELLIPSIS) && last && *q) {
             while (r > p && W - l < e) {
-                r--;
-                l -= CharWidth(*r);
+                if (r - p >= 2 && pair_length(r - 2) == 2) {
+                    r -= 2;
+                    l -= lx_stringwidth(r, 2);
+                } else {
+                    r--;
+                    l -= CharWidth(*r);
+                }
             }
             r[0] = r[1] = r[2] = '.';
             r += 3;

@@ -129,6 +129,9 @@ extern "C" unsigned short *rtl_convert_r(const unsigned short *text, int count) 
         } else if (is_number(c)) {
             while (j < count && is_number(text[j]))
                 j++;
+        } else if (c >= 0xD800 && c <= 0xDBFF && j < count && text[j] >= 0xDC00 &&
+                   text[j] <= 0xDFFF) {
+            j++; // a surrogate pair: one character, its halves kept in order
         } else {
             out[--o] = mirrored(c);
             i = j;

@@ -76,7 +76,7 @@ void default_record(TouchCalibration *out) {
 
 // Writes the current record; the old file stays whole if that fails.
 void write_cal_data(const char *path) {
-    const TouchCalibration &r = lxstate.calibration;
+    const TouchCalibration &r = lxstate.touch.calibration;
     unsigned char buf[RECORD_BYTES];
     lx_put_le32(buf, (uint32_t)r.raw);
     for (int i = 0; i < 6; i++)
@@ -144,7 +144,7 @@ int finish_attempt(void) {
         if (!to_fixed(coef[i], &rec.c[i]))
             return 0;
     rec.raw = 0;
-    lxstate.calibration = rec;
+    lxstate.touch.calibration = rec;
     write_cal_data(kKeptFile);
     write_cal_data(kTmpFile);
     return 1;
@@ -213,21 +213,21 @@ extern "C" int lx_setup_touchpanel(void) {
         // No taps come without a panel, but the emulated reader can grow
         // one while the program runs: until the next query loads its
         // calibration, its points are taken one to one.
-        default_record(&lxstate.calibration);
+        default_record(&lxstate.touch.calibration);
         return ts.tsstate;
     }
     if (!hw_safemode()) {
         for (const char *path : kCalibrationFiles) {
             TouchCalibration rec;
             if (read_record(path, &rec)) {
-                lxstate.calibration = rec;
+                lxstate.touch.calibration = rec;
                 ts.tsstate = TS_LOADED;
                 return ts.tsstate;
             }
         }
     }
     fputs("ts: loading default calibration values\n", stderr);
-    default_record(&lxstate.calibration);
+    default_record(&lxstate.touch.calibration);
     ts.tsstate = TS_DEFAULT;
     return ts.tsstate;
 }
@@ -236,7 +236,7 @@ extern "C" int lx_setup_touchpanel(void) {
 // menu switches it), so the answer follows the device, loading the
 // calibration again when the panel returns.
 extern "C" int QueryTouchpanel(void) {
-    if (lxstate.opened && (ts.tsstate != TS_NONE) != (hw_touchpanel_ready() != 0))
+    if (lxstate.core.opened && (ts.tsstate != TS_NONE) != (hw_touchpanel_ready() != 0))
         lx_setup_touchpanel();
     return ts.tsstate;
 }
@@ -263,7 +263,7 @@ extern "C" int CalibrateTouchpanel(void) {
     };
     for (int i = 0; i < POINTS; i++)
         ts.points[i] = CalPoint{targets[i][0], targets[i][1], 0, 0};
-    lxstate.calibration.raw = 1; // taps arrive as the panel reports them
+    lxstate.touch.calibration.raw = 1; // taps arrive as the panel reports them
     ts.calibrating = 1;
     ts.prevhandler = GetEventHandler();
     SetEventHandler(tsc_handler);
@@ -273,5 +273,5 @@ extern "C" int CalibrateTouchpanel(void) {
 extern "C" void lx_touch_reset(void) {
     CloseFont(ts.font);
     ts = TouchState{};
-    lxstate.calibration = TouchCalibration{};
+    lxstate.touch = LxTouchState{};
 }

@@ -198,6 +198,10 @@ void close_dialog(void) {
     if (!s)
         return;
     lx_popup_close(&s->popup, 1);
+    // One of those closed a popup below this dialog (a menu closes all its
+    // levels), which closed this dialog too, slot and all.
+    if (dlg.cd != s)
+        return;
     free_slot(s);
     dlg.level--;
     dlg.cd = dlg.level >= 0 ? &dlg.D[dlg.level] : nullptr;
@@ -297,7 +301,7 @@ void wait_message(int timeout) {
         int got = hw_nextevent(&type, &par1, &par2);
         // The window closed: the message ends, and the loop after it.
         if (hw_exiting()) {
-            lxstate.exit_request = 1;
+            lxstate.core.exit_request = 1;
             return;
         }
         if (got && !lx_keylock_swallows(type, par1)) {

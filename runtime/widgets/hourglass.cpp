@@ -77,4 +77,5 @@ extern "C" void lx_widgets_reset(void) {
     release_image();
     free(hg.bmsave);
     hg = Hourglass{};
+    lxstate.widgets = LxWidgetsState{};
 }

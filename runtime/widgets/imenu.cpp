@@ -165,7 +165,7 @@ void draw_menu(Menu *m) {
         if (m->itempage[i] == m->page)
             draw_item(m, i, i == m->selected);
     draw_scrollbar(m);
-    if (lxstate.full_next)
+    if (lxstate.graphics.full_next)
         SoftUpdate();
     else
         update_screen(0);
@@ -248,12 +248,12 @@ void finish(int value) {
     MenuHandler hproc = menus.cm->hproc;
     while (menus.level >= 0)
         close_menu(0);
-    lxstate.full_next = 1;
+    lxstate.graphics.full_next = 1;
     if (hproc)
         hproc(value);
-    if (lxstate.full_next)
+    if (lxstate.graphics.full_next)
         PartialUpdate(0, 4, ScreenWidth(), ScreenHeight() - 4);
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
 }
 
 void open_submenu(const Menu *m) {

@@ -230,7 +230,7 @@ int lx_drawpanel(const Bitmap *icon, const char *caption, const char *title, int
     localtime_r(&now, &tm);
     snprintf(time_text, sizeof time_text, "%02i:%02i", tm.tm_hour, tm.tm_min);
     const int BW = image_w(batt), TW = text_width(panel.panel_font, time_text);
-    const bool show_time = clock && lxstate.showclock != CLOCK_NEVER;
+    const bool show_time = clock && lxstate.widgets.showclock != CLOCK_NEVER;
 
     panel.clock_left = GetThemeInt("panel.clockleft", 0) != 0;
     int &lwidth = panel.lwidth, &rwidth = panel.rwidth;
@@ -347,7 +347,7 @@ void lx_drawtabs(const Bitmap *icon, int current, int total, int clock) {
 void lx_panelupdate_timer(void);
 
 void lx_schedule_panel_update(void) {
-    int mode = lxstate.showclock;
+    int mode = lxstate.widgets.showclock;
     if (mode == CLOCK_ALWAYS || mode == CLOCK_NEVER)
         return;
     SetHardTimer("PANEL_UPDATE", lx_panelupdate_timer,
@@ -355,7 +355,7 @@ void lx_schedule_panel_update(void) {
 }
 
 void lx_panelupdate_timer(void) {
-    int clock = IsPlayingMP3() || IsCharging() || lxstate.showclock == CLOCK_EVERY_2_MIN;
+    int clock = IsPlayingMP3() || IsCharging() || lxstate.widgets.showclock == CLOCK_EVERY_2_MIN;
     lx_update_panel(clock);
     if (clock)
         SetHardTimer("PANEL_UPDATE", lx_panelupdate_timer, UPDATE_NEXT_MS);

@@ -110,7 +110,7 @@ protected:
 TEST_F(PlayerTest, WithoutMusicItSaysSoAndAnyKeyClosesIt) {
     for (int vk : {VK_DOWN, VK_ENTER, VK_ADD}) {
         SCOPED_TRACE(vk);
-        if (lxstate.opened) {
+        if (lxstate.core.opened) {
             loop_.end();
             lx_reset_runtime();
             offscreen_reset();
@@ -169,7 +169,7 @@ TEST_F(PlayerTest, SecondOpeningDoesNotCollectAgainAndKeepsTheSettings) {
     tracks(5);
     SetVolume(7);
     SetPlayerMode(0);
-    lxstate.full_next = 1; // as a closing keyboard leaves it
+    lxstate.graphics.full_next = 1; // as a closing keyboard leaves it
     int before = offscreen_update_count();
     open_player();
     EXPECT_EQ(updates_of(before, 0, 0, 600, 800, 0), 1) << "the whole screen cleaned once";

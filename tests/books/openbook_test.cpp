@@ -202,20 +202,20 @@ TEST_F(OpenBookMessageTest, CantStartStaysItsTimeWhenAChildEndsOnTheWayOut) {
             while (waitpid(-1, nullptr, WNOHANG) > 0)
                 CloseApp();
         });
-        lxstate.init_sent = 1;
-        lxstate.main_handler = [](int type, int, int) {
+        lxstate.core.init_sent = 1;
+        lxstate.core.main_handler = [](int type, int, int) {
             if (type != EVT_EXIT)
                 return 0;
             if (fork() == 0)
                 _exit(0);
-            for (int i = 0; i < 2000 && !lxstate.exit_request; i++)
+            for (int i = 0; i < 2000 && !lxstate.core.exit_request; i++)
                 usleep(1000);
             return 1;
         };
         atexit([] {
             if (FILE *f = fopen(steps_file.c_str(), "w")) {
                 fprintf(f, "%d %zu %d", lxtest::message_steps(), lxtest::messages_shown().size(),
-                        lxstate.exit_request);
+                        lxstate.core.exit_request);
                 fclose(f);
             }
         });

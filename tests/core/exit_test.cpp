@@ -23,23 +23,23 @@ int count_exit(int type, int, int) {
 
 TEST_F(ExitTest, ExitIsDeliveredOnceAndOnlyInTheOpeningProcess) {
     exits = 0;
-    lxstate.main_handler = count_exit;
-    lxstate.init_sent = 1;
-    lxstate.no_exit_hourglass = 1;
+    lxstate.core.main_handler = count_exit;
+    lxstate.core.init_sent = 1;
+    lxstate.core.no_exit_hourglass = 1;
     root().write("/tmp/.current", "/mnt/ext1/book.fb2");
 
-    int own = lxstate.pid;
-    lxstate.pid = own + 1; // as in a child made by fork
+    int own = lxstate.core.pid;
+    lxstate.core.pid = own + 1; // as in a child made by fork
     lx_exit_handler();
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(root().exists("/tmp/.current"));
 
-    lxstate.pid = own;
+    lxstate.core.pid = own;
     lx_exit_handler();
     lx_exit_handler();
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(lxstate.init_sent, 0);
-    EXPECT_EQ(lxstate.may_sleep, 0);
+    EXPECT_EQ(lxstate.core.init_sent, 0);
+    EXPECT_EQ(lxstate.core.may_sleep, 0);
     EXPECT_FALSE(root().exists("/tmp/.current"));
 }
 
@@ -48,8 +48,8 @@ TEST_F(ExitTest, HourglassAtExitUnlessDisabled) {
         SCOPED_TRACE(disabled);
         lx_reset_runtime();
         ASSERT_EQ(OpenScreen(), 1);
-        lxstate.main_handler = count_exit;
-        lxstate.init_sent = 1;
+        lxstate.core.main_handler = count_exit;
+        lxstate.core.init_sent = 1;
         if (disabled)
             DisableExitHourglass();
         testing::internal::CaptureStderr();
@@ -68,10 +68,10 @@ TEST_F(ExitTest, SignalEndsTheProcessWithExit) {
     EXPECT_EXIT(
         {
             // The death test runs in a child: it is the opening process here.
-            lxstate.pid = int(getpid());
-            lxstate.main_handler = count_exit;
-            lxstate.init_sent = 1;
-            lxstate.no_exit_hourglass = 1;
+            lxstate.core.pid = int(getpid());
+            lxstate.core.main_handler = count_exit;
+            lxstate.core.init_sent = 1;
+            lxstate.core.no_exit_hourglass = 1;
             lx_signal_handler(SIGTERM);
         },
         ::testing::ExitedWithCode(127), "got EXIT");
@@ -185,7 +185,7 @@ TEST_F(ExitTest, OutOfMemoryTellsTheUserAndEnds) {
     ASSERT_EQ(OpenScreen(), 1);
     EXPECT_EXIT(
         {
-            lxstate.pid = int(getpid());
+            lxstate.core.pid = int(getpid());
             atexit(report_message);
             lx_malloc(size_t(-1) / 2);
         },

@@ -126,20 +126,20 @@ TEST_F(KeyMappingTest, PowerKeyActionText) {
     lx_reset_runtime();
     open_with("key.power=@KA_stty\n");
     EXPECT_STREQ(lx_shortpower_action(), "@KA_stty");
-    EXPECT_EQ(lxstate.shortpower, 31);
+    EXPECT_EQ(lxstate.core.shortpower, 31);
     shortpower_action(); // no action
-    EXPECT_EQ(lxstate.keylocked, 0);
+    EXPECT_EQ(lxstate.core.keylocked, 0);
 }
 
 TEST_F(KeyMappingTest, ExitActionQueuesTheBackKey) {
     open_with("key.power=@KA_exit\n");
-    lxstate.handler = [](int, int, int) { return 1; };
+    lxstate.core.handler = [](int, int, int) { return 1; };
     shortpower_action();
-    ASSERT_NE(lxstate.head, lxstate.tail);
-    QueuedEvent ev = lxstate.queue[lxstate.head];
+    ASSERT_NE(lxstate.core.head, lxstate.core.tail);
+    QueuedEvent ev = lxstate.core.queue[lxstate.core.head];
     EXPECT_EQ(ev.type, EVT_KEYPRESS);
     EXPECT_EQ(ev.par1, KC_BACK);
-    EXPECT_EQ(ev.handler, lxstate.handler);
+    EXPECT_EQ(ev.handler, lxstate.core.handler);
 }
 
 TEST_F(KeyMappingTest, ScreenshotsAreNumberedFromTheFirstFreeName) {

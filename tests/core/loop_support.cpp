@@ -45,7 +45,7 @@ void LoopTest::config(const std::string &lines) {
 void LoopTest::open() { ASSERT_TRUE(lxtest::OpenLoopScreen(false, true)); }
 
 void LoopTest::run(int64_t guard_ms) {
-    if (!lxstate.opened)
+    if (!lxstate.core.opened)
         open();
     offscreen_close_at(at(guard_ms));
     LorvexMain(main_handler);

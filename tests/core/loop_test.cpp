@@ -18,7 +18,7 @@ TEST_F(LoopTest, InitThenShowThenHideAndExit) {
     };
     run();
     EXPECT_EQ(describe(events), "INIT SHOW HIDE EXIT");
-    EXPECT_EQ(lxstate.init_sent, 0);
+    EXPECT_EQ(lxstate.core.init_sent, 0);
 }
 
 TEST_F(LoopTest, CloseAppDuringInitGivesNoShow) {
@@ -248,8 +248,8 @@ TEST_F(LoopTest, PointerIsCalibratedRotatedAndRangeChecked) {
         restart();
         open();
         SetOrientation(c.orientation);
-        lxstate.calibration.c[0] = c.offset_x * 10000;
-        lxstate.calibration.raw = c.raw;
+        lxstate.touch.calibration.c[0] = c.offset_x * 10000;
+        lxstate.touch.calibration.raw = c.raw;
         offscreen_pointer_at(at(100), WM_LBUTTON_DOWN, c.px, c.py);
         run(300);
         EXPECT_EQ(describe(of_type(EVT_POINTERDOWN)), c.expected);
@@ -263,7 +263,7 @@ TEST_F(LoopTest, KeyLockSwallowsInputUntilThePowerKey) {
         return 0;
     };
     open();
-    lxstate.keylocked = 1;
+    lxstate.core.keylocked = 1;
     offscreen_key_at(at(100), VK_ENTER, 1);
     offscreen_key_at(at(150), VK_ENTER, 0);
     offscreen_pointer_at(at(200), WM_LBUTTON_DOWN, 10, 10);
@@ -273,7 +273,7 @@ TEST_F(LoopTest, KeyLockSwallowsInputUntilThePowerKey) {
     offscreen_key_at(at(500), VK_ENTER, 1);
     offscreen_key_at(at(550), VK_ENTER, 0);
     run();
-    EXPECT_EQ(lxstate.keylocked, 0);
+    EXPECT_EQ(lxstate.core.keylocked, 0);
     EXPECT_EQ(describe(of_types({EVT_KEYPRESS, EVT_KEYUP, EVT_POINTERDOWN, EVT_POINTERUP})),
               "KEYPRESS(10,0) KEYUP(10,0)");
     EXPECT_GE(of_type(EVT_KEYPRESS).front().at, 500);
@@ -289,8 +289,8 @@ TEST_F(LoopTest, KeysLockAfterTheConfiguredIdleTime) {
     config("keylock=1\n");
     open();
     run(300000 + 100);
-    EXPECT_EQ(lxstate.keylock_ms, 300000);
-    EXPECT_EQ(lxstate.keylocked, 1);
+    EXPECT_EQ(lxstate.core.keylock_ms, 300000);
+    EXPECT_EQ(lxstate.core.keylocked, 1);
     // The lock shows itself with a soft update of the whole screen.
     bool soft = false;
     for (int i = 0; i < offscreen_update_count(); i++) {
@@ -308,8 +308,8 @@ TEST_F(LoopTest, PowerKeyShortPressLocksWhenConfigured) {
     offscreen_key_at(at(200), VK_ESCAPE, 0);
     offscreen_key_at(at(400), VK_ENTER, 1);
     run(1000);
-    EXPECT_EQ(lxstate.shortpower, 1);
-    EXPECT_EQ(lxstate.keylocked, 1);
+    EXPECT_EQ(lxstate.core.shortpower, 1);
+    EXPECT_EQ(lxstate.core.keylocked, 1);
     EXPECT_EQ(describe(of_types({EVT_KEYPRESS, EVT_KEYUP})), "KEYPRESS(1,0) KEYUP(1,0)");
 }
 
@@ -351,8 +351,8 @@ TEST_F(LoopTest, GSensorPositionIsReportedAfterFourEqualReadings) {
         return 0;
     };
     open();
-    ASSERT_EQ(lxstate.gsensor_mode, 1); // no "orientation" setting
-    offscreen_command_at(at(100), 502); // "Landscape 90": position 1
+    ASSERT_EQ(lxstate.core.gsensor_mode, 1); // no "orientation" setting
+    offscreen_command_at(at(100), 502);      // "Landscape 90": position 1
     run(5000);
     std::vector<Event> o = of_type(EVT_ORIENTATION);
     ASSERT_EQ(o.size(), 1u);
@@ -540,7 +540,7 @@ TEST_F(LoopTest, AwakeLoopRunsAPassOnlyWhenSomethingIsDue) {
     while (offscreen_now_ms() - start < 10000 && lx_loop_pass())
         passes++;
     RecordProperty("passes", passes);
-    EXPECT_GT(lxstate.wake_until, offscreen_now_ms()) << "the loop was to stay awake";
+    EXPECT_GT(lxstate.core.wake_until, offscreen_now_ms()) << "the loop was to stay awake";
     // 10 s awake: 40 weak ticks, 10 hard timers, one descriptor and the
     // events of the start, where a fixed pause made 200,000 passes.
     EXPECT_LT(passes, 150);

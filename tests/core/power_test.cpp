@@ -19,9 +19,9 @@ protected:
         hw_nextevent(&type, &par1, &par2);
     }
     const TimerSlot *slot(TimerFunction fn) const {
-        for (int i = 0; i < lxstate.timer_count; i++)
-            if (lxstate.timers[i].function == fn)
-                return &lxstate.timers[i];
+        for (int i = 0; i < lxstate.core.timer_count; i++)
+            if (lxstate.core.timers[i].function == fn)
+                return &lxstate.core.timers[i];
         return nullptr;
     }
     int full_updates_between(int64_t from, int64_t to) const {
@@ -49,18 +49,18 @@ TEST_F(PowerTest, PowerOffWaitsWhileChargingOrDisabled) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         command(c.charging ? 401 : 402);
-        lxstate.autopoweroff = c.autopoweroff;
-        lxstate.may_sleep = 1;
+        lxstate.core.autopoweroff = c.autopoweroff;
+        lxstate.core.may_sleep = 1;
         ClearTimer(lx_poweroff_timer);
         testing::internal::CaptureStderr();
         lx_poweroff_timer();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("Power off time has come...") != std::string::npos, c.powers_off) << err;
-        EXPECT_EQ(lxstate.may_sleep, c.powers_off ? 0 : 1);
+        EXPECT_EQ(lxstate.core.may_sleep, c.powers_off ? 0 : 1);
         const TimerSlot *s = slot(lx_poweroff_timer);
         ASSERT_EQ(s != nullptr, !c.powers_off);
         if (s) {
-            EXPECT_EQ(s->due, offscreen_now_ms() + lxstate.poweroff_ms);
+            EXPECT_EQ(s->due, offscreen_now_ms() + lxstate.core.poweroff_ms);
         }
     }
 }
@@ -83,16 +83,16 @@ TEST_F(PowerTest, TheLoopPowersOffAfterTheConfiguredIdleTime) {
     run(600000 + 100);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Power off time has come..."), std::string::npos);
-    EXPECT_EQ(lxstate.may_sleep, 0);
+    EXPECT_EQ(lxstate.core.may_sleep, 0);
 }
 
 TEST_F(PowerTest, KeyLockTimerIsNotRestartedWhileLocked) {
     open();
-    lxstate.keylock_ms = 1000;
+    lxstate.core.keylock_ms = 1000;
     lx_rise_keylock_timer();
     ASSERT_NE(slot(lx_keylock_timer), nullptr);
     lx_keylock_timer();
-    EXPECT_EQ(lxstate.keylocked, 1);
+    EXPECT_EQ(lxstate.core.keylocked, 1);
     ClearTimer(lx_keylock_timer);
     lx_rise_keylock_timer();
     EXPECT_EQ(slot(lx_keylock_timer), nullptr);
@@ -111,7 +111,7 @@ TEST_F(PowerTest, CableAtStartStartsNoChargeCheck) {
     command(401);
     run(3000);
     EXPECT_EQ(full_updates_between(0, 3000), 0);
-    EXPECT_EQ(lxstate.no_exit_hourglass, 0);
+    EXPECT_EQ(lxstate.core.no_exit_hourglass, 0);
 }
 
 TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
@@ -127,7 +127,7 @@ TEST_F(PowerTest, PcLinkScreenAndItsRestore) {
     run(5000);
     // The PC link screen came about 1 s after the cable, in portrait.
     EXPECT_EQ(full_updates_between(1000, 1200), 1);
-    EXPECT_EQ(lxstate.no_exit_hourglass, 1);
+    EXPECT_EQ(lxstate.core.no_exit_hourglass, 1);
     // Removing the cable gave back the picture and its orientation.
     EXPECT_EQ(full_updates_between(3000, 3400), 1);
     EXPECT_EQ(GetOrientation(), 1);

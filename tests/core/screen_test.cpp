@@ -17,28 +17,28 @@ protected:
 
 TEST_F(OpeningTest, DefaultsWithoutAGlobalConfiguration) {
     ASSERT_EQ(OpenScreen(), 1);
-    EXPECT_EQ(lxstate.opened, 1);
-    EXPECT_EQ(lxstate.antialiasing, 1);
-    EXPECT_STREQ(lxstate.theme_name, "default");
-    EXPECT_STREQ(lxstate.font_regular, "LiberationSans");
-    EXPECT_STREQ(lxstate.font_bold, "LiberationSans-Bold");
-    EXPECT_STREQ(lxstate.font_italic, "LiberationSans-Italic");
-    EXPECT_STREQ(lxstate.font_bolditalic, "LiberationSans-BoldItalic");
-    EXPECT_STREQ(lxstate.lang_name, "ru");
-    EXPECT_STREQ(lxstate.kbd_name, "EN-RU-UA");
-    EXPECT_EQ(lxstate.usbmode, 0);
-    EXPECT_EQ(lxstate.showclock, 0);
-    EXPECT_EQ(lxstate.keylock_ms, INT_MAX);
-    EXPECT_EQ(lxstate.poweroff_ms, 600000);
-    EXPECT_EQ(lxstate.shortpower, 0); // "@KA_lrus": the last books list
-    EXPECT_EQ(lxstate.gsensor_mode, 1);
-    EXPECT_EQ(lxstate.orientation, 0);
-    EXPECT_EQ(lxstate.autopoweroff, 1);
-    EXPECT_EQ(lxstate.may_sleep, 1);
-    EXPECT_EQ(lxstate.timer_count, 16);
-    EXPECT_EQ(lxstate.head, lxstate.tail);
-    EXPECT_EQ(lxstate.msgtop, 800);
-    EXPECT_EQ(lxstate.pid, int(getpid()));
+    EXPECT_EQ(lxstate.core.opened, 1);
+    EXPECT_EQ(lxstate.text.antialiasing, 1);
+    EXPECT_STREQ(lxstate.core.theme_name, "default");
+    EXPECT_STREQ(lxstate.text.font_regular, "LiberationSans");
+    EXPECT_STREQ(lxstate.text.font_bold, "LiberationSans-Bold");
+    EXPECT_STREQ(lxstate.text.font_italic, "LiberationSans-Italic");
+    EXPECT_STREQ(lxstate.text.font_bolditalic, "LiberationSans-BoldItalic");
+    EXPECT_STREQ(lxstate.core.lang_name, "ru");
+    EXPECT_STREQ(lxstate.keyboard.kbd_name, "EN-RU-UA");
+    EXPECT_EQ(lxstate.core.usbmode, 0);
+    EXPECT_EQ(lxstate.widgets.showclock, 0);
+    EXPECT_EQ(lxstate.core.keylock_ms, INT_MAX);
+    EXPECT_EQ(lxstate.core.poweroff_ms, 600000);
+    EXPECT_EQ(lxstate.core.shortpower, 0); // "@KA_lrus": the last books list
+    EXPECT_EQ(lxstate.core.gsensor_mode, 1);
+    EXPECT_EQ(lxstate.graphics.orientation, 0);
+    EXPECT_EQ(lxstate.core.autopoweroff, 1);
+    EXPECT_EQ(lxstate.core.may_sleep, 1);
+    EXPECT_EQ(lxstate.core.timer_count, 16);
+    EXPECT_EQ(lxstate.core.head, lxstate.core.tail);
+    EXPECT_EQ(lxstate.keyboard.msgtop, 800);
+    EXPECT_EQ(lxstate.core.pid, int(getpid()));
     EXPECT_EQ(lx_screen(), hw_getframebuffer());
     EXPECT_EQ(GetCanvas(), hw_getframebuffer());
     EXPECT_NE(GetGlobalConfig(), nullptr);
@@ -47,13 +47,13 @@ TEST_F(OpeningTest, DefaultsWithoutAGlobalConfiguration) {
 TEST_F(OpeningTest, UserSettingsAreRead) {
     open_with("antialiasing=0\ntheme=Dark\nfont=DejaVu\nlanguage=en\nkeyboard=EN\n"
               "usbmode=2\nshowclock=1\n");
-    EXPECT_EQ(lxstate.antialiasing, 0);
-    EXPECT_STREQ(lxstate.theme_name, "Dark");
-    EXPECT_STREQ(lxstate.font_regular, "DejaVu");
-    EXPECT_STREQ(lxstate.lang_name, "en");
-    EXPECT_STREQ(lxstate.kbd_name, "EN");
-    EXPECT_EQ(lxstate.usbmode, 2);
-    EXPECT_EQ(lxstate.showclock, 1);
+    EXPECT_EQ(lxstate.text.antialiasing, 0);
+    EXPECT_STREQ(lxstate.core.theme_name, "Dark");
+    EXPECT_STREQ(lxstate.text.font_regular, "DejaVu");
+    EXPECT_STREQ(lxstate.core.lang_name, "en");
+    EXPECT_STREQ(lxstate.keyboard.kbd_name, "EN");
+    EXPECT_EQ(lxstate.core.usbmode, 2);
+    EXPECT_EQ(lxstate.widgets.showclock, 1);
 }
 
 TEST_F(OpeningTest, InactivityDelaysAndPowerKeyAction) {
@@ -74,9 +74,9 @@ TEST_F(OpeningTest, InactivityDelaysAndPowerKeyAction) {
         SCOPED_TRACE(c.cfg);
         lx_reset_runtime();
         open_with(c.cfg);
-        EXPECT_EQ(lxstate.keylock_ms, c.keylock_ms);
-        EXPECT_EQ(lxstate.poweroff_ms, c.poweroff_ms);
-        EXPECT_EQ(lxstate.shortpower, c.shortpower);
+        EXPECT_EQ(lxstate.core.keylock_ms, c.keylock_ms);
+        EXPECT_EQ(lxstate.core.poweroff_ms, c.poweroff_ms);
+        EXPECT_EQ(lxstate.core.shortpower, c.shortpower);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(OpeningTest, GlobalOrientationSetting) {
         lx_reset_runtime();
         open_with(c.cfg);
         EXPECT_EQ(GetOrientation(), c.orientation);
-        EXPECT_EQ(lxstate.gsensor_mode, c.gsensor_mode);
+        EXPECT_EQ(lxstate.core.gsensor_mode, c.gsensor_mode);
         EXPECT_EQ(GetGlobalOrientation(), c.global);
         EXPECT_EQ(ScreenWidth(), c.width);
         EXPECT_EQ(ScreenWidth() + ScreenHeight(), 1400);
@@ -109,14 +109,14 @@ TEST_F(OpeningTest, GlobalOrientationSetting) {
 TEST_F(OpeningTest, SetGlobalOrientationSavesAndApplies) {
     open_with("orientation=2\n");
     SetGlobalOrientation(-1);
-    EXPECT_EQ(lxstate.gsensor_mode, 1);
+    EXPECT_EQ(lxstate.core.gsensor_mode, 1);
     EXPECT_EQ(GetOrientation(), 0);
     Config *saved = OpenConfig("/mnt/ext1/system/config/global.cfg", nullptr);
     EXPECT_EQ(ReadInt(saved, "orientation", 99), 0);
     CloseConfig(saved);
 
     SetGlobalOrientation(3);
-    EXPECT_EQ(lxstate.gsensor_mode, 0);
+    EXPECT_EQ(lxstate.core.gsensor_mode, 0);
     EXPECT_EQ(GetOrientation(), 3);
     saved = OpenConfig("/mnt/ext1/system/config/global.cfg", nullptr);
     EXPECT_EQ(ReadInt(saved, "orientation", 99), 4);
@@ -163,8 +163,8 @@ TEST_F(OpeningTest, OpeningAgainIsHarmless) {
     SetHardTimer(
         "x", [] {}, 1000);
     ASSERT_EQ(OpenScreen(), 1);
-    EXPECT_EQ(lxstate.timer_count, 16);
-    EXPECT_EQ(lxstate.opened, 1);
+    EXPECT_EQ(lxstate.core.timer_count, 16);
+    EXPECT_EQ(lxstate.core.opened, 1);
 }
 
 } // namespace

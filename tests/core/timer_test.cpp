@@ -35,16 +35,16 @@ void restart_then_start_g(void) {
 }
 
 const TimerSlot *find_slot(TimerFunction fn) {
-    for (int i = 0; i < lxstate.timer_count; i++)
-        if (lxstate.timers[i].function == fn)
-            return &lxstate.timers[i];
+    for (int i = 0; i < lxstate.core.timer_count; i++)
+        if (lxstate.core.timers[i].function == fn)
+            return &lxstate.core.timers[i];
     return nullptr;
 }
 
 int pending(void) {
     int n = 0;
-    for (int i = 0; i < lxstate.timer_count; i++)
-        n += lxstate.timers[i].function != nullptr;
+    for (int i = 0; i < lxstate.core.timer_count; i++)
+        n += lxstate.core.timers[i].function != nullptr;
     return n;
 }
 
@@ -111,7 +111,7 @@ TEST_F(TimerTest, TimersStartedIntoLaterSlotsFireInTheSamePass) {
         lx_fire_timers();
         EXPECT_EQ(calls_f, 1);
         EXPECT_EQ(calls_g, 1);
-        EXPECT_EQ(lxstate.timer_count, fill ? 24 : 16);
+        EXPECT_EQ(lxstate.core.timer_count, fill ? 24 : 16);
         for (int i = 0; i < fill; i++)
             ClearTimer(distinct[i]);
         ClearTimer(restart_then_start_g);
@@ -119,14 +119,14 @@ TEST_F(TimerTest, TimersStartedIntoLaterSlotsFireInTheSamePass) {
 }
 
 TEST_F(TimerTest, TheTableGrowsByEight) {
-    EXPECT_EQ(lxstate.timer_count, 16);
+    EXPECT_EQ(lxstate.core.timer_count, 16);
     int before = pending();
     for (int i = 0; pending() < 16; i++)
         SetHardTimer("fill", distinct[i], 1000);
-    EXPECT_EQ(lxstate.timer_count, 16);
+    EXPECT_EQ(lxstate.core.timer_count, 16);
     for (int i = 16 - before; i < 17; i++)
         SetHardTimer("more", distinct[i], 1000);
-    EXPECT_EQ(lxstate.timer_count, 24);
+    EXPECT_EQ(lxstate.core.timer_count, 24);
     EXPECT_EQ(pending(), 17);
 }
 
@@ -146,8 +146,8 @@ TEST_F(TimerTest, OnlyHardTimersCountForSleepAndActivity) {
 
 TEST_F(TimerTest, KeyboardRateIsStoredUnchecked) {
     SetKeyboardRate(5, -1);
-    EXPECT_EQ(lxstate.repeat_delay, 5);
-    EXPECT_EQ(lxstate.repeat_interval, -1);
+    EXPECT_EQ(lxstate.core.repeat_delay, 5);
+    EXPECT_EQ(lxstate.core.repeat_interval, -1);
     struct Case {
         int delay, interval;
         int want_delay, want_interval;
@@ -155,8 +155,8 @@ TEST_F(TimerTest, KeyboardRateIsStoredUnchecked) {
     const Case cases[] = {{300, 100, 300, 100}, {99, 300, 1000, 500}, {300, 50, 1000, 500}};
     for (const Case &c : cases) {
         lx_restoreeventhandler(nullptr, c.delay, c.interval);
-        EXPECT_EQ(lxstate.repeat_delay, c.want_delay) << c.delay << "," << c.interval;
-        EXPECT_EQ(lxstate.repeat_interval, c.want_interval) << c.delay << "," << c.interval;
+        EXPECT_EQ(lxstate.core.repeat_delay, c.want_delay) << c.delay << "," << c.interval;
+        EXPECT_EQ(lxstate.core.repeat_interval, c.want_interval) << c.delay << "," << c.interval;
     }
 }
 

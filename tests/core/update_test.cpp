@@ -65,21 +65,21 @@ TEST_F(UpdateTest, PartialUpdatesAreClippedAndAligned) {
 }
 
 TEST_F(UpdateTest, EmptyAreasDoNotExtendTheWakePeriod) {
-    lxstate.wake_until = 0;
+    lxstate.core.wake_until = 0;
     PartialUpdate(5, 5, 0, 10);
-    EXPECT_EQ(lxstate.wake_until, 0);
+    EXPECT_EQ(lxstate.core.wake_until, 0);
     int64_t before = offscreen_now_ms(); // the panel's refresh moves the clock
     PartialUpdate(5, 5, 1, 10);
-    EXPECT_EQ(lxstate.wake_until, before + 1500);
+    EXPECT_EQ(lxstate.core.wake_until, before + 1500);
 }
 
 TEST_F(UpdateTest, WakePeriodIsNeverShortened) {
     int64_t now = offscreen_now_ms();
-    lxstate.wake_until = now + 5000;
+    lxstate.core.wake_until = now + 5000;
     extend_wtime(1500);
-    EXPECT_EQ(lxstate.wake_until, now + 5000);
+    EXPECT_EQ(lxstate.core.wake_until, now + 5000);
     extend_wtime(6000);
-    EXPECT_EQ(lxstate.wake_until, now + 6000);
+    EXPECT_EQ(lxstate.core.wake_until, now + 6000);
 }
 
 TEST_F(UpdateTest, FullNextWidensOnePartialUpdate) {
@@ -97,13 +97,13 @@ TEST_F(UpdateTest, FullNextWidensOnePartialUpdate) {
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
-        lxstate.full_next = 1;
+        lxstate.graphics.full_next = 1;
         forget();
         s.update();
         EXPECT_EQ(updates(), s.expected);
-        EXPECT_EQ(lxstate.full_next, s.full_next_after);
+        EXPECT_EQ(lxstate.graphics.full_next, s.full_next_after);
     }
-    lxstate.full_next = 0;
+    lxstate.graphics.full_next = 0;
     forget();
     PartialUpdate(100, 100, 10, 10);
     EXPECT_EQ(updates(), "partial(100,100,12,12)");
@@ -129,7 +129,7 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
             return (x * 7 + y * 3) % 256;
         return x >= 400 && y < 100 ? 255 : 0;
     };
-    lxstate.keylocked = 1;
+    lxstate.core.keylocked = 1;
     SoftUpdate();
     // The frame buffer is as the program drew it.
     EXPECT_TRUE(lxtest::AreaMatches("keylock-fb", 300, 0, 300, 120, drawn_by_program));
@@ -160,7 +160,7 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
             ASSERT_EQ(shown(x, y), 255) << x << "," << y;
 
     // Unlocked, the same update shows the frame buffer alone.
-    lxstate.keylocked = 0;
+    lxstate.core.keylocked = 0;
     SoftUpdate();
     for (int y = 0; y < 60; y++)
         for (int x = 600 - 104; x < 600; x++)
@@ -169,9 +169,9 @@ TEST_F(UpdateTest, KeyLockIconReachesOnlyThePanel) {
 
 TEST_F(UpdateTest, FineUpdateSupportAndExitHourglass) {
     EXPECT_EQ(FineUpdateSupported(), 1); // the emulated panel refines to 16 greys
-    EXPECT_EQ(lxstate.no_exit_hourglass, 0);
+    EXPECT_EQ(lxstate.core.no_exit_hourglass, 0);
     DisableExitHourglass();
-    EXPECT_EQ(lxstate.no_exit_hourglass, 1);
+    EXPECT_EQ(lxstate.core.no_exit_hourglass, 1);
 }
 
 } // namespace

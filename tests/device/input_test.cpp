@@ -267,7 +267,7 @@ TEST_F(InputTest, TurnedViewTurnsTheArrowsAndThePointerWithTheScreen) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         hw_rotate(c.code);
-        lxstate.orientation = c.code;
+        lxstate.graphics.orientation = c.code;
         // Each desktop arrow reaches the program, after the runtime turned
         // the panel's key with the screen, as the arrow it is.
         for (const auto &a : arrows) {
@@ -299,7 +299,7 @@ TEST_F(InputTest, TurnedViewTurnsTheArrowsAndThePointerWithTheScreen) {
     std::vector<Event> got = drain();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(got, (std::vector<Event>{{EVT_KEYPRESS, KC_UP, 0}, {EVT_POINTERDOWN, 10, 5}}));
-    lxstate.orientation = 0;
+    lxstate.graphics.orientation = 0;
 }
 
 } // namespace

@@ -20,8 +20,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; for f in "$work"/*.log "$work"/out "$work"/err; do [ -s "$f" ] && { echo "--- $f:"; tail -n 20 "$f"; }; done; exit 1; }
 
+# Installed to a prefix named relative to the current folder, as a newcomer
+# may type it: the root written into the library is still absolute.
 installed="$work/installed"
-cmake --install "$build" --prefix "$installed" >"$work/install.log" 2>&1 || fail "cmake --install failed"
+(cd "$work" && cmake --install "$build" --prefix installed) >"$work/install.log" 2>&1 || fail "cmake --install failed"
+grep -qaF "LORVEX-DEVICE-ROOT:$installed/share/lorvex/device-root" "$installed/lib/liblorvex_emulator.a" ||
+  fail "the library's device root is not the prefix's absolute one: $(grep -aoE 'LORVEX-DEVICE-ROOT:[^[:cntrl:]]*' "$installed/lib/liblorvex_emulator.a")"
 
 # The install stands alone: no file of it names the build folder, and the
 # device root is complete.

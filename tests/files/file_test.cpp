@@ -45,7 +45,7 @@ TEST(StoragePath, PrefixesIgnoreCase) {
 }
 
 TEST_F(FileTest, TimeElapsedTwoSecondsAfterWakeUp) {
-    lxstate.last_wake = hw_timeinms();
+    lxstate.core.last_wake = hw_timeinms();
     EXPECT_EQ(time_elapsed(), 0);
     offscreen_advance_ms(1999);
     EXPECT_EQ(time_elapsed(), 0);
@@ -55,7 +55,7 @@ TEST_F(FileTest, TimeElapsedTwoSecondsAfterWakeUp) {
 
 TEST_F(FileTest, StorageWaitsUntilReadyOrTwoSecondsAfterAWakeUp) {
     // Ready storage (the desktop's) never waits, even right after a wake-up.
-    lxstate.last_wake = hw_timeinms();
+    lxstate.core.last_wake = hw_timeinms();
     int64_t before = hw_timeinms();
     safe_wait("/mnt/ext1/book.txt");
     EXPECT_EQ(hw_timeinms(), before);
@@ -69,7 +69,7 @@ TEST_F(FileTest, StorageWaitsUntilReadyOrTwoSecondsAfterAWakeUp) {
     safe_wait("/ebrmain/fonts/x.ttf");
     EXPECT_EQ(hw_timeinms(), before);
     safe_wait("/MNT/EXT2/book.txt");
-    EXPECT_EQ(hw_timeinms() - lxstate.last_wake, 2050); // 250 + 18 steps of 100 ms
+    EXPECT_EQ(hw_timeinms() - lxstate.core.last_wake, 2050); // 250 + 18 steps of 100 ms
     // Long after the wake-up nothing waits.
     before = hw_timeinms();
     safe_wait("/mnt/ext1/book.txt");
@@ -219,7 +219,7 @@ TEST_F(FileTest, ReadingAtTheEndReturnsAtOnce) {
     root().write("/mnt/ext1/short.txt", "ab\n");
     FILE *f = lx_fopen("/mnt/ext1/short.txt", "r");
     ASSERT_NE(f, nullptr);
-    lxstate.last_wake = hw_timeinms(); // within the settling time of a wake-up
+    lxstate.core.last_wake = hw_timeinms(); // within the settling time of a wake-up
     int64_t before = hw_timeinms();
     char buf[8];
     EXPECT_EQ(lx_fgets(buf, sizeof buf, f), buf);
@@ -273,7 +273,7 @@ TEST_F(FileTest, ErrorsAreRetriedOnlySoonAfterAWakeUp) {
     use_flaky(3, 100);
     FILE *f = lx_fopen("/mnt/ext1/flaky.bin", "r");
     ASSERT_NE(f, nullptr);
-    lxstate.last_wake = hw_timeinms();
+    lxstate.core.last_wake = hw_timeinms();
     int64_t before = hw_timeinms();
     char buf[10];
     EXPECT_EQ(lx_fread(buf, 1, sizeof buf, f), sizeof buf);
@@ -294,7 +294,7 @@ TEST_F(FileTest, RetriesStopWhenTheSettlingTimeEnds) {
     use_flaky(1000, 100); // storage that never recovers
     FILE *f = lx_fopen("/mnt/ext1/dead.bin", "r");
     ASSERT_NE(f, nullptr);
-    lxstate.last_wake = hw_timeinms();
+    lxstate.core.last_wake = hw_timeinms();
     int64_t before = hw_timeinms();
     char buf[8];
     EXPECT_EQ(lx_fgets(buf, sizeof buf, f), nullptr);

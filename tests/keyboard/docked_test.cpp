@@ -91,7 +91,7 @@ protected:
         KeyboardTest::TearDown();
     }
     void run_program(const std::function<void()> &script = nullptr) {
-        if (!lxstate.opened)
+        if (!lxstate.core.opened)
             open_screen();
         program.script = script;
         offscreen_close_at(offscreen_now_ms() + 600000);

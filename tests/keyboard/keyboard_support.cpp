@@ -13,7 +13,7 @@ namespace {
 void on_close(char *text) {
     session.result = text ? std::string(text) : std::string("<null>");
     session.screen_at_close = KeyboardTest::frame();
-    session.msgtop_at_close = lxstate.msgtop;
+    session.msgtop_at_close = lxstate.keyboard.msgtop;
     session.handler_at_close = GetEventHandler();
     CloseApp();
 }
@@ -25,7 +25,7 @@ int test_handler(int type, int, int) {
         session.before_open();
     snprintf(session.buffer, sizeof session.buffer, "%s", session.initial.c_str());
     OpenKeyboard("@Title", session.buffer, session.maxlen, 0, on_close);
-    session.msgtop_while_open = lxstate.msgtop;
+    session.msgtop_while_open = lxstate.keyboard.msgtop;
     session.input.set_time(offscreen_now_ms() + 100);
     if (session.script)
         session.script();
@@ -57,7 +57,7 @@ void KeyboardTest::open_screen() { ASSERT_TRUE(lxtest::OpenLoopScreen()); }
 
 void KeyboardTest::run(const std::string &initial, const std::function<void()> &script,
                        int maxlen) {
-    if (!lxstate.opened)
+    if (!lxstate.core.opened)
         open_screen();
     session.initial = initial;
     session.script = script;

@@ -96,6 +96,25 @@ const Case kCases[] = {
      "ggg",
      4},
     {"FullBufferKeepsTheInitialText", "abcdefg", {}, true, "abcdefg", 8},
+    // A character beyond U+FFFF (two codes of the text) is one character:
+    // deleted whole, stepped over whole by the cursor, written back whole
+    // and counted by its four bytes against the buffer.
+    {"BackspaceDeletesAWholeEmoji",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_ENTER), H(VK_LEFT, 1)},
+     true,
+     "a"},
+    {"TheCursorStepsOverAWholeEmoji",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_LEFT), S(VK_DOWN), S(VK_ENTER)},
+     true,
+     "a;\xF0\x9F\x98\x80"},
+    {"AnEmojiTakesItsFourBytesOfTheBuffer",
+     "a\xF0\x9F\x98\x80",
+     {S(VK_UP), S(VK_UP), S(VK_UP), S(VK_ENTER), S(VK_ENTER), S(VK_ENTER)},
+     true,
+     "a\xF0\x9F\x98\x80g",
+     7},
 };
 // clang-format on
 
@@ -137,7 +156,7 @@ TEST_F(KeyScreenTest, ClosingRestoresTheScreenTheHandlerAndTheMessageLine) {
     EXPECT_LT(session.msgtop_while_open, H);
     EXPECT_EQ(session.msgtop_while_open, ks.dy);
     EXPECT_EQ(session.msgtop_at_close, H);
-    EXPECT_EQ(session.handler_at_close, lxstate.main_handler);
+    EXPECT_EQ(session.handler_at_close, lxstate.core.main_handler);
     ASSERT_EQ(session.screen_at_close.size(), before.size());
     size_t diff = 0;
     while (diff < before.size() && before[diff] == session.screen_at_close[diff])
@@ -174,6 +193,22 @@ TEST_F(KeyScreenTest, DrawsTheWindowAndUpdatesOnlyWhatChanged) {
     EXPECT_EQ(lxtest::GreyAt(ks.dw - 6, ks.dy + 3), 0x55);
     EXPECT_EQ(lxtest::GreyAt(ks.dx + 4, ks.ey + ks.eh + 4), 0xFF);
     EXPECT_EQ(lxtest::GreyAt(4, ks.bary + 2), 0x55);
+}
+
+TEST_F(KeyScreenTest, AnEmojiOnTheTextLineIsDrawnAsOneCharacter) {
+    // The text given at opening is selected: its inverted band ends where
+    // the text ends, after the emoji at the width it is drawn with.
+    const char *text = "a\xF0\x9F\x98\x80";
+    int band = -1, width = -1;
+    run(text, [&] {
+        SetFont(menu_s_font, 0);
+        width = StringWidth(text);
+        band = 0;
+        while (lxtest::GreyAt(ks.ex + band, ks.ey + 3) == 0)
+            band++;
+        press(VK_F3);
+    });
+    EXPECT_EQ(band, width + 2);
 }
 
 TEST_F(KeyScreenTest, SpaceKeysAreTheirCellsAlone) {

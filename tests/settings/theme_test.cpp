@@ -281,7 +281,7 @@ TEST_F(ThemeTest, AThemeMayNameTheThemeThatReplacesIt) {
 }
 
 TEST_F(ThemeTest, TranslationLines) {
-    snprintf(lxstate.lang_name, sizeof lxstate.lang_name, "%s", "RU");
+    snprintf(lxstate.core.lang_name, sizeof lxstate.core.lang_name, "%s", "RU");
     AddTranslation("@Ok", "from language");
     use("*:@Cancel=Star\nru:@Ok=Russian\nde:@Yes=German\n*any:@No=Also star\n");
     EXPECT_STREQ(GetLangText("@Cancel"), "Star");

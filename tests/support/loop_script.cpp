@@ -4,9 +4,9 @@
 namespace lxtest {
 
 void PassThroughCalibration() {
-    lxstate.calibration = TouchCalibration{};
-    lxstate.calibration.c[1] = 10000;
-    lxstate.calibration.c[5] = 10000;
+    lxstate.touch.calibration = TouchCalibration{};
+    lxstate.touch.calibration.c[1] = 10000;
+    lxstate.touch.calibration.c[5] = 10000;
 }
 
 bool OpenLoopScreen(bool loaded_calibration, bool exit_hourglass) {
@@ -63,7 +63,7 @@ void LoopScript::run_for(int ms) {
 void LoopScript::wait(int ms) {
     run_for(ms);
     int64_t limit = offscreen_now_ms() + 10000;
-    while ((offscreen_pending() > 0 || lxstate.head != lxstate.tail) &&
+    while ((offscreen_pending() > 0 || lxstate.core.head != lxstate.core.tail) &&
            offscreen_now_ms() < limit && lx_loop_pass()) {
     }
 }

@@ -68,11 +68,11 @@ TEST_F(TermBufferTest, BadTabIsReportedWhenATabArrives) {
     Term t(Term::detached);
     testing::internal::CaptureStderr();
     t.output('a');
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(lxstate.core.exit_request, 0);
     t.output('\t');
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "---ERROR: \"4 spaces\" is invalid format for \"Tab\". Should be interger.\n");
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(lxstate.core.exit_request, 1);
     EXPECT_EQ(t.line, "a   "); // the value converted so far is used
 }
 

@@ -105,7 +105,7 @@ TEST_F(TermConfigTest, SettingsFileRules) {
     EXPECT_EQ(t.font_size, 20);
     // Only the line without ":" is reported, with the file and its number.
     EXPECT_EQ(err, "---ERROR: \"./vantrel.ini\" line 6 has no \":\" and is ignored\n");
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(lxstate.core.exit_request, 0);
 }
 
 TEST_F(TermConfigTest, ToIntForms) {
@@ -120,18 +120,18 @@ TEST_F(TermConfigTest, ToIntForms) {
     };
     Term t(Term::detached);
     for (const Case &c : cases) {
-        lxstate.exit_request = 0;
+        lxstate.core.exit_request = 0;
         testing::internal::CaptureStderr();
         int v = t.toInt(c.text, "CheckInterval");
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(v, c.value) << c.text;
         if (c.valid) {
             EXPECT_EQ(err, "") << c.text;
-            EXPECT_EQ(lxstate.exit_request, 0) << c.text;
+            EXPECT_EQ(lxstate.core.exit_request, 0) << c.text;
         } else {
             EXPECT_EQ(err, std::string("---ERROR: \"") + c.text +
                                "\" is invalid format for \"CheckInterval\". Should be interger.\n");
-            EXPECT_EQ(lxstate.exit_request, 1) << c.text;
+            EXPECT_EQ(lxstate.core.exit_request, 1) << c.text;
         }
     }
 }

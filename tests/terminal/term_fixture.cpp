@@ -112,7 +112,7 @@ bool TermTest::wait_pipe(Term &t, int n, int timeout_ms) {
 
 bool TermTest::wait_exit_request(int timeout_ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!lxstate.exit_request) {
+    while (!lxstate.core.exit_request) {
         if (std::chrono::steady_clock::now() > until)
             return false;
         usleep(1000);

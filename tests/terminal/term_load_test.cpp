@@ -163,7 +163,7 @@ TEST_F(TermLoadTest, NamedPipesAsSettingsOrLogAreNotWaitedOn) {
     start();
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Can't open \"./log.fifo\" file for write"), std::string::npos) << err;
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(lxstate.core.exit_request, 1);
 }
 
 TEST_F(TermLoadTest, JobsOfTheShellAreHungUpWhenTheTerminalEnds) {
@@ -190,7 +190,7 @@ TEST_F(TermLoadTest, ASignalEndsTheTerminalCleanly) {
         SCOPED_TRACE(strsignal(sig));
         unlink("vantrel.log");
         // The child stands for the process that opened the screen.
-        EXPECT_EXIT((lxstate.pid = getpid(), run_terminal([this, sig] {
+        EXPECT_EXIT((lxstate.core.pid = getpid(), run_terminal([this, sig] {
                          if (!poll_until(*term, [] { return term->line == PROMPT; }))
                              _exit(2);
                          term->command("sleep 1000 & echo $! >job; seq 1 200");

@@ -69,7 +69,7 @@ protected:
     }
     void expect_shell_alive() {
         EXPECT_EQ(kill(comm_pid, 0), 0);
-        EXPECT_EQ(lxstate.exit_request, 0);
+        EXPECT_EQ(lxstate.core.exit_request, 0);
         size_t n = term->lines.size();
         term->command("echo alive");
         ASSERT_TRUE(
@@ -82,7 +82,7 @@ protected:
         main_handler(EVT_EXIT, 0, 0);
         ASSERT_EQ(term, nullptr);
         ASSERT_TRUE(wait_exit_request());
-        lxstate.exit_request = 0;
+        lxstate.core.exit_request = 0;
     }
     // A command typed at the shell's prompt, once the prompt is there.
     void type(const char *command) {
@@ -221,8 +221,8 @@ TEST_F(TermMenuTest, LeavingWhileACommandRunsAsksFirstAndStartsOnStaying) {
     EXPECT_EQ(term_book_check("/mnt/ext1/books/a.txt"), 1);
     main_handler(EVT_KEYPRESS, KC_BACK, 0);
     EXPECT_FALSE(term_screen_covered());
-    EXPECT_EQ(lxstate.exit_request, 1);
-    lxstate.exit_request = 0;
+    EXPECT_EQ(lxstate.core.exit_request, 1);
+    lxstate.core.exit_request = 0;
 
     term->command("sleep 120");
     ASSERT_TRUE(wait_running(1));
@@ -275,7 +275,7 @@ TEST_F(TermMenuTest, LeavingWhileACommandRunsAsksFirstAndStartsOnStaying) {
             ASSERT_TRUE(term_screen_covered());
             send(answer);
             EXPECT_FALSE(term_screen_covered());
-            EXPECT_EQ(lxstate.exit_request, 0);
+            EXPECT_EQ(lxstate.core.exit_request, 0);
             EXPECT_EQ(command_running(), 1);
         }
     }
@@ -283,7 +283,7 @@ TEST_F(TermMenuTest, LeavingWhileACommandRunsAsksFirstAndStartsOnStaying) {
     main_handler(EVT_KEYPRESS, KC_BACK, 0);
     send(KC_LEFT);
     send(KC_OK);
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(lxstate.core.exit_request, 1);
 }
 
 TEST_F(TermMenuTest, RecalledCommandStartsTheKeyboardAndRunsWhenAccepted) {
@@ -511,7 +511,7 @@ TEST_F(TermMenuTest, DamagedHistoryFilesNeverStopTheTerminal) {
         type("echo still here");
         ASSERT_TRUE(poll_until(
             *term, [] { return buffer_text(*term).find("\nstill here\n") != std::string::npos; }));
-        EXPECT_EQ(lxstate.exit_request, 0);
+        EXPECT_EQ(lxstate.core.exit_request, 0);
         EXPECT_EQ(term->recent().entries()[0], "echo still here");
         stop();
         std::string log = folder().read("vantrel.log");
@@ -566,9 +566,9 @@ TEST_F(TermMenuTest, PageFontRotationAndQuitEntries) {
     term_menu_chosen(TM_ROTATE);
     EXPECT_NE(GetOrientation(), orientation);
     term_menu_chosen(-1);
-    EXPECT_EQ(lxstate.exit_request, 0);
+    EXPECT_EQ(lxstate.core.exit_request, 0);
     term_menu_chosen(TM_QUIT);
-    EXPECT_EQ(lxstate.exit_request, 1);
+    EXPECT_EQ(lxstate.core.exit_request, 1);
 }
 
 } // namespace

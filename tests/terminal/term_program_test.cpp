@@ -264,11 +264,11 @@ TEST_F(TermProgramTest, BadSettingsCloseWithTheirMessages) {
     };
     for (const auto &c : cases) {
         folder().write("vantrel.ini", c.ini);
-        lxstate.exit_request = 0;
+        lxstate.core.exit_request = 0;
         testing::internal::CaptureStderr();
         start();
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(lxstate.exit_request, 1) << c.ini;
+        EXPECT_EQ(lxstate.core.exit_request, 1) << c.ini;
         main_handler(EVT_EXIT, 0, 0);
         std::string log = folder().read("vantrel.log");
         EXPECT_NE((log + err).find(c.message), std::string::npos) << c.ini << log << err;
@@ -283,7 +283,7 @@ struct Probe {
 std::vector<Probe> probes;
 void probe() {
     probes.push_back(
-        Probe{term_screen_covered(), lxstate.exit_request != 0, command_running() == 1});
+        Probe{term_screen_covered(), lxstate.core.exit_request != 0, command_running() == 1});
 }
 void probe_again() { probe(); }
 

@@ -400,7 +400,7 @@ TEST_F(ScreenModeTest, TheMenuSwitchesModesAfterAskingAndSavesTheChoice) {
                     return false;
                 EXPECT_NE(comm_pid, first_shell);
                 // The old shell's end did not end the terminal.
-                EXPECT_FALSE(lxstate.exit_request);
+                EXPECT_FALSE(lxstate.core.exit_request);
                 CloseApp();
                 return true;
             }

@@ -39,6 +39,7 @@ const ScriptCase kScripts[] = {
     {"Arabic",          "\xD8\xA8",     0x0628, "NotoSansArabic",        "DejaVuSansMono"},
     {"Hebrew",          "\xD7\x90",     0x05D0, "NotoSansHebrew",        "NotoSansHebrew"},
     {"CJK",             "\xE4\xB8\xAD", 0x4E2D, "DroidSansFallbackFull", "DroidSansFallbackFull"},
+    {"Korean",          "\xED\x95\x9C", 0xD55C, "BaekmukDotum",          "BaekmukDotum"},
     {"symbol",          "\xE2\x9C\x93", 0x2713, "DejaVuSans",            "DejaVuSansMono"},
     {"monochrome emoji","\xE2\xAD\x90", 0x2B50, "Symbola",               "Symbola"},
 };

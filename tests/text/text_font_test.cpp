@@ -99,7 +99,8 @@ TEST_F(TextTest, SizesShareOneFaceWithACachePerSize) {
     // what they were before.
     Font *f12 = OpenFont("default", 12, 1);
     ASSERT_NE(f12, nullptr);
-    EXPECT_STREQ(f12->name, lxstate.font_regular[0] ? lxstate.font_regular : "LiberationSans");
+    EXPECT_STREQ(f12->name,
+                 lxstate.text.font_regular[0] ? lxstate.text.font_regular : "LiberationSans");
     FaceRecord *face = face_of(f12);
     int users = face->users, caches = face->cache_count;
     ASSERT_EQ(text_find_sizecache(face, 17, 0), nullptr);
@@ -165,7 +166,7 @@ TEST_F(TextTest, AliasesResolveToTheConfiguredFonts) {
         EXPECT_EQ(f->height, f->line_height);
         EXPECT_GE(f->line_height, f->ascent);
     }
-    snprintf(lxstate.font_regular, sizeof lxstate.font_regular, "LiberationMono");
+    snprintf(lxstate.text.font_regular, sizeof lxstate.text.font_regular, "LiberationMono");
     Font *mono = open("default", 14);
     ASSERT_NE(mono, nullptr);
     EXPECT_STREQ(mono->name, "LiberationMono");

@@ -92,6 +92,39 @@ TEST_F(LayoutTest, TheEndPositionFollowsTheDecodersCharacterWalk) {
     }
 }
 
+TEST_F(LayoutTest, ACharacterBeyondTheSixteenBitPlaneIsOneThatNoLineCuts) {
+    // Each emoji is two codes of the converted text; lines, the ellipsis
+    // and the end position take them whole, at the width they are drawn.
+    const std::string grin = "\xF0\x9F\x98\x80"; // U+1F600
+    const int ew = StringWidth(grin.c_str());
+    ASSERT_GT(ew, 0);
+    const std::string four = grin + grin + grin + grin;
+    const int w = 2 * ew + ew / 2;
+    EXPECT_EQ(DrawTextRect(0, 0, w, lh, four.c_str(), 0) - four.c_str(), 8);
+    EXPECT_EQ(TextRectHeight(w, four.c_str(), 0), 2 * lh);
+    std::vector<unsigned char> wrapped = snapshot();
+    clear();
+    DrawString(0, 0, (grin + grin).c_str());
+    EXPECT_TRUE(wrapped == snapshot());
+    // The dots replace whole characters, never half of one.
+    const std::string text = four + four;
+    const int room = 3 * ew + StringWidth("..") / 2;
+    clear();
+    const char *rest = DrawTextRect(0, 0, room, lh, text.c_str(), PLACE_ELLIPSIS);
+    EXPECT_EQ((rest - text.c_str()) % 4, 0);
+    std::vector<unsigned char> dotted = snapshot();
+    int kept = 3;
+    while (kept > 0 && kept * ew + StringWidth("...") > room)
+        kept--;
+    std::string expected;
+    for (int i = 0; i < kept; i++)
+        expected += grin;
+    expected += "...";
+    clear();
+    DrawString(0, 0, expected.c_str());
+    EXPECT_TRUE(dotted == snapshot()) << expected;
+}
+
 TEST_F(LayoutTest, HeightsAreWholeLines) {
     struct Case {
         const char *text;

@@ -136,3 +136,11 @@ TEST(RtlTest, PositionMappingOfTheLeftToRightConverter) {
         EXPECT_EQ(idx, c.src);
     }
 }
+
+TEST(RtlTest, ASurrogatePairStaysInOrderInEitherBase) {
+    // U+1F600 as two codes: one character, whose halves are never swapped.
+    const unsigned short H = 0xD83D, L = 0xDE00;
+    EXPECT_EQ(convert_r({A, ' ', H, L}), (Codes{H, L, ' ', A}));
+    EXPECT_EQ(convert_r({A, H, L, B}), (Codes{B, H, L, A}));
+    EXPECT_EQ(convert_l({'a', ' ', A, H, L}), (Codes{'a', ' ', A, H, L}));
+}

@@ -44,27 +44,27 @@ TEST_F(TouchpanelTest, TmpCopyComesFirstThenTheKeptFile) {
     root().write("/mnt/ext1/system/config/tsc.dat", record(0, {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(load(), 2);
     EXPECT_EQ(QueryTouchpanel(), 2);
-    EXPECT_EQ(lxstate.calibration.c[0], 1);
-    EXPECT_EQ(lxstate.calibration.c[5], 6);
+    EXPECT_EQ(lxstate.touch.calibration.c[0], 1);
+    EXPECT_EQ(lxstate.touch.calibration.c[5], 6);
     EXPECT_EQ(err_, "");
 
     root().write("/tmp/tsc.dat", record(0, {-70000, 9999, -1, 123456, 0, 10001}));
     EXPECT_EQ(load(), 2);
-    EXPECT_EQ(lxstate.calibration.raw, 0);
-    EXPECT_EQ(lxstate.calibration.c[0], -70000);
-    EXPECT_EQ(lxstate.calibration.c[2], -1);
-    EXPECT_EQ(lxstate.calibration.c[3], 123456);
+    EXPECT_EQ(lxstate.touch.calibration.raw, 0);
+    EXPECT_EQ(lxstate.touch.calibration.c[0], -70000);
+    EXPECT_EQ(lxstate.touch.calibration.c[2], -1);
+    EXPECT_EQ(lxstate.touch.calibration.c[3], 123456);
 }
 
 TEST_F(TouchpanelTest, ShortOrMissingFilesGiveTheIdentity) {
     for (const char *content : {"", "short record"}) {
-        lxstate.calibration.raw = 1;
+        lxstate.touch.calibration.raw = 1;
         if (*content)
             root().write("/tmp/tsc.dat", content);
         EXPECT_EQ(load(), 1);
         EXPECT_EQ(QueryTouchpanel(), 1);
         EXPECT_EQ(err_, "ts: loading default calibration values\n");
-        const TouchCalibration &c = lxstate.calibration;
+        const TouchCalibration &c = lxstate.touch.calibration;
         EXPECT_EQ(c.raw, 0);
         EXPECT_EQ(c.c[0], 0);
         EXPECT_EQ(c.c[1], 10000);
@@ -79,8 +79,8 @@ TEST_F(TouchpanelTest, SafeModeTakesTheDefaultsAndNoPanelGivesNone) {
     root().write("/tmp/tsc.dat", record(0, {1, 2, 3, 4, 5, 6}));
     emulator_set_safemode(1);
     EXPECT_EQ(load(), 1);
-    EXPECT_EQ(lxstate.calibration.c[0], 0);
-    EXPECT_EQ(lxstate.calibration.c[1], 10000);
+    EXPECT_EQ(lxstate.touch.calibration.c[0], 0);
+    EXPECT_EQ(lxstate.touch.calibration.c[1], 10000);
     emulator_set_safemode(0);
     emulator_set_touchpanel(0);
     EXPECT_EQ(load(), 0);
@@ -98,15 +98,15 @@ TEST_F(TouchpanelTest, TheAnswerFollowsAPanelSwitchedWhileRunning) {
     EXPECT_EQ(QueryTouchpanel(), 0);
     emulator_set_touchpanel(1);
     EXPECT_EQ(QueryTouchpanel(), 2);
-    EXPECT_EQ(lxstate.calibration.c[0], 1);
+    EXPECT_EQ(lxstate.touch.calibration.c[0], 1);
 }
 
 TEST_F(TouchpanelTest, ResetForgetsTheRecordAsAFreshProcessHasNone) {
     root().write("/tmp/tsc.dat", record(1, {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(load(), 2);
-    ASSERT_EQ(lxstate.calibration.raw, 1);
+    ASSERT_EQ(lxstate.touch.calibration.raw, 1);
     lx_reset_runtime();
-    const TouchCalibration &c = lxstate.calibration;
+    const TouchCalibration &c = lxstate.touch.calibration;
     EXPECT_EQ(c.raw, 0);
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(c.c[i], 0) << i;
@@ -187,7 +187,7 @@ protected:
         }
         return n;
     }
-    const TouchCalibration &cal() const { return lxstate.calibration; }
+    const TouchCalibration &cal() const { return lxstate.touch.calibration; }
     LoopScript loop_;
 };
 
@@ -216,7 +216,7 @@ TEST_F(CalibrationTest, TapsGiveTheTransformStoredInBothFiles) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.panel);
-        if (lxstate.opened) {
+        if (lxstate.core.opened) {
             loop_.end();
             lx_reset_runtime();
             offscreen_reset();
@@ -280,7 +280,7 @@ TEST_F(CalibrationTest, AMissOfMoreThanFivePixelsStartsAgain) {
     for (Case c : {Case{5, true}, Case{-5, true}, Case{6, false}, Case{-6, false}}) {
         for (bool in_y : {false, true}) {
             SCOPED_TRACE(std::to_string(c.miss) + (in_y ? " in y" : " in x"));
-            if (lxstate.opened) {
+            if (lxstate.core.opened) {
                 loop_.end();
                 lx_reset_runtime();
                 offscreen_reset();

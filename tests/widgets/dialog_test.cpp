@@ -89,8 +89,8 @@ TEST_F(DialogTest, MessageWaitsFortyStepsAndPutsEverythingBack) {
     EXPECT_LT(u[1].at_ms - u[0].at_ms, 2000 + 300); // the show's fade and nothing more
     EXPECT_EQ(frame(), before);
     EXPECT_EQ(GetEventHandler(), &app_handler);
-    EXPECT_EQ(lxstate.repeat_delay, 700);
-    EXPECT_EQ(lxstate.repeat_interval, 300);
+    EXPECT_EQ(lxstate.core.repeat_delay, 700);
+    EXPECT_EQ(lxstate.core.repeat_interval, 300);
 
     // While it was shown: title bar, white body, open corners, a dimmed
     // shadow below and to the right, and the text in the body.
@@ -177,7 +177,7 @@ TEST_F(DialogTest, MessageEndsEarlyOnInputTheProgramNeverReceives) {
 
 TEST_F(DialogTest, LockedKeysDoNotEndAMessageAndThePowerKeyUnlocks) {
     lx_keylock_timer();
-    ASSERT_EQ(lxstate.keylocked, 1);
+    ASSERT_EQ(lxstate.core.keylocked, 1);
     int64_t t = offscreen_now_ms();
     offscreen_key_at(t + 400, VK_UP, 1);
     offscreen_key_at(t + 440, VK_UP, 0);
@@ -188,7 +188,7 @@ TEST_F(DialogTest, LockedKeysDoNotEndAMessageAndThePowerKeyUnlocks) {
     int from = offscreen_update_count();
     Message(ICON_WARNING, "@Warning", "@Battery_low", 2000);
     EXPECT_EQ(lxtest::message_steps(), 40);
-    EXPECT_EQ(lxstate.keylocked, 0);
+    EXPECT_EQ(lxstate.core.keylocked, 0);
     int full = 0;
     for (const UpdateRecord &u : updates_from(from))
         full += u.kind == WINSYS_UPDATE_FULL;
@@ -403,8 +403,8 @@ TEST_F(DialogTest, AnswersByKeyAndTapAndPutsEverythingBack) {
         EXPECT_EQ(frame(), before);
         EXPECT_EQ(GetEventHandler(), &app_handler);
         EXPECT_EQ(lx_popups_open(LX_POPUP_QUESTION), 0);
-        EXPECT_EQ(lxstate.repeat_delay, 700);
-        EXPECT_EQ(lxstate.repeat_interval, 300);
+        EXPECT_EQ(lxstate.core.repeat_delay, 700);
+        EXPECT_EQ(lxstate.core.repeat_interval, 300);
         if (answer) {
             // The answer came with the screen and the handler already back.
             EXPECT_EQ(screen_at_answer, before);
@@ -510,7 +510,7 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
         for (const UpdateRecord &u : updates_from(from))
             full += u.kind == WINSYS_UPDATE_FULL;
         EXPECT_EQ(full, c.pc_link ? 1 : 0);
-        EXPECT_EQ(lxstate.no_exit_hourglass, c.pc_link ? 1 : 0);
+        EXPECT_EQ(lxstate.core.no_exit_hourglass, c.pc_link ? 1 : 0);
         if (c.keys.empty()) {
             EXPECT_GT(lx_popups_open(LX_POPUP_QUESTION), 0);
         } else {
@@ -537,8 +537,8 @@ TEST_F(DialogTest, UsbQuestionLeadsToThePcLinkOrToCharging) {
 }
 
 bool charge_watch_pending() {
-    for (int i = 0; i < lxstate.timer_count; i++)
-        if (lxstate.timers[i].function == charge_timer2 && lxstate.timers[i].due != 0)
+    for (int i = 0; i < lxstate.core.timer_count; i++)
+        if (lxstate.core.timers[i].function == charge_timer2 && lxstate.core.timers[i].due != 0)
             return true;
     return false;
 }
@@ -618,4 +618,31 @@ TEST_F(DialogTest, CablePulledUnderAMenuClosesTheMenuThenTheQuestion) {
     EXPECT_TRUE(app_received(EVT_KEYPRESS, KC_DOWN));
     key(VK_F1); // the music key
     EXPECT_EQ(lx_popups_open(LX_POPUP_PLAYER), 1);
+}
+
+TEST_F(DialogTest, AQuestionBetweenTwoMenusClosesOnceAndTheNextOneOpens) {
+    static const MenuItem items[] = {{ITEM_ACTIVE, 1, "One", nullptr},
+                                     {ITEM_ACTIVE, 2, "Two", nullptr},
+                                     {ITEM_END, 0, nullptr, nullptr}};
+    menu_results.clear();
+    draw_pattern();
+    std::vector<unsigned char> before = frame();
+    // A menu, a question over it, and a menu the program opens over that.
+    OpenMenu(items, 1, 20, 20, record_menu);
+    Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", record_answer);
+    OpenMenu(items, 1, 300, 300, record_menu);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_ANY), 3);
+    // Closing the question closes the menus with it, each once.
+    CloseDialog();
+    EXPECT_EQ(lx_popups_open(LX_POPUP_ANY), 0);
+    EXPECT_EQ(menu_results, std::vector<int>{-1});
+    EXPECT_EQ(GetEventHandler(), &app_handler);
+    EXPECT_TRUE(frame() == before);
+    // The next question opens and answers as any.
+    Dialog(ICON_QUESTION, "Title", "Text", "@OK", "@Cancel", record_answer);
+    ASSERT_EQ(lx_popups_open(LX_POPUP_QUESTION), 1);
+    send_key(KC_OK);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(lx_popups_open(LX_POPUP_ANY), 0);
+    EXPECT_EQ(GetEventHandler(), &app_handler);
 }

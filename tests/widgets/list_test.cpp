@@ -71,7 +71,7 @@ protected:
         // No loop runs here: the "SHOW" that OpenList queued is delivered by
         // hand, and nothing is left waiting (a waiting event would make the
         // list leave its drawing for later).
-        lxstate.head = lxstate.tail;
+        lxstate.core.head = lxstate.core.tail;
         send(EVT_SHOW);
     }
     static void send(int type, int par1 = 0, int par2 = 0) { GetEventHandler()(type, par1, par2); }

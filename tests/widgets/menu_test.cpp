@@ -263,9 +263,9 @@ TEST_F(MenuTest, KeysMoveWrappingChooseAndGiveEverythingBack) {
         EXPECT_EQ(screen_at_result, before);
         EXPECT_EQ(handler_at_result, &app_handler);
         EXPECT_EQ(menu_open_at_result, 0);
-        EXPECT_EQ(lxstate.repeat_delay, 800);
-        EXPECT_EQ(lxstate.repeat_interval, 200);
-        EXPECT_EQ(lxstate.full_next, 0);
+        EXPECT_EQ(lxstate.core.repeat_delay, 800);
+        EXPECT_EQ(lxstate.core.repeat_interval, 200);
+        EXPECT_EQ(lxstate.graphics.full_next, 0);
         // A handler that updated nothing gets the whole screen updated; one
         // that did gets nothing more.
         std::vector<UpdateRecord> u = updates_from(from);

@@ -165,7 +165,7 @@ TEST_F(PanelTest, ClockAndCaptionSitAtTheirSides) {
 TEST_F(PanelTest, IconGoesBeforeTheCaptionAndNoClockWithShowclock3) {
     Bitmap *icon = NewBitmap(10, 8);
     memset(icon->data, 0, (size_t)icon->scanline * icon->height); // black
-    lxstate.showclock = 3;
+    lxstate.widgets.showclock = 3;
     DrawPanel(icon, "Cap", "", -1);
     // Centred vertically at the caption's side, the caption 6 pixels after it.
     EXPECT_TRUE(AreaIs("icon", 6, H - PH / 2 - 4, 10, 8, 0));
