@@ -400,9 +400,10 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 scan_state_ = 0;
             else if (c == 0x1b)
                 scan_state_ = 1;
-        } else if ((scan_state_ == 1 || scan_state_ == 4) && c < 0x20 && c != 0x1b && c != 0x18 &&
-                   c != 0x1a) {
-            // A control inside an escape acts on its own; the escape goes on.
+        } else if ((scan_state_ == 1 || scan_state_ == 4) &&
+                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f)) {
+            // A control inside an escape acts on its own, and libvterm
+            // skips DEL anywhere; the escape goes on.
         } else if (scan_state_ == 4) {
             // An escape sequence with intermediates, up to its final byte.
             // libvterm starts a CSI sequence or a string at '[', ']' or 'P'

@@ -215,6 +215,7 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
          std::string("\x1b \0\0\0\0\0\0\0[1;;0;1010b00000e\0\0\0\0\0\0'\0x\x1b]\xfe" "1\xcc\x1b[;;0;1010b000\x81", 55)},
         {"repeat a mark printed inside SOS", "x\x1bX\xcc\x81\x1b[99b"},
         {"many parameters after intermediates", "\x1b (" + std::string(200000, ';') + "m"},
+        {"many parameters after DEL", "\x1b\x7f[" + std::string(200000, ':') + "b"},
         {"insert a million lines", "\x1b[1000000L\x1b[1000000M\x1b[1000000@"},
         {"invalid UTF-8", std::string(1 << 20, '\xff')},
     };
