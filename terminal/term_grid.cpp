@@ -401,9 +401,12 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             else if (c == 0x1b)
                 scan_state_ = 1;
         } else if ((scan_state_ == 1 || scan_state_ == 4) &&
-                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f)) {
+                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f ||
+                    (c & 0x80))) {
             // A control inside an escape acts on its own, and libvterm
-            // skips DEL anywhere; the escape goes on.
+            // skips DEL and bytes above ASCII in it; the escape goes on.
+        } else if (scan_state_ == 2 && (c & 0x80)) {
+            scan_state_ = 0; // libvterm ends CSI at a byte above ASCII
         } else if (scan_state_ == 4) {
             // An escape sequence with intermediates, up to its final byte.
             // libvterm starts a CSI sequence or a string at '[', ']' or 'P'
@@ -478,11 +481,11 @@ void ScreenGrid::resize(int rows, int cols) {
     cols = cols < MIN_COLS ? MIN_COLS : cols;
     if (rows == rows_ && cols == cols_)
         return;
-    // libvterm 0.1.4 crashes later (an erase reads a freed row) when rows
-    // are taken away while text stands below the new last row and the
-    // cursor is above it: the cursor goes to the last row first, so the
-    // rows leave at the top (into the store, as they would from a scroll),
-    // and comes back to its row as it moved with them.
+    // libvterm 0.1.4 crashes later (an erase or a double-height line reads
+    // a freed row) when rows are taken away while text stands below the new
+    // last row and the cursor is above it: the cursor goes to the last row
+    // first, so the rows leave at the top (into the store, as they would
+    // from a scroll), and comes back to its row as it moved with them.
     int old_rows = rows_;
     int cursor = cursor_row(), cursor_c = cursor_col();
     bool below = false;
@@ -506,12 +509,12 @@ void ScreenGrid::resize(int rows, int cols) {
         odd_margins_ = false;
         scan_state_ = 0;
     }
-    if (below && cursor < rows) {
+    if (below) {
         int n = snprintf(move, sizeof move, "\x1b[%d;%dH", old_rows, cursor_c + 1);
         write_vt(move, static_cast<size_t>(n));
     }
     vterm_set_size(vt_, rows, cols);
-    if (below && cursor < rows) {
+    if (below) {
         int row = cursor - (old_rows - rows);
         int n = snprintf(move, sizeof move, "\x1b[%d;%dH", row < 0 ? 1 : row + 1, cursor_c + 1);
         write_vt(move, static_cast<size_t>(n));

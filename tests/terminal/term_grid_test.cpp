@@ -216,6 +216,7 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         {"repeat a mark printed inside SOS", "x\x1bX\xcc\x81\x1b[99b"},
         {"many parameters after intermediates", "\x1b (" + std::string(200000, ';') + "m"},
         {"many parameters after DEL", "\x1b\x7f[" + std::string(200000, ':') + "b"},
+        {"many parameters after UTF-8", "\x1b \xc3\xa9[" + std::string(200000, ';') + "m"},
         {"insert a million lines", "\x1b[1000000L\x1b[1000000M\x1b[1000000@"},
         {"invalid UTF-8", std::string(1 << 20, '\xff')},
     };
@@ -269,6 +270,14 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
     f.grid.resize(24, 80);
     EXPECT_LT(heap_in_use(), before + (1 << 20));
     EXPECT_EQ(f.grid.rows(), 24);
+    // Rows taken away below the cursor, with text under it and the cursor
+    // not on the new last row (libvterm would read a freed row; found by
+    // the fuzzer).
+    Fed shrink(26, 16);
+    shrink.feed("\x1b[3Hd\x1b[2H");
+    shrink.grid.resize(1, 26);
+    shrink.feed("\x1b#3x\x1b#5\x1b[Kok");
+    EXPECT_EQ(shrink.grid.cursor_row(), 0);
     // Margins set before a resize to fewer rows or columns do not outlive
     // it (libvterm would move a negative size; found by the fuzzer).
     for (const char *margins : {"\x1b[10;24r", "\x1b[?69h\x1b[30;70s"}) {
