@@ -78,7 +78,6 @@ bool certainly_spacing(uint32_t c) {
     return false;
 }
 
-
 // The code point of one whole UTF-8 character of len bytes.
 uint32_t decode_utf8(const char *bytes, int len) {
     const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
@@ -146,8 +145,8 @@ int on_shadow_escape(const char *, size_t, void *user) {
     return 1;
 }
 
-int on_shadow_csi(const char *leader, const long args[], int argc, const char *intermed, char command,
-                  void *user) {
+int on_shadow_csi(const char *leader, const long args[], int argc, const char *intermed,
+                  char command, void *user) {
     if (command != 'b') {
         grid_of(user)->shadow_other();
         return 1;
@@ -163,8 +162,8 @@ int on_shadow_string(const char *, size_t, void *user) {
 }
 
 const VTermParserCallbacks SHADOW_CALLBACKS = {
-    on_shadow_text, on_shadow_control, on_shadow_escape, on_shadow_csi,
-    on_shadow_string, on_shadow_string, nullptr,
+    on_shadow_text,   on_shadow_control, on_shadow_escape, on_shadow_csi,
+    on_shadow_string, on_shadow_string,  nullptr,
 };
 
 } // namespace
@@ -367,7 +366,6 @@ size_t ScreenGrid::take_plain_lines(const char *bytes, size_t n) {
     return end;
 }
 
-
 bool ScreenGrid::scan(const char *bytes, size_t n) {
     // Looks at every control sequence on its way in. ED 2 or 3 (erase the
     // whole display, with or without the scrollback) and RIS (the full
@@ -401,8 +399,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             else if (c == 0x1b)
                 scan_state_ = 1;
         } else if ((scan_state_ == 1 || scan_state_ == 4) &&
-                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f ||
-                    (c & 0x80))) {
+                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f || (c & 0x80))) {
             // A control inside an escape acts on its own, and libvterm
             // skips DEL and bytes above ASCII in it; the escape goes on.
         } else if (scan_state_ == 2 && (c & 0x80)) {

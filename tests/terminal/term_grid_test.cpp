@@ -212,7 +212,9 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         // seems to end at '[' (found by the fuzzer).
         {"repeat after an escape with intermediates", std::string("\x1b \0\0[1;;0;1010b", 15)},
         {"found by the fuzzer",
-         std::string("\x1b \0\0\0\0\0\0\0[1;;0;1010b00000e\0\0\0\0\0\0'\0x\x1b]\xfe" "1\xcc\x1b[;;0;1010b000\x81", 55)},
+         std::string("\x1b \0\0\0\0\0\0\0[1;;0;1010b00000e\0\0\0\0\0\0'\0x\x1b]\xfe"
+                     "1\xcc\x1b[;;0;1010b000\x81",
+                     55)},
         {"repeat a mark printed inside SOS", "x\x1bX\xcc\x81\x1b[99b"},
         {"many parameters after intermediates", "\x1b (" + std::string(200000, ';') + "m"},
         {"many parameters after DEL", "\x1b\x7f[" + std::string(200000, ':') + "b"},
