@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 namespace {
 

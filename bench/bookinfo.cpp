@@ -13,7 +13,7 @@
 #include <minizip/zip.h>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "bench_support.h"
 #include "hw.h"
 #include "hw_emulator.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 
 namespace {

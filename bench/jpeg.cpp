@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 extern char **environ;
 

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include "lx_inside.h"
 #include "../runtime/keyboard/keyboard_state.h"
 #include "hw.h"
 #include "offscreen.h"

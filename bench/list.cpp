@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "lx_popup.h"
 #include "offscreen.h"
 

@@ -27,7 +27,7 @@
 
 #include "bench_support.h"
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 #include "term.h"
 #include "term_screen_mode.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 #include "term.h"
 

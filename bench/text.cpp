@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hw.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 
 namespace {

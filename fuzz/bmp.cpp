@@ -1,7 +1,7 @@
 // bmp.cpp: fuzzes the BMP reader; what it reads must draw, scale, mirror and
 // copy without leaving its memory, and read back the same after saving.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <stdlib.h>
 #include <string.h>

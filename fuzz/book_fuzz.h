@@ -4,7 +4,7 @@
 #define BOOK_FUZZ_H
 
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,6 +1,7 @@
 // booktext.cpp: fuzzes the text path of the book readers: the input as an
 // HTML page, an FB2 book (information and cover) and an EPUB title page, and
 // the markup helpers on it directly.
+#include "lx_inside.h"
 #include "book_fuzz.h"
 #include "../runtime/books/book_info.h"
 

@@ -1,7 +1,7 @@
 // config.cpp: fuzzes the configuration file reader and writer; what is read
 // must read back the same after saving.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <map>
 #include <string>

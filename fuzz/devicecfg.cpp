@@ -1,6 +1,6 @@
 // devicecfg.cpp: fuzzes the reader of the device settings "/etc/device.cfg".
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // extensions.cpp: fuzzes the file-type table reader ("extensions.cfg") and
 // the lookups over what it read.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // jpeg.cpp: fuzzes the JPEG reader from memory and from a file, into boxes of
 // sizes taken from the input, in both placement modes.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <stdlib.h>
 

@@ -1,7 +1,7 @@
 // keyboard.cpp: fuzzes the keyboard layout file reader and the use of its
 // tables: every key set and touch key must stay inside the tables.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include "../runtime/keyboard/keyboard_state.h"
 

@@ -1,6 +1,6 @@
 // language.cpp: fuzzes the language file reader and the translation lookups.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <string.h>
 

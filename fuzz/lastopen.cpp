@@ -1,7 +1,7 @@
 // lastopen.cpp: fuzzes the last-open list reader and the rewriting of the
 // list: what is read obeys the list's limits and reads back the same.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 // linkfile.cpp: fuzzes link files (".flk") and the type lookup through them.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <string.h>
 

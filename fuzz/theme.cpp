@@ -1,7 +1,7 @@
 // theme.cpp: fuzzes the theme file reader: header, index, settings,
 // resources, fonts and the in-memory walk of the theme packer.
 #include "fuzz_root.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -2,6 +2,9 @@
 // opened books and its menu, and the report of the book a reader shows.
 #include "hw.h"
 #include "lx_internal.h"
+#include "core/core_internal.h"
+#include "books/books_internal.h"
+#include "files/files_internal.h"
 
 #include <dirent.h>
 #include <errno.h>

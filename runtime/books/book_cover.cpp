@@ -2,6 +2,9 @@
 // Base64 or a PalmDB book's image record, or a JPEG picture itself, decoded
 // from memory.
 #include "book_info.h"
+#include "books/books_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

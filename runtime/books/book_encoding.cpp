@@ -1,6 +1,8 @@
 // book_encoding.cpp: the text encodings of books: names to codes and the
 // single-byte code pages to UTF-8.
 #include "book_info.h"
+#include "lx_pixels.h"
+#include "util/util_internal.h"
 
 #include <stdint.h>
 #include <stdlib.h>

@@ -1,6 +1,8 @@
 // book_info.cpp: what a file browser shows of a book: the record filled
 // from HTML, FB2, EPUB and PalmDB books or from the file name, link files.
 #include "book_info.h"
+#include "books/books_internal.h"
+#include "files/files_internal.h"
 
 #include <limits.h>
 #include <stdio.h>

@@ -5,6 +5,7 @@
 #define BOOK_INFO_H
 
 #include "lx_internal.h"
+#include "books/books_internal.h"
 
 #include <stddef.h>
 

@@ -1,6 +1,7 @@
 // book_text.cpp: the markup helpers of the book readers: case-insensitive
 // search, element texts, attribute values and entity unescaping.
 #include "book_info.h"
+#include "util/util_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -2,6 +2,9 @@
 // (through link files), the per-book state files and the read marker, and
 // the cache of type icons.
 #include "book_types.h"
+#include "books/books_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 #include "hw.h"
 
 #include <limits.h>

@@ -1,6 +1,7 @@
 // book_types_icons.cpp: the built-in icons of the file types, used when the
 // theme has no picture of the name an "extensions.cfg" line gives.
 #include "book_types.h"
+#include "lx_pixels.h"
 
 #include <string.h>
 #include <strings.h>

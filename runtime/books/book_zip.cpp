@@ -2,6 +2,9 @@
 // zip archive (minizip over the runtime's file wrappers), and the name of an
 // archive's first file.
 #include "book_info.h"
+#include "lx_pixels.h"
+#include "books/books_internal.h"
+#include "files/files_internal.h"
 
 #include <limits.h>
 #include <stdint.h>

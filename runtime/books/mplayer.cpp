@@ -2,6 +2,11 @@
 // list collected from the storage, the track list, progress, mode and volume,
 // winding by held keys, and the pointer on the list, the bar and the mode.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "books/books_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include <stdlib.h>

@@ -2,6 +2,10 @@
 // key actions with their defaults per keyboard type, and the power key's
 // short-press action (including the screenshot).
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 
 #include "hw.h"
 

@@ -1,6 +1,10 @@
 // lorvex.cpp: the event loop, the event queue and dispatch, input handling,
 // the exit and signal handlers, and the runtime's memory allocation.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 #include "lx_popup.h"
 
 #include "hw.h"

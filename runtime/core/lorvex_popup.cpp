@@ -3,6 +3,8 @@
 #include "lx_popup.h"
 
 #include "lx_internal.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
 
 #include <stdlib.h>
 

@@ -1,6 +1,11 @@
 // lorvex_power.cpp: the key lock and power-off timers, sleeping, the USB
 // cable's charge/PC-link policy, and the status panel watcher.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 
 #include "hw.h"
 

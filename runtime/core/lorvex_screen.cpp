@@ -1,6 +1,12 @@
 // lorvex_screen.cpp: opening the screen with the user's global settings, the
 // orientation and its global setting, and the g-sensor interface.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "books/books_internal.h"
+#include "touch/touch_internal.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
 
 #include "hw.h"
 

@@ -1,6 +1,7 @@
 // lorvex_timers.cpp: one-shot hard and weak timers keyed by their function,
 // the key-repeat timing, and the loop's pointer timers.
 #include "lx_internal.h"
+#include "core/core_internal.h"
 
 #include "hw.h"
 

@@ -1,6 +1,8 @@
 // lorvex_update.cpp: screen update requests (clipping, 4-pixel alignment,
 // full_next), the wake period, and the key-lock icon shown only on the panel.
 #include "lx_internal.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
 
 #include "hw.h"
 

@@ -1,6 +1,7 @@
 // lorvex_watch.cpp: descriptors the loop watches for the program, so that a
 // pipe is read as data comes and the idle wait ends when it does.
 #include "lx_internal.h"
+#include "core/core_internal.h"
 
 #include "hw.h"
 

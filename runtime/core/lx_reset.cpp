@@ -1,6 +1,15 @@
 // lx_reset.cpp: puts every module of the runtime back to the state of a fresh
 // process, so that tests can open the screen again in the same process.
 #include "lx_internal.h"
+#include "core/core_internal.h"
+#include "books/books_internal.h"
+#include "touch/touch_internal.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "files/files_internal.h"
+#include "keyboard/keyboard_internal.h"
+#include "widgets/widgets_internal.h"
+#include "text/text_internal.h"
 
 extern "C" void lx_reset_runtime(void) {
     // Each module adds the call of its own reset function here, in the order

@@ -2,6 +2,10 @@
 // device layer with the few rules of the runtime's own (volume range,
 // single-file playing, play/pause toggling, the software version text).
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "books/books_internal.h"
+#include "settings/settings_internal.h"
 
 #include "hw.h"
 

@@ -3,6 +3,7 @@
 // read-only file system; device paths are mapped into the device root here.
 #include "hw.h"
 #include "lx_internal.h"
+#include "files/files_internal.h"
 
 #include <errno.h>
 #include <limits.h>

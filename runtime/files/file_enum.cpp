@@ -1,6 +1,7 @@
 // file_enum.cpp: file names by their suffix, listing files by extension
 // across several folders, and walking a directory tree with a callback.
 #include "lx_internal.h"
+#include "files/files_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

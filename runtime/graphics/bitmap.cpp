@@ -1,6 +1,8 @@
 // bitmap.cpp: the Bitmap record, the blitter and its placement forms, capture
 // from the canvas, copying and mirroring.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
 
 #include "hw.h"
 

@@ -1,6 +1,9 @@
 // bitmap_bmp.cpp: reading 16- and 256-colour BMP files into 2-bit bitmaps and
 // writing 2- and 4-bit bitmaps as 16-colour BMP files.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -2,6 +2,8 @@
 // filled, inverted and dimmed areas, lines, rectangles, the selection frame)
 // and the landscape and 16-grey resource name variants.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
 
 #include "hw.h"
 

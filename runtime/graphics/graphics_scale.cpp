@@ -1,6 +1,8 @@
 // graphics_scale.cpp: drawing raw images scaled, turned and mirrored into a
 // box of the current canvas, and reducing canvas areas to a few greys.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
 
 #include <stdint.h>
 

@@ -2,6 +2,8 @@
 // decoding at a reduced DCT scale, scaling into the box, brightness and
 // contrast, error diffusion over four grey levels.
 #include "lx_internal.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
 
 #include <limits.h>
 #include <setjmp.h>

@@ -1,6 +1,10 @@
 // keyboard.cpp: the modal on-screen keyboard: opening and closing, its
 // commands and the event handlers of the key-navigated and the touch form.
 #include "keyboard_state.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
+#include "keyboard/keyboard_internal.h"
 
 #include "hw.h"
 

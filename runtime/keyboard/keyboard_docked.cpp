@@ -2,6 +2,11 @@
 // open across the bottom of the screen that hands every key to the program
 // as it is typed, with a row of the keys terminals need above the layout.
 #include "keyboard_state.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "keyboard/keyboard_internal.h"
+#include "widgets/widgets_internal.h"
 
 #include <string.h>
 

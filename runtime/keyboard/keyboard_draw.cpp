@@ -2,6 +2,10 @@
 // window, the text line with its cursor, the key areas, the button bar and
 // the touch grid, with the built-in key images.
 #include "keyboard_state.h"
+#include "lx_pixels.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
+#include "text/text_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

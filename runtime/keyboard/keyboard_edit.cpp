@@ -1,6 +1,7 @@
 // keyboard_edit.cpp: the on-screen keyboard's line editor: inserting,
 // deleting, word moves and writing the text back to the caller's buffer.
 #include "keyboard_state.h"
+#include "lx_pixels.h"
 
 #include <string.h>
 

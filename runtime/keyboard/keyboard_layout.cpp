@@ -1,6 +1,8 @@
 // keyboard_layout.cpp: reads keyboard layout files (".kbd") into the layout
 // tables, with the built-in English layout when no file can be read.
 #include "keyboard_state.h"
+#include "files/files_internal.h"
+#include "keyboard/keyboard_internal.h"
 
 #include "hw.h"
 

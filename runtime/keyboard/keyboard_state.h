@@ -4,6 +4,7 @@
 #define LX_KEYBOARD_STATE_H
 
 #include "lx_internal.h"
+#include "keyboard/keyboard_internal.h"
 #include "lx_popup.h"
 
 #include <stdint.h>

@@ -1,5 +1,6 @@
 // cfg.cpp: the read-only device settings of "/etc/device.cfg".
 #include "settings.h"
+#include "settings/settings_internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>

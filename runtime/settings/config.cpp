@@ -1,5 +1,7 @@
 // config.cpp: key=value configuration files (reading, typed access, saving).
 #include "lx_internal.h"
+#include "settings/settings_internal.h"
+#include "files/files_internal.h"
 #include "settings.h"
 
 #include <fcntl.h>

@@ -2,6 +2,10 @@
 // full-screen list of tall cells, each opening the editor that suits it
 // (keyboard, menu of variants, time editor, font selector), nested pages.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,5 +1,6 @@
 // lang.cpp: language files and the translation table.
 #include "settings.h"
+#include "files/files_internal.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -3,6 +3,7 @@
 #define LX_SETTINGS_H
 
 #include "lx_internal.h"
+#include "settings/settings_internal.h"
 #include "hw.h"
 
 #include <stddef.h>

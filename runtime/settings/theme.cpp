@@ -1,5 +1,7 @@
 // theme.cpp: the current theme: opening it, its settings and its resources.
 #include "settings.h"
+#include "settings/settings_internal.h"
+#include "files/files_internal.h"
 
 #include <dirent.h>
 #include <limits.h>

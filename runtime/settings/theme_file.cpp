@@ -1,6 +1,8 @@
 // theme_file.cpp: the theme file format: bounded index walking, unpacking,
 // writing theme files and walking them in memory (for the theme packer).
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "settings/settings_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

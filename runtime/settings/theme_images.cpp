@@ -1,6 +1,8 @@
 // theme_images.cpp: the built-in pictures used when a theme lacks its own,
 // drawn once at start from simple shapes into 2-bit bitmaps.
 #include "lx_internal.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
 
 #include <initializer_list>
 #include <math.h>

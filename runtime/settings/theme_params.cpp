@@ -1,6 +1,7 @@
 // theme_params.cpp: the theme parameters that widgets read directly, and
 // the reset of the whole settings module.
 #include "settings.h"
+#include "settings/settings_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -4,6 +4,7 @@
 #define TEXT_CACHE_H
 
 #include "lx_internal.h"
+#include "text/text_internal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,6 +3,8 @@
 // that has it (a monospace face first for monospace fonts, then faces for
 // other scripts, symbols and emoji), so every program's text gains them.
 #include "text_cache.h"
+#include "settings/settings_internal.h"
+#include "text/text_internal.h"
 
 #include "hw.h"
 

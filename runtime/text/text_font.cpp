@@ -1,6 +1,9 @@
 // text_font.cpp: finding and opening fonts, the shared face table, size
 // caches, the current font and the registered font list.
 #include "text_cache.h"
+#include "graphics/graphics_internal.h"
+#include "files/files_internal.h"
+#include "text/text_internal.h"
 
 #include "hw.h"
 

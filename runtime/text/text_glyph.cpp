@@ -1,6 +1,9 @@
 // text_glyph.cpp: character widths, kerning, cached 2-bit glyph images and
 // drawing one line of text into the current canvas.
 #include "text_cache.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "text/text_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,6 +1,8 @@
 // text_layout.cpp: breaking text into the lines of a box, placing them by
 // the placement flags, and measuring how tall a text is.
 #include "text_cache.h"
+#include "graphics/graphics_internal.h"
+#include "text/text_internal.h"
 
 #include <string.h>
 

@@ -1,6 +1,7 @@
 // text_rtl.cpp: the base direction of a line and its conversion from
 // logical to visual order for right-to-left scripts.
 #include "text_cache.h"
+#include "text/text_internal.h"
 
 #include <stdio.h>
 

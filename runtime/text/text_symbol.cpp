@@ -1,6 +1,9 @@
 // text_symbol.cpp: the small built-in symbols that text may contain
 // (arrows, the OK badge, pause, bullet, up/down pair).
 #include "text_cache.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "widgets/widgets_internal.h"
 
 #include <string.h>
 

@@ -2,6 +2,9 @@
 // "tsc.dat" into the runtime state, telling whether a panel is present, and
 // the five-cross calibration screen that computes and stores a new record.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "touch/touch_internal.h"
+#include "files/files_internal.h"
 
 #include "hw.h"
 

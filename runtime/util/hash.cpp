@@ -1,6 +1,7 @@
 // hash.cpp: string-keyed tables with separate chaining and a procedure pair
 // that decides how values are taken in and let go.
 #include "lx_internal.h"
+#include "util/util_internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>

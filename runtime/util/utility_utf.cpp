@@ -2,6 +2,7 @@
 // comparison and search, and in-place case change.
 #include "lorvex.h"
 #include "lx_internal.h"
+#include "util/util_internal.h"
 
 #include <string.h>
 

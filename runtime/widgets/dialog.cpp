@@ -1,6 +1,11 @@
 // dialog.cpp: message dialogs: timed messages and two-button questions in a
 // framed window just above the bottom of the screen, stacked up to five deep.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include "hw.h"

@@ -2,6 +2,10 @@
 // with a column of faces, an optional column of sizes and a sample of the
 // selected font, drawn once the user pauses.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include <stdio.h>

@@ -1,6 +1,8 @@
 // hourglass.cpp: the busy sign shown over the screen, with the screen under
 // it kept so that hiding it puts the picture back.
 #include "lx_internal.h"
+#include "graphics/graphics_internal.h"
+#include "widgets/widgets_internal.h"
 
 #include <stdlib.h>
 

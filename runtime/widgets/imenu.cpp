@@ -1,6 +1,10 @@
 // imenu.cpp: menus: framed boxes of lines drawn over the screen, nested up to
 // five deep, laid out in pages with a scroll bar, driven by keys and touch.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include <stdio.h>

@@ -2,6 +2,10 @@
 // under a title, with paging, page tabs, long presses and the pointer, and
 // the dummy list that shows one text until the user leaves.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include <stdlib.h>

@@ -2,6 +2,9 @@
 // mark, the caller's icon and caption, a title with a progress bar or a row
 // of page tabs) and its timed redraw.
 #include "lx_internal.h"
+#include "core/core_internal.h"
+#include "graphics/graphics_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include "hw.h"

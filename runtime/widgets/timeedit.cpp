@@ -1,6 +1,10 @@
 // timeedit.cpp: the time editor: a popup box of six numeric fields (day,
 // month, two-digit year, hour, minute, second) edited with keys and touch.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "graphics/graphics_internal.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 #include "lx_popup.h"
 
 #include <stdio.h>

@@ -1,6 +1,9 @@
 // window.cpp: window decorations shared by the widgets: arrow symbols, the
 // framed window with its title bar and close box, and the scroll bar.
 #include "lx_internal.h"
+#include "lx_pixels.h"
+#include "settings/settings_internal.h"
+#include "widgets/widgets_internal.h"
 
 namespace {
 

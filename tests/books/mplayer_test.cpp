@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lx_inside.h"
 #include "loop_script.h"
 #include "lx_popup.h"
 #include "screen_assert.h"

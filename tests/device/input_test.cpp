@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "emulator_fixture.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 namespace {
 

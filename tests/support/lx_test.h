@@ -9,7 +9,7 @@
 
 #include "hw.h"
 #include "lorvex.h"
-#include "lx_internal.h"
+#include "lx_inside.h"
 #include "offscreen.h"
 
 namespace lxtest {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lx_inside.h"
 #include "../../runtime/keyboard/keyboard_state.h"
 #include "loop_script.h"
 #include "term_fixture.h"

@@ -1,6 +1,7 @@
 // text_draw_test.cpp: strings drawn into the frame buffer: ink inside the
 // measured box, grey edges, blending, rotation, clipping, justification,
 // symbols and the caches behind measuring.
+#include "lx_inside.h"
 #include "text_test_util.h"
 
 #include "screen_assert.h"

@@ -1,6 +1,7 @@
 // text_fallback_test.cpp: characters the chosen face lacks are measured and
 // drawn from the fallback chain's faces (the device root's DejaVu, Noto,
 // Droid and Symbola fonts); a character no face has keeps the face's box.
+#include "lx_inside.h"
 #include "text_test_util.h"
 
 #include "../../runtime/settings/settings.h"

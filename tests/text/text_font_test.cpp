@@ -2,6 +2,7 @@
 // collections, size bounds), face sharing, the current font and font lists.
 #include <unistd.h>
 
+#include "lx_inside.h"
 #include "text_test_util.h"
 
 #include "../../runtime/text/text_cache.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 namespace {
 

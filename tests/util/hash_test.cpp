@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lx_internal.h"
+#include "lx_inside.h"
 
 namespace {
 

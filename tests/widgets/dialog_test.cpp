@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "lx_inside.h"
 #include "lx_popup.h"
 #include "modal_support.h"
 #include "theme_fixture.h"

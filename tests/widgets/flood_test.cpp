@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "lx_inside.h"
 #include "lx_popup.h"
 #include "modal_support.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lx_inside.h"
 #include "lx_popup.h"
 #include "modal_support.h"
 #include "theme_fixture.h"
