@@ -61,15 +61,48 @@ set_aside_layout() {
 }
 
 # Starts Xvfb on a free display number (Xvfb writes it to fd 3) and points
-# GTK at it; sets xvfb_pid. Fails when no display came up within 10 s.
+# GTK at it; sets xvfb_pid. The number written is not always a display a
+# client can open yet: on a busy machine a server of the same number still
+# going down may answer the first connections. So the display is opened
+# once before it counts, and a server that gives none within 10 s is ended
+# and another started (three tries). Fails when none came up.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || return 1
-  export DISPLAY=":$(head -n1 "$work/display")"
-  unset WAYLAND_DISPLAY
-  export GDK_BACKEND=x11
+  local try
+  for try in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      unset WAYLAND_DISPLAY
+      export GDK_BACKEND=x11
+      for _ in $(seq 100); do
+        display_opens && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  done
+  return 1
+}
+
+# display_opens: true when a client can open $DISPLAY now.
+display_opens() {
+  python3 - <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+x.XCloseDisplay(d)
+PY
 }
 
 # Sets win to the id of the window titled " Solvarinth"; fails when none

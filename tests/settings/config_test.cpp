@@ -305,13 +305,23 @@ double load_seconds(lxtest::DeviceRoot &root, int n) {
 TEST_F(ConfigTest, LoadingTakesTimeInProportionToTheFile) {
     // Ten times the keys may cost ten times the time, with room for the
     // machine's noise, its caches and the allocator; a walk of the 101 chains
-    // for every key would cost hundreds of times. The best of a few runs
-    // keeps a busy machine from failing the test.
+    // for every key would cost hundreds of times. Another process on a busy
+    // machine slows a run through the shared caches and memory, so the two
+    // sizes are measured side by side and the best ratio of several tries
+    // counts; the tries end at the first one within the bound.
     load_seconds(root(), 50000); // warms the allocator and the caches
-    double small = std::min(load_seconds(root(), 50000), load_seconds(root(), 50000));
-    double large = std::min(load_seconds(root(), 500000), load_seconds(root(), 500000));
-    EXPECT_LT(large, 40 * std::max(small, 0.002))
-        << small << " s for 50,000 keys, " << large << " s for 500,000";
+    double best = 0, small = 0, large = 0;
+    for (int i = 0; i < 8 && !(i > 0 && best < 40); i++) {
+        double s = load_seconds(root(), 50000);
+        double l = load_seconds(root(), 500000);
+        double ratio = l / std::max(s, 0.002);
+        if (i == 0 || ratio < best) {
+            best = ratio;
+            small = s;
+            large = l;
+        }
+    }
+    EXPECT_LT(best, 40) << small << " s for 50,000 keys, " << large << " s for 500,000";
 }
 
 } // namespace

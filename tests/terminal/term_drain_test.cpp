@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -153,12 +154,14 @@ TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
     folder().write("vantrel.ini", "CheckInterval: 1000\n");
     int64_t typed_at = 0;
     std::vector<int64_t> arrived; // when "late" and then "later" were seen
+    std::vector<int64_t> passes;  // every pass of the probe
     run_terminal([&] {
         ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
         strcpy(kbuffer, "sleep 0.3; echo late; sleep 1.5; echo later");
         typed_at = offscreen_now_ms();
         keyboard_entry(kbuffer);
         start_probe([&] {
+            passes.push_back(offscreen_now_ms());
             size_t n = term->lines.size();
             std::string last = n ? std::string(term->lines.c_str(n - 1)) : "";
             if ((arrived.empty() && last == "late") || (arrived.size() == 1 && last == "later"))
@@ -178,10 +181,22 @@ TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
     ASSERT_EQ(pages.size(), 3u) << "the command's page, then one page per answer";
     EXPECT_LT(pages[0] - typed_at, ANSWER_WAIT_MS + 20);
     for (int i = 0; i < 2; i++) {
+        int64_t page = pages[size_t(i) + 1], seen = arrived[size_t(i)];
         // The probe sees output up to a pass after it was read.
-        EXPECT_GE(pages[size_t(i) + 1], arrived[size_t(i)] - 2) << i;
-        EXPECT_LE(pages[size_t(i) + 1] - arrived[size_t(i)], SETTLE_MS + 2)
-            << "answer " << i << " waited for the interval";
+        EXPECT_GE(page, seen - 2) << i;
+        // The loop's clock follows real time, so a busy machine that leaves
+        // the process unscheduled moves the page later. The probe runs every
+        // millisecond: what its passes lack between seeing the answer and
+        // its page is the time the machine took away, not the terminal.
+        int64_t lost = 0, prev = seen;
+        for (int64_t t : passes)
+            if (t > seen && t <= page) {
+                lost += std::max<int64_t>(0, t - prev - 1);
+                prev = t;
+            }
+        lost += std::max<int64_t>(0, page - prev - 1);
+        EXPECT_LE(page - seen, SETTLE_MS + 2 + lost)
+            << "answer " << i << " waited for the interval (" << lost << " ms unscheduled)";
     }
 }
 

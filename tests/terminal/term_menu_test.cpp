@@ -8,6 +8,7 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +62,22 @@ protected:
     // of real time, and the next tick shows them.
     void expect_prompt_within_a_tick() {
         ASSERT_TRUE(wait_pipe(*term, static_cast<int>(strlen(PROMPT)), term->checkInterval()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Bash may report the job's end ("Killed") in a write of its own
+        // before the prompt: the bytes are let settle (50 ms without more,
+        // at most a second on a busy machine) before the tick reads them.
+        using clock = std::chrono::steady_clock;
+        int waiting = 0;
+        ioctl(term->from_shell, FIONREAD, &waiting);
+        auto quiet_since = clock::now(), until = quiet_since + std::chrono::seconds(1);
+        while (clock::now() < until && clock::now() - quiet_since < std::chrono::milliseconds(50)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            int n = 0;
+            ioctl(term->from_shell, FIONREAD, &n);
+            if (n != waiting) {
+                waiting = n;
+                quiet_since = clock::now();
+            }
+        }
         int updates = full_updates();
         timer_handler();
         EXPECT_EQ(term->line, PROMPT);

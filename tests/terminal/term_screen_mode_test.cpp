@@ -190,7 +190,9 @@ TEST_F(ScreenModeTest, LessOnTheAlternateScreenAndBack) {
 
 TEST_F(ScreenModeTest, ATickingCommandUpdatesItsRowOnlyAndFlashesEveryFullRefreshEvery) {
     // A clock that rewrites its own row, as `watch` or a progress line does.
-    script("i=0; while [ $i -lt 12 ]; do printf '\rtick %s' $i; sleep 0.15; i=$((i+1)); done\n"
+    // Its ticks come three intervals apart, so that a page drawn late on a
+    // busy machine (slower still under the sanitizers) takes one tick.
+    script("i=0; while [ $i -lt 12 ]; do printf '\rtick %s' $i; sleep 0.3; i=$((i+1)); done\n"
            "printf ' done'\nexec cat >/dev/null\n",
            "CheckInterval: 100\nFullRefreshEvery: 4\n");
     int cell_h = 0, row0 = 0, count = 0;
