@@ -61,6 +61,34 @@ void cell_utf8(const VTermScreenCell &c, char *out, size_t size) {
     out[n] = 0;
 }
 
+// Characters that certainly take a cell of their own: ASCII, Latin, Greek,
+// Cyrillic, general punctuation, symbols, box drawing and shapes, CJK and
+// Hangul. Combining marks and zero-width characters are not among them.
+bool certainly_spacing(uint32_t c) {
+    // clang-format off
+    static const struct { uint32_t from, to; } RANGES[] = {
+        {0x20, 0x7e},     {0xa0, 0x2ff},    {0x370, 0x482},   {0x48a, 0x52f},
+        {0x2010, 0x2027}, {0x2030, 0x205e}, {0x2100, 0x27bf}, {0x2900, 0x2bff},
+        {0x3000, 0x9fff}, {0xac00, 0xd7a3}, {0xff01, 0xffee},
+    };
+    // clang-format on
+    for (const auto &r : RANGES)
+        if (c >= r.from && c <= r.to)
+            return true;
+    return false;
+}
+
+// The code point of one whole UTF-8 character of len bytes.
+uint32_t decode_utf8(const char *bytes, int len) {
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
+    if (len == 1)
+        return u[0];
+    uint32_t c = u[0] & (0x7F >> len);
+    for (int i = 1; i < len; i++)
+        c = (c << 6) | (u[i] & 0x3F);
+    return c;
+}
+
 ScreenGrid *grid_of(void *user) { return static_cast<ScreenGrid *>(user); }
 
 int on_damage(VTermRect rect, void *user) {
@@ -97,6 +125,47 @@ const VTermScreenCallbacks CALLBACKS = {
     on_damage, nullptr, on_movecursor, on_settermprop, nullptr, nullptr, on_pushline, nullptr,
 };
 
+// The second parser's events (see ScreenGrid::write_vt).
+int on_shadow_text(const char *bytes, size_t len, void *user) {
+    // libvterm's screen takes text up to the next control.
+    size_t n = 0;
+    while (n < len && static_cast<unsigned char>(bytes[n]) >= 0x20)
+        n++;
+    grid_of(user)->shadow_text(bytes, n);
+    return static_cast<int>(n);
+}
+
+int on_shadow_control(unsigned char, void *user) {
+    grid_of(user)->shadow_other();
+    return 1;
+}
+
+int on_shadow_escape(const char *, size_t, void *user) {
+    grid_of(user)->shadow_other();
+    return 1;
+}
+
+int on_shadow_csi(const char *leader, const long args[], int argc, const char *intermed,
+                  char command, void *user) {
+    if (command != 'b') {
+        grid_of(user)->shadow_other();
+        return 1;
+    }
+    bool plain = (!leader || !*leader) && (!intermed || !*intermed) && argc <= 1;
+    grid_of(user)->shadow_repeat(!plain ? 0 : argc > 0 ? CSI_ARG_COUNT(args[0]) : 1);
+    return 1;
+}
+
+int on_shadow_string(const char *, size_t, void *user) {
+    grid_of(user)->shadow_other();
+    return 1;
+}
+
+const VTermParserCallbacks SHADOW_CALLBACKS = {
+    on_shadow_text,   on_shadow_control, on_shadow_escape, on_shadow_csi,
+    on_shadow_string, on_shadow_string,  nullptr,
+};
+
 } // namespace
 
 int grid_grey(int r, int g, int b) { return grey_level((r * 77 + g * 151 + b * 28) >> 8); }
@@ -114,9 +183,83 @@ ScreenGrid::ScreenGrid(int rows, int cols)
     vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+    shadow_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(shadow_, 1);
+    vterm_parser_set_callbacks(shadow_, &SHADOW_CALLBACKS, this);
 }
 
-ScreenGrid::~ScreenGrid() { vterm_free(vt_); }
+ScreenGrid::~ScreenGrid() {
+    vterm_free(shadow_);
+    vterm_free(vt_);
+}
+
+void ScreenGrid::write_vt(const char *bytes, size_t n) {
+    // libvterm 0.1.4 loops for ever on a repeat (REP, CSI n b) that follows
+    // no character or a combining mark. Which bytes end a REP is told by a
+    // second libvterm parser given the same bytes: it cannot differ from the
+    // first in how it reads them. It is fed up to each 'b' in turn, so that
+    // a REP it reports ends at that byte. A REP's final byte becomes one
+    // libvterm ignores, and the grid writes the repeated character itself:
+    // only one that certainly takes a cell, at most a row's width of times.
+    const char *p = bytes, *end = bytes + n, *done = bytes;
+    while (p < end) {
+        const char *b = static_cast<const char *>(memchr(p, 'b', static_cast<size_t>(end - p)));
+        const char *stop = b ? b + 1 : end;
+        repeat_ = -1;
+        vterm_input_write(shadow_, p, static_cast<size_t>(stop - p));
+        if (repeat_ >= 0) {
+            vterm_input_write(vt_, done, static_cast<size_t>(b - done));
+            vterm_input_write(vt_, "y", 1);
+            done = stop;
+            if (repeat_ > 0 && last_len_ > 0 && last_need_ == 0 &&
+                certainly_spacing(decode_utf8(last_char_, last_len_))) {
+                long times = repeat_ < cols_ ? repeat_ : cols_;
+                std::string run;
+                run.reserve(static_cast<size_t>(times * last_len_));
+                for (long i = 0; i < times; i++)
+                    run.append(last_char_, static_cast<size_t>(last_len_));
+                vterm_input_write(vt_, run.data(), run.size());
+            }
+        }
+        p = stop;
+    }
+    if (done < end)
+        vterm_input_write(vt_, done, static_cast<size_t>(end - done));
+}
+
+void ScreenGrid::shadow_text(const char *bytes, size_t n) {
+    // The last character of the text, which may have begun in an earlier
+    // piece: its bytes so far, and how many more it needs.
+    size_t from = n > 4 ? n - 4 : 0;
+    size_t lead = n;
+    for (size_t i = n; i > from; i--)
+        if ((static_cast<unsigned char>(bytes[i - 1]) & 0xC0) != 0x80) {
+            lead = i - 1;
+            break;
+        }
+    if (lead == n) {
+        // Only continuation bytes: they go on the character under way.
+        for (size_t i = 0; i < n; i++) {
+            if (last_need_ <= 0 || last_len_ >= 4) {
+                last_len_ = 0;
+                return;
+            }
+            last_char_[last_len_++] = bytes[i];
+            last_need_--;
+        }
+        return;
+    }
+    unsigned char c = static_cast<unsigned char>(bytes[lead]);
+    int size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    int have = static_cast<int>(n - lead);
+    if (size == 0 || have > size) {
+        last_len_ = 0;
+        return;
+    }
+    memcpy(last_char_, bytes + lead, static_cast<size_t>(have));
+    last_len_ = have;
+    last_need_ = size - have;
+}
 
 void ScreenGrid::feed(const char *bytes, size_t n) {
     if (fast_path_ && n >= 4 * static_cast<size_t>(rows_ * cols_)) {
@@ -141,10 +284,10 @@ void ScreenGrid::feed(const char *bytes, size_t n) {
 void ScreenGrid::interpret(const char *bytes, size_t n) {
     tail_ascii_ = static_cast<unsigned char>(bytes[n - 1]) < 0x80;
     if (scan(bytes, n)) {
-        vterm_input_write(vt_, filtered_.data(), filtered_.size());
+        write_vt(filtered_.data(), filtered_.size());
         filtered_.clear();
     } else {
-        vterm_input_write(vt_, bytes, n);
+        write_vt(bytes, n);
     }
 }
 
@@ -217,62 +360,10 @@ size_t ScreenGrid::take_plain_lines(const char *bytes, size_t n) {
         if (p[rows[k].first + rows[k].second] == '\r')
             screen += "\r\n";
     }
-    vterm_input_write(vt_, screen.data(), screen.size());
+    write_vt(screen.data(), screen.size());
     damage_all();
-    last_spacing_ = false;
     fast_rows_ += rows.size();
     return end;
-}
-
-namespace {
-
-// Characters that certainly take a cell of their own: ASCII, Latin, Greek,
-// Cyrillic, general punctuation, symbols, box drawing and shapes, CJK and
-// Hangul. Combining marks and zero-width characters are not among them.
-bool certainly_spacing(uint32_t c) {
-    // clang-format off
-    static const struct { uint32_t from, to; } RANGES[] = {
-        {0x20, 0x7e},     {0xa0, 0x2ff},    {0x370, 0x482},   {0x48a, 0x52f},
-        {0x2010, 0x2027}, {0x2030, 0x205e}, {0x2100, 0x27bf}, {0x2900, 0x2bff},
-        {0x3000, 0x9fff}, {0xac00, 0xd7a3}, {0xff01, 0xffee},
-    };
-    // clang-format on
-    for (const auto &r : RANGES)
-        if (c >= r.from && c <= r.to)
-            return true;
-    return false;
-}
-
-} // namespace
-
-void ScreenGrid::note_printed(const char *from, const char *to) {
-    // Whether [from, to), the text before a sequence, ends with a character
-    // that takes a cell: a repeat (REP) right after it repeats it, as
-    // ncurses sends it. Anything else before a repeat (a control, another
-    // sequence, a string, a mark) makes it unsafe.
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(from);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(to);
-    if (p == b || p[-1] < 0x20 || p[-1] == 0x7f) {
-        last_spacing_ = false;
-        return;
-    }
-    if (p[-1] < 0x80) {
-        last_spacing_ = true;
-        return;
-    }
-    const unsigned char *start = p - 1;
-    while (start > b && start > p - 4 && (*start & 0xC0) == 0x80)
-        start--;
-    uint32_t c = 0;
-    int extra = *start >= 0xF0 ? 3 : *start >= 0xE0 ? 2 : *start >= 0xC0 ? 1 : -1;
-    if (extra < 0 || start + 1 + extra != p) {
-        last_spacing_ = false; // a character cut by the chunk or broken
-        return;
-    }
-    c = *start & (0x3F >> extra);
-    for (const unsigned char *q = start + 1; q < p; q++)
-        c = (c << 6) | (*q & 0x3F);
-    last_spacing_ = certainly_spacing(c);
 }
 
 bool ScreenGrid::scan(const char *bytes, size_t n) {
@@ -281,11 +372,8 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
     // reset) clear the screen: the panel is cleaned with them. And a CSI
     // sequence keeps at most MAX_CSI_ARGS parameters: libvterm 0.1.4 writes
     // past its table of 16 when given more, so the rest are dropped here
-    // (the sequence's final byte still ends it). A repeat (REP, CSI n b)
-    // that follows no printed character, or a combining mark, loops for ever
-    // in libvterm 0.1.4: its final byte becomes one libvterm ignores. Bytes
-    // are copied to filtered_ only once something is dropped or changed;
-    // true then.
+    // (the sequence's final byte still ends it). Bytes are copied to
+    // filtered_ only once something is dropped; true then.
     const char *p = bytes, *end = bytes + n;
     bool copying = false;
     while (p < end) {
@@ -293,7 +381,6 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             const char *esc = static_cast<const char *>(
                 memchr(p, 0x1b, static_cast<size_t>(end - p)));
             const char *stop = esc ? esc + 1 : end;
-            note_printed(p, esc ? esc : end);
             if (copying)
                 filtered_.append(p, static_cast<size_t>(stop - p));
             if (!esc)
@@ -311,15 +398,24 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 scan_state_ = 0;
             else if (c == 0x1b)
                 scan_state_ = 1;
-        } else if ((scan_state_ == 1 || scan_state_ == 4) && c < 0x20 && c != 0x1b && c != 0x18 &&
-                   c != 0x1a) {
-            // A control inside an escape acts on its own; the escape goes on.
+        } else if ((scan_state_ == 1 || scan_state_ == 4) &&
+                   ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f || (c & 0x80))) {
+            // A control inside an escape acts on its own, and libvterm
+            // skips DEL and bytes above ASCII in it; the escape goes on.
+        } else if (scan_state_ == 2 && (c & 0x80)) {
+            scan_state_ = 0; // libvterm ends CSI at a byte above ASCII
         } else if (scan_state_ == 4) {
             // An escape sequence with intermediates, up to its final byte.
+            // libvterm starts a CSI sequence or a string at '[', ']' or 'P'
+            // even after intermediates.
             if (c == 0x1b)
                 scan_state_ = 1;
             else if (c == 0x18 || c == 0x1a)
                 scan_state_ = 0;
+            else if (c == '[')
+                scan_state_ = 2;
+            else if (c == ']' || c == 'P')
+                scan_state_ = 3;
             else if (c >= 0x30 && c <= 0x7e)
                 scan_state_ = 0;
         } else if (scan_state_ == 1) {
@@ -360,15 +456,6 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 else if (scan_arg_ == 7)
                     odd_nowrap_ = c == 'l';
             }
-            if (c == 'b' && !scan_marked_ && !last_spacing_) {
-                if (!copying) {
-                    copying = true;
-                    filtered_.assign(bytes, static_cast<size_t>(p - bytes));
-                }
-                filtered_.push_back('y');
-                p++;
-                continue;
-            }
         } else if (c == 0x18 || c == 0x1a) {
             scan_state_ = 0; // CAN and SUB abort the sequence
         } else if (c == 0x1b) {
@@ -391,11 +478,11 @@ void ScreenGrid::resize(int rows, int cols) {
     cols = cols < MIN_COLS ? MIN_COLS : cols;
     if (rows == rows_ && cols == cols_)
         return;
-    // libvterm 0.1.4 crashes later (an erase reads a freed row) when rows
-    // are taken away while text stands below the new last row and the
-    // cursor is above it: the cursor goes to the last row first, so the
-    // rows leave at the top (into the store, as they would from a scroll),
-    // and comes back to its row as it moved with them.
+    // libvterm 0.1.4 crashes later (an erase or a double-height line reads
+    // a freed row) when rows are taken away while text stands below the new
+    // last row and the cursor is above it: the cursor goes to the last row
+    // first, so the rows leave at the top (into the store, as they would
+    // from a scroll), and comes back to its row as it moved with them.
     int old_rows = rows_;
     int cursor = cursor_row(), cursor_c = cursor_col();
     bool below = false;
@@ -408,18 +495,28 @@ void ScreenGrid::resize(int rows, int cols) {
     vterm_screen_flush_damage(screen_);
     dirty_top_ = dirty_bottom_ = 0;
     char move[48];
-    if (below && cursor < rows) {
+    if (odd_margins_ || odd_lr_) {
+        // libvterm 0.1.4 keeps scroll margins past the edge of a smaller
+        // grid, and a line deleted in them then moves a negative size (found
+        // by fuzzing): they are reset, as xterm does on a resize, and the
+        // cursor put back.
+        int n = snprintf(move, sizeof move, "\x1b[r%s\x1b[%d;%dH", odd_lr_ ? "\x1b[s" : "",
+                         cursor + 1, cursor_c + 1);
+        write_vt(move, static_cast<size_t>(n));
+        odd_margins_ = false;
+        scan_state_ = 0;
+    }
+    if (below) {
         int n = snprintf(move, sizeof move, "\x1b[%d;%dH", old_rows, cursor_c + 1);
-        vterm_input_write(vt_, move, static_cast<size_t>(n));
+        write_vt(move, static_cast<size_t>(n));
     }
     vterm_set_size(vt_, rows, cols);
-    if (below && cursor < rows) {
+    if (below) {
         int row = cursor - (old_rows - rows);
         int n = snprintf(move, sizeof move, "\x1b[%d;%dH", row < 0 ? 1 : row + 1, cursor_c + 1);
-        vterm_input_write(vt_, move, static_cast<size_t>(n));
+        write_vt(move, static_cast<size_t>(n));
         // The moves ended whatever sequence or string the output was in.
         scan_state_ = 0;
-        last_spacing_ = false;
     }
     damage_all();
 }

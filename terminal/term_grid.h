@@ -88,16 +88,28 @@ public:
     void moved_cursor(int old_row, int new_row, int visible);
     void prop(int prop, int value);
     void pushed(int cols, const void *cells);
+    // The second parser's events: text, a repeat (REP) of count times (0
+    // for one with a leader or other parameters), anything else.
+    void shadow_text(const char *bytes, size_t n);
+    void shadow_repeat(long count) { repeat_ = count; }
+    void shadow_other() { last_len_ = 0; }
 
 private:
     bool scan(const char *bytes, size_t n);
     size_t take_plain_lines(const char *bytes, size_t n);
     void interpret(const char *bytes, size_t n);
-    void note_printed(const char *from, const char *to);
+    void write_vt(const char *bytes, size_t n);
     static std::string cells_text(int cols, const void *cells);
 
     VTerm *vt_;
     VTermScreen *screen_;
+    // A parser alone, given the same bytes as vt_, that reports repeats.
+    VTerm *shadow_;
+    long repeat_ = -1;
+    // The last character printed with nothing after it: its bytes, and how
+    // many more of them are still to come.
+    char last_char_[4];
+    int last_len_ = 0, last_need_ = 0;
     int rows_, cols_;
     int dirty_top_, dirty_bottom_;
     bool alt_ = false;
@@ -111,8 +123,7 @@ private:
     int scan_state_ = 0;
     int scan_arg_ = 0;
     int scan_separators_ = 0;
-    bool scan_marked_ = false;  // a leader or intermediate byte in this CSI
-    bool last_spacing_ = false; // the last printed character takes a cell
+    bool scan_marked_ = false; // a leader or intermediate byte in this CSI
     // The flood's path: on, the last byte fed was ASCII, and margins,
     // origin mode, left and right margins or no autowrap in force.
     bool fast_path_ = true;

@@ -208,6 +208,17 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         {"repeat a combining mark", "x\r\n\xcc\x81\x1b[99b"},
         {"repeat after a control inside the escape", "\x1b\x00[b"},
         {"repeat after a string", "x\x1b]0;t\x07\x1b[99b"},
+        // libvterm reads a CSI sequence where an escape with intermediates
+        // seems to end at '[' (found by the fuzzer).
+        {"repeat after an escape with intermediates", std::string("\x1b \0\0[1;;0;1010b", 15)},
+        {"found by the fuzzer",
+         std::string("\x1b \0\0\0\0\0\0\0[1;;0;1010b00000e\0\0\0\0\0\0'\0x\x1b]\xfe"
+                     "1\xcc\x1b[;;0;1010b000\x81",
+                     55)},
+        {"repeat a mark printed inside SOS", "x\x1bX\xcc\x81\x1b[99b"},
+        {"many parameters after intermediates", "\x1b (" + std::string(200000, ';') + "m"},
+        {"many parameters after DEL", "\x1b\x7f[" + std::string(200000, ':') + "b"},
+        {"many parameters after UTF-8", "\x1b \xc3\xa9[" + std::string(200000, ';') + "m"},
         {"insert a million lines", "\x1b[1000000L\x1b[1000000M\x1b[1000000@"},
         {"invalid UTF-8", std::string(1 << 20, '\xff')},
     };
@@ -230,10 +241,28 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         EXPECT_EQ(f.grid.row_text(f.grid.cursor_row()), "ok") << c.name;
         EXPECT_LE(f.grid.cursor_row(), 23) << c.name;
     }
-    // A repeat after a character still repeats it (ncurses draws lines so).
-    Fed rep(2, 20);
-    rep.feed("ab\x1b[3b|\xe2\x94\x80\x1b[2b");
-    EXPECT_EQ(rep.grid.row_text(0), "abbbb|\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80");
+    // A repeat after a character still repeats it (ncurses draws lines so),
+    // at most a row's width of times; after anything else it does nothing.
+    struct Rep {
+        std::vector<std::string> chunks;
+        const char *row0;
+    } reps[] = {
+        {{"ab\x1b[3b|\xe2\x94\x80\x1b[2b"}, "abbbb|\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {{"a\x1b[b\x1b[0b\x1b[2b"}, "aaaaa"},
+        {{"x\x1b[", "2", "b", "\x1b[1b"}, "xxxx"},
+        {{"\xe2\x94", "\x80\x1b[2b"}, "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {{"ab\x1b[1000000b"}, "abbbbbbbbbbbbbbbbbbb"},
+        {{"a\r\x1b[3b"}, "a"},
+        {{"a\x1b[1m\x1b[3b"}, "a"},
+        {{"a\x1b[?3b\x1b[3;3b"}, "a"},
+        {{"e\xcc\x81\x1b[3b"}, "e\xcc\x81"},
+    };
+    for (const Rep &r : reps) {
+        Fed rep(2, 20);
+        for (const std::string &chunk : r.chunks)
+            rep.feed(chunk);
+        EXPECT_EQ(rep.grid.row_text(0), r.row0) << r.chunks[0];
+    }
     // A storm of resizes keeps the grid within its size and the text intact.
     Fed f(24, 80);
     f.feed("keep me");
@@ -243,6 +272,23 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
     f.grid.resize(24, 80);
     EXPECT_LT(heap_in_use(), before + (1 << 20));
     EXPECT_EQ(f.grid.rows(), 24);
+    // Rows taken away below the cursor, with text under it and the cursor
+    // not on the new last row (libvterm would read a freed row; found by
+    // the fuzzer).
+    Fed shrink(26, 16);
+    shrink.feed("\x1b[3Hd\x1b[2H");
+    shrink.grid.resize(1, 26);
+    shrink.feed("\x1b#3x\x1b#5\x1b[Kok");
+    EXPECT_EQ(shrink.grid.cursor_row(), 0);
+    // Margins set before a resize to fewer rows or columns do not outlive
+    // it (libvterm would move a negative size; found by the fuzzer).
+    for (const char *margins : {"\x1b[10;24r", "\x1b[?69h\x1b[30;70s"}) {
+        Fed m(24, 80);
+        m.feed(std::string(margins) + "\x1b[12;40Hx");
+        m.grid.resize(1, 20);
+        m.feed("\x1b[M\x1b[L\x1b[P\x1b[@\x1b[S\x1b[T\rok");
+        EXPECT_EQ(m.grid.row_text(0), "ok") << margins;
+    }
 }
 
 TEST(ScreenGrid, AFloodOfPlainLinesGivesWhatLibvtermAloneGives) {
