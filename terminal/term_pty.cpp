@@ -64,12 +64,7 @@ bool PtyChannel::start(const std::string &shell, int rows, int cols, int keep_fd
         close();
         return false;
     }
-    rows_ = rows;
-    cols_ = cols;
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &ws);
+    set_size(rows, cols);
 
     fflush(nullptr);
     // A shell that ends at once must find its pid stored when its SIGCHLD is
@@ -135,6 +130,11 @@ bool PtyChannel::start(const std::string &shell, int rows, int cols, int keep_fd
 void PtyChannel::resize(int rows, int cols) {
     if (master_ < 0 || rows < 1 || cols < 1 || (rows == rows_ && cols == cols_))
         return;
+    set_size(rows, cols);
+}
+
+// The kernel tells the pty's foreground job of the change with SIGWINCH.
+void PtyChannel::set_size(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     winsize ws{};

@@ -56,6 +56,8 @@ public:
     static const size_t MAX_PENDING = 1 << 20;
 
 private:
+    void set_size(int rows, int cols);
+
     int master_ = -1;
     pid_t pid_ = -1;
     int rows_ = 0, cols_ = 0;

@@ -285,12 +285,7 @@ void ScreenMode::redraw() {
     int top, bottom;
     grid_->take_damage(top, bottom);
     grid_->take_big_change();
-    view_.clear();
-    if (scroll_top_ >= 0)
-        draw_scrolled();
-    else
-        view_.draw_rows(*grid_, 0, grid_->rows(), true);
-    draw_scroll_bar();
+    draw_page();
     if (keyboard >= 0)
         DrawDockedKeyboard(); // a rotation wiped it
     if (t_.hold_updates) {
@@ -308,6 +303,17 @@ void ScreenMode::redraw() {
 }
 
 // ---- Paging back ----
+
+// The whole page: the stored lines paged back to, or the live screen, and
+// the scroll bar.
+void ScreenMode::draw_page() {
+    view_.clear();
+    if (scroll_top_ >= 0)
+        draw_scrolled();
+    else
+        view_.draw_rows(*grid_, 0, grid_->rows(), true);
+    draw_scroll_bar();
+}
 
 void ScreenMode::draw_scrolled() {
     long n = stored();
@@ -353,12 +359,7 @@ void ScreenMode::scroll_to(long top) {
     if (top < -1)
         top = 0;
     scroll_top_ = top;
-    view_.clear();
-    if (scroll_top_ >= 0)
-        draw_scrolled();
-    else
-        view_.draw_rows(*grid_, 0, grid_->rows(), true);
-    draw_scroll_bar();
+    draw_page();
     if (t_.screen_covered())
         return;
     int every = full_refresh_every();

@@ -82,6 +82,7 @@ private:
     void fit();
     void schedule();
     void display();
+    void draw_page();
     void draw_scrolled();
     void draw_scroll_bar();
     void scroll_to(long top);
