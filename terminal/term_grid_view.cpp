@@ -22,6 +22,43 @@ bool runs_on(const GridCell &c) {
            (c.text[0] == 0 || (static_cast<unsigned char>(c.text[0]) < 0x80 && c.text[1] == 0));
 }
 
+// The bytes of the UTF-8 character that starts at p (1 for a stray byte).
+size_t char_length(const char *p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    size_t n = c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+    for (size_t i = 1; i < n; i++)
+        if ((static_cast<unsigned char>(p[i]) & 0xc0) != 0x80)
+            return i;
+    return n;
+}
+
+// The text of a run, or of one cell: its base character and the combining
+// marks the grid composed onto it. A run holds one character per cell and
+// draws as one string. A mark comes after its base: one of zero advance is
+// drawn where the base ends, as fonts place such marks; a monospace face
+// gives its marks a cell of their own, so such a mark is centred over the
+// base's cells instead of landing in the next column.
+void draw_cell_text(int x, int y, int w, const std::string &text) {
+    const char *t = text.c_str();
+    size_t base = char_length(t);
+    // A run's characters are ASCII, one per cell; only a lone cell's text
+    // carries marks after its base.
+    if (t[base] == 0 || static_cast<unsigned char>(t[base]) < 0x80) {
+        DrawString(x, y, t);
+        return;
+    }
+    std::string one(t, base);
+    DrawString(x, y, one.c_str());
+    int base_w = StringWidth(one.c_str());
+    for (size_t i = base; t[i] != 0;) {
+        size_t n = char_length(t + i);
+        one.assign(t + i, n);
+        int mark_w = StringWidth(one.c_str());
+        DrawString(mark_w == 0 ? x + base_w : x + (w - mark_w) / 2, y, one.c_str());
+        i += n;
+    }
+}
+
 } // namespace
 
 GridView::~GridView() {
@@ -94,7 +131,7 @@ void GridView::draw_run(int row, int col, int cells, const GridCell &style,
     bool ink = text.find_first_not_of(' ') != std::string::npos;
     if (ink) {
         SetFont(font_for(style), style.fg);
-        DrawString(x, y, text.c_str());
+        draw_cell_text(x, y, cells * cell_w_, text);
     }
     int ascent = fonts_[0]->ascent;
     if (style.underline) {
