@@ -221,6 +221,7 @@ void idle_end() {
     run.waits = waits_seen - run.waits_from;
     run.cpu = cpu_seconds() - run.cpu_from;
     run.wall = wall_seconds() - run.wall_from;
+    run.ticking = rates(run.tick_from, proc_cost(getpid()));
     CloseApp();
 }
 
@@ -228,6 +229,7 @@ void idle_begin() {
     run.waits_from = waits_seen;
     run.cpu_from = cpu_seconds();
     run.wall_from = wall_seconds();
+    run.tick_from = proc_cost(getpid());
     SetHardTimer("bench_idle_end", idle_end, 10000);
 }
 
@@ -570,6 +572,59 @@ void peer_ticker_share(benchmark::State &state, const char *emulator, Rates &r) 
 }
 void BM_StTickerShare(benchmark::State &state) { peer_ticker_share(state, st_name(), st_ticking); }
 void BM_StTickerWakeups(benchmark::State &state) { report_wakeups(state, st_ticking); }
+
+// Screen mode idle at its prompt and running TICKER, beside st idle at a
+// shell's prompt: share of a core and wake-ups a second, from /proc.
+Rates screen_idle, screen_ticking, st_idle;
+void screen_rates(benchmark::State &state, Mode mode, Rates &r) {
+    if (!winsys_gtk.probe()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run_terminal(&winsys_gtk, mode, true)) {
+            state.SkipWithError("screen mode did not get there");
+            return;
+        }
+        r = run.ticking;
+        state.SetIterationTime(r.share);
+    }
+}
+void BM_ScreenIdleShare(benchmark::State &state) { screen_rates(state, IDLE, screen_idle); }
+void BM_ScreenIdleWakeups(benchmark::State &state) { report_wakeups(state, screen_idle); }
+void BM_ScreenTickerShare(benchmark::State &state) { screen_rates(state, TICKING, screen_ticking); }
+void BM_ScreenTickerWakeups(benchmark::State &state) { report_wakeups(state, screen_ticking); }
+void BM_StIdleShare(benchmark::State &state) {
+    if (!getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp(st_name(), st_name(), "-e", "bash", "--norc", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(TICK_SETTLE_MS * 1000);
+        ProcCost from = proc_cost(pid);
+        usleep(TICK_MEASURE_MS * 1000);
+        ProcCost to = proc_cost(pid);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        st_idle = rates(from, to);
+        state.SetIterationTime(st_idle.share);
+    }
+}
+void BM_StIdleWakeups(benchmark::State &state) { report_wakeups(state, st_idle); }
+BENCHMARK(BM_ScreenIdleShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StIdleShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenTickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_XtermTickerShare(benchmark::State &state) {
     peer_ticker_share(state, "xterm", xterm_ticking);
 }
