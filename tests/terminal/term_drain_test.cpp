@@ -13,26 +13,15 @@
 #include <set>
 
 using termtest::PROMPT;
+using termtest::start_probe;
 using termtest::TermTest;
 
 namespace {
 
-// A hard timer that runs check every millisecond of the loop until it
-// returns true.
-std::function<bool()> probe_check;
-void probe() {
-    if (probe_check && !probe_check())
-        SetHardTimer("test_probe", probe, 1);
-}
-void start_probe(std::function<bool()> check) {
-    probe_check = std::move(check);
-    SetHardTimer("test_probe", probe, 1);
-}
-
 class TermDrainTest : public TermTest {
 protected:
     void TearDown() override {
-        probe_check = nullptr;
+        termtest::stop_probe();
         TermTest::TearDown();
     }
     std::vector<int64_t> full_update_times() const {

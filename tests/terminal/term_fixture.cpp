@@ -184,4 +184,19 @@ int TermTest::full_updates() const {
     return n;
 }
 
+namespace {
+std::function<bool()> probe_check;
+void probe() {
+    if (probe_check && !probe_check())
+        SetHardTimer("test_probe", probe, 1);
+}
+} // namespace
+
+void start_probe(std::function<bool()> check) {
+    probe_check = std::move(check);
+    SetHardTimer("test_probe", probe, 1);
+}
+
+void stop_probe() { probe_check = nullptr; }
+
 } // namespace termtest

@@ -70,6 +70,11 @@ private:
     WorkFolder *folder_ = nullptr;
 };
 
+// A hard timer that runs check every millisecond of the loop until it
+// returns true; stop_probe forgets the check (between tests).
+void start_probe(std::function<bool()> check);
+void stop_probe();
+
 } // namespace termtest
 
 #endif

@@ -16,21 +16,10 @@
 #include "term_menu.h"
 #include "term_screen_mode.h"
 
+using termtest::start_probe;
 using termtest::TermTest;
 
 namespace {
-
-// A hard timer that runs check every millisecond of the loop until it
-// returns true.
-std::function<bool()> probe_check;
-void probe() {
-    if (probe_check && !probe_check())
-        SetHardTimer("test_probe", probe, 1);
-}
-void start_probe(std::function<bool()> check) {
-    probe_check = std::move(check);
-    SetHardTimer("test_probe", probe, 1);
-}
 
 std::vector<UpdateRecord> updates_since(int first) {
     std::vector<UpdateRecord> u;
@@ -74,7 +63,7 @@ protected:
         ASSERT_NE(term->screen, nullptr);
     }
     void TearDown() override {
-        probe_check = nullptr;
+        termtest::stop_probe();
         TermTest::TearDown();
     }
     // Runs the real loop until check holds (it runs every millisecond).
