@@ -443,6 +443,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             if (!esc)
                 break;
             scan_state_ = 1;
+            scan_string_esc_ = false;
             p = stop;
             continue;
         }
@@ -451,14 +452,33 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
         if (scan_state_ == 3) {
             // A string (OSC, DCS, ...): it ends at BEL, and an ESC in it ends
             // it and starts a sequence (ST is ESC \\).
-            if (c == 0x07 || c == 0x18 || c == 0x1a)
+            // libvterm 0.1.4 counts a string's length wrong at its end (ST,
+            // ESC and a backslash) after a NUL, DEL or other control inside
+            // it, when the backslash begins a read or the control came
+            // between it and ESC, and copies from past the end of its input
+            // (found by fuzzing). Controls are dropped inside strings, as a
+            // VT parser ignores them in OSC strings.
+            if (c == 0x07 || c == 0x18 || c == 0x1a) {
                 scan_state_ = 0;
-            else if (c == 0x1b)
+            } else if (c == 0x1b) {
                 scan_state_ = 1;
+                scan_string_esc_ = true;
+            } else if (c < 0x20 || c == 0x7f) {
+                keep = false;
+            }
         } else if ((scan_state_ == 1 || scan_state_ == 4) &&
                    ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f || (c & 0x80))) {
             // A control inside an escape acts on its own, and libvterm
             // skips DEL and bytes above ASCII in it; the escape goes on.
+            // After an ESC inside a string, controls are dropped too (BEL
+            // among them: see above); a byte above ASCII there ends the
+            // string, though the escape goes on.
+            if (scan_state_ == 1 && scan_string_esc_) {
+                if (c & 0x80)
+                    scan_string_esc_ = false;
+                else
+                    keep = false;
+            }
         } else if (scan_state_ == 2 && (c & 0x80)) {
             scan_state_ = 0; // libvterm ends CSI at a byte above ASCII
         } else if (scan_state_ == 4) {
@@ -477,6 +497,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 scan_state_ = 0;
         } else if (scan_state_ == 1) {
             scan_state_ = c == '[' ? 2 : c == 0x1b ? 1 : 0;
+            scan_string_esc_ = scan_string_esc_ && c == 0x1b;
             if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')
                 scan_state_ = 3;
             else if (c >= 0x20 && c <= 0x2f)

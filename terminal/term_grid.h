@@ -132,7 +132,8 @@ private:
     int scan_state_ = 0;
     int scan_arg_ = 0;
     int scan_separators_ = 0;
-    bool scan_marked_ = false; // a leader or intermediate byte in this CSI
+    bool scan_marked_ = false;     // a leader or intermediate byte in this CSI
+    bool scan_string_esc_ = false; // the escape began inside a string
     // The flood's path: on, the last byte fed was ASCII, and margins,
     // origin mode, left and right margins or no autowrap in force.
     bool fast_path_ = true;

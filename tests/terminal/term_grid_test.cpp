@@ -263,6 +263,28 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
             rep.feed(chunk);
         EXPECT_EQ(rep.grid.row_text(0), r.row0) << r.chunks[0];
     }
+    // A control inside a string, with the string's end (ESC and a
+    // backslash) split by it or across reads, makes libvterm copy from past
+    // the end of its input (found by the fuzzer; seen under
+    // AddressSanitizer): each read is given in a buffer of its own size.
+    const std::vector<std::vector<std::string>> strings = {
+        {"\x1bPq\x1b\x01\\"},
+        {"\x1b]0;t\x1b\x07\\"},
+        {"\x1bPq\x1b\x7f" + std::string(1, '\0') + "\\"},
+        {"\x1b]0;t\x1b\x01", "\\"},
+        {"\x1bPq\x1b", "\x1b\x18\x1b]0;t\x1b\r\x1b\\"},
+        {"\x1b]*" + std::string(1, '\0') + "\x1b", "\\"},
+        {"\x1bPq\x01\x1b", "\\"},
+    };
+    for (const std::vector<std::string> &reads : strings) {
+        Fed f(4, 16);
+        for (const std::string &read : reads) {
+            std::vector<char> exact(read.begin(), read.end());
+            f.grid.feed(exact.data(), exact.size());
+        }
+        f.feed("ok");
+        EXPECT_EQ(f.grid.row_text(0), "ok") << reads[0];
+    }
     // A storm of resizes keeps the grid within its size and the text intact.
     Fed f(24, 80);
     f.feed("keep me");
