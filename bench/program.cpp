@@ -196,8 +196,8 @@ void counted_note_update(int kind, int x, int y, int w, int h, int bw) {
         run.drawn = wall_seconds();
     counted_base->note_update(kind, x, y, w, h, bw);
 }
-void counted_present() {
-    counted_base->present();
+void counted_present(int x, int y, int w, int h) {
+    counted_base->present(x, y, w, h);
     if (run.mode == ECHO && run.command && !run.done)
         run.last_frame = wall_seconds();
 }

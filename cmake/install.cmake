@@ -29,7 +29,7 @@ install(FILES ${CMAKE_BINARY_DIR}/LorvexConfig.cmake ${CMAKE_BINARY_DIR}/LorvexC
 # required, which would put their include folders (GTK's dozen) into every
 # program's cflags. The runtime stands on the device layer, which nothing
 # of it calls back: the libraries are named in that order.
-pkg_check_modules(LORVEX_PC_DEPS QUIET REQUIRED freetype2 libjpeg zlib minizip gtk+-3.0)
+pkg_check_modules(LORVEX_PC_DEPS QUIET REQUIRED freetype2 libjpeg zlib minizip gtk+-3.0 x11 xext)
 list(JOIN LORVEX_PC_DEPS_LDFLAGS " " LORVEX_PC_DEP_LIBS)
 set(LORVEX_PC_LINK_OPTIONS "")
 if(VANTREL_SANITIZE)

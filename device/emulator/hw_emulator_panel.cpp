@@ -20,6 +20,10 @@ constexpr unsigned char gray16[16] = {0,   17,  34,  51,  68,  85,  102, 119,
 // At most this many grey steps per pass, and this pause between passes.
 constexpr int kFadeStep = 20;
 constexpr int kPassSleepMs = 10;
+// The window shows the fade in frames of this many passes, computed at once:
+// 20 frames a second look as smooth as the panel does, where one frame per
+// pass would cost ten wake-ups for every tenth of a second of fading.
+constexpr int kPassesPerFrame = 5;
 // hw_refine16 waits this long before it re-renders.
 constexpr int kRefineDelayMs = 100;
 // The frame buffer's block: the portrait picture plus 16 spare rows.
@@ -127,21 +131,23 @@ inline int level(int g, Levels lv) {
 #define EMU_OPTIMISE
 #endif
 
-// One run of n greys onto the consecutive window pixels from img. Returns
-// non-zero when a shown pixel moved. The loop has no branches and runs
-// forwards, so that it can use vector instructions.
-EMU_VECTORISE int pass_run(const unsigned char *grey, uint32_t *img, int n, Levels lv) {
-    int changed = 0;
+// One run of n greys onto the consecutive window pixels from img, each
+// moving at most step greys towards its level. Returns the largest move
+// made, 0 when nothing moved. The loop has no branches and runs forwards,
+// so that it can use vector instructions.
+EMU_VECTORISE int pass_run(const unsigned char *grey, uint32_t *img, int n, Levels lv, int step) {
+    int moved = 0;
     for (int i = 0; i < n; i++) {
         uint32_t old = img[i];
         int shown = int(old & 0xff);
         int d = level(grey[i], lv) - shown;
-        d = d > kFadeStep ? kFadeStep : d;
-        d = d < -kFadeStep ? -kFadeStep : d;
+        d = d > step ? step : d;
+        d = d < -step ? -step : d;
         img[i] = d ? grey_pixel(shown + d) : old;
-        changed |= d;
+        int size = d < 0 ? -d : d;
+        moved = size > moved ? size : moved;
     }
-    return changed;
+    return moved;
 }
 
 // Grey of a frame-buffer pixel: the byte itself at 8 bits, else a weighted
@@ -153,63 +159,6 @@ inline int fb_grey(const unsigned char *p, int bpp) {
 // Frame-buffer columns gathered at a time for landscape passes: their bytes
 // lie side by side in every row the gather reads.
 constexpr int kColumnBlock = 16;
-
-// One pass over the rectangle; 1 when some shown pixel moved. Every run
-// goes forwards along a window row, its greys gathered in window order
-// where the orientation's pixel mapping reverses or turns them:
-//   0: (c, r) -> (c, r)                1: (c, r) -> (WIDTH-1-r, c)
-//   2: (c, r) -> (r, HEIGHT-1-c)       3: (c, r) -> (WIDTH-1-c, HEIGHT-1-r)
-EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv) {
-    const Canvas &fb = panel.fb;
-    const int bpp = fb.depth / 8;
-    const long sl = fb.scanline;
-    const int o = panel.orientation;
-    uint32_t *img = panel.bmdata;
-    int changed = 0;
-    if (o == 1 || o == 2) {
-        // Window row c holds frame-buffer column c: rows y0..y1 run right
-        // to left in orientation 1, left to right in orientation 2.
-        unsigned char lines[kColumnBlock][WIDTH];
-        const int n = y1 - y0;
-        for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
-            const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
-            for (int r = 0; r < n; r++) {
-                const unsigned char *src = fb.pixels + (y0 + r) * sl + long(c0) * bpp;
-                const int at = o == 1 ? n - 1 - r : r;
-                if (bpp == 1)
-                    for (int k = 0; k < cols; k++)
-                        lines[k][at] = src[k];
-                else
-                    for (int k = 0; k < cols; k++)
-                        lines[k][at] = (unsigned char)fb_grey(src + k * bpp, bpp);
-            }
-            for (int k = 0; k < cols; k++) {
-                const int c = c0 + k;
-                uint32_t *dst = o == 1 ? img + long(c) * WIDTH + (WIDTH - y1)
-                                       : img + long(HEIGHT - 1 - c) * WIDTH + y0;
-                changed |= pass_run(lines[k], dst, n, lv);
-            }
-        }
-        return changed;
-    }
-    // Window row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
-    // orientation 3.
-    unsigned char line[WIDTH];
-    const int n = x1 - x0;
-    for (int r = y0; r < y1; r++) {
-        const unsigned char *src = fb.pixels + r * sl + long(x0) * bpp;
-        const unsigned char *grey = src;
-        if (o == 3 || bpp != 1) {
-            for (int k = 0; k < n; k++)
-                line[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
-            grey = line;
-        }
-        uint32_t *dst = o == 3 ? img + long(HEIGHT - 1 - r) * WIDTH + (WIDTH - x1)
-                               : img + long(r) * WIDTH + x0;
-        changed |= pass_run(grey, dst, n, lv);
-    }
-    return changed;
-}
 
 // Where frame-buffer pixel (c, r) lies on the panel in orientation o: the
 // mapping every pass applies, given here point by point.
@@ -234,6 +183,90 @@ void panel_point(int o, int c, int r, int *X, int *Y) {
     }
 }
 
+// The panel's rectangle [X0, X1) x [Y0, Y1) that the frame buffer's
+// [x0, x1) x [y0, y1) covers in orientation o.
+void panel_rect(int o, int x0, int y0, int x1, int y1, int *X0, int *Y0, int *X1, int *Y1) {
+    int ax, ay, bx, by;
+    panel_point(o, x0, y0, &ax, &ay);
+    panel_point(o, x1 - 1, y1 - 1, &bx, &by);
+    *X0 = ax < bx ? ax : bx;
+    *Y0 = ay < by ? ay : by;
+    *X1 = (ax < bx ? bx : ax) + 1;
+    *Y1 = (ay < by ? by : ay) + 1;
+}
+
+// One frame over the rectangle, moving each pixel at most step greys;
+// returns the largest move made (0: nothing moved). Every run
+// goes forwards along a window row, its greys gathered in window order
+// where the orientation's pixel mapping reverses or turns them:
+//   0: (c, r) -> (c, r)                1: (c, r) -> (WIDTH-1-r, c)
+//   2: (c, r) -> (r, HEIGHT-1-c)       3: (c, r) -> (WIDTH-1-c, HEIGHT-1-r)
+EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv, int step) {
+    const Canvas &fb = panel.fb;
+    const int bpp = fb.depth / 8;
+    const long sl = fb.scanline;
+    const int o = panel.orientation;
+    uint32_t *img = panel.bmdata;
+    int moved = 0;
+    if (!lv.mask) {
+        // The black stage drives every pixel to 0 whatever the buffer
+        // holds: the panel's rows are walked as they lie, nothing gathered.
+        static const unsigned char black[HEIGHT] = {};
+        int X0, Y0, X1, Y1;
+        panel_rect(o, x0, y0, x1, y1, &X0, &Y0, &X1, &Y1);
+        for (int r = Y0; r < Y1; r++) {
+            int m = pass_run(black, img + long(r) * WIDTH + X0, X1 - X0, lv, step);
+            moved = m > moved ? m : moved;
+        }
+        return moved;
+    }
+    if (o == 1 || o == 2) {
+        // Window row c holds frame-buffer column c: rows y0..y1 run right
+        // to left in orientation 1, left to right in orientation 2.
+        unsigned char lines[kColumnBlock][WIDTH];
+        const int n = y1 - y0;
+        for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
+            const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
+            for (int r = 0; r < n; r++) {
+                const unsigned char *src = fb.pixels + (y0 + r) * sl + long(c0) * bpp;
+                const int at = o == 1 ? n - 1 - r : r;
+                if (bpp == 1)
+                    for (int k = 0; k < cols; k++)
+                        lines[k][at] = src[k];
+                else
+                    for (int k = 0; k < cols; k++)
+                        lines[k][at] = (unsigned char)fb_grey(src + k * bpp, bpp);
+            }
+            for (int k = 0; k < cols; k++) {
+                const int c = c0 + k;
+                uint32_t *dst = o == 1 ? img + long(c) * WIDTH + (WIDTH - y1)
+                                       : img + long(HEIGHT - 1 - c) * WIDTH + y0;
+                int m = pass_run(lines[k], dst, n, lv, step);
+                moved = m > moved ? m : moved;
+            }
+        }
+        return moved;
+    }
+    // Window row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
+    // orientation 3.
+    unsigned char line[WIDTH];
+    const int n = x1 - x0;
+    for (int r = y0; r < y1; r++) {
+        const unsigned char *src = fb.pixels + r * sl + long(x0) * bpp;
+        const unsigned char *grey = src;
+        if (o == 3 || bpp != 1) {
+            for (int k = 0; k < n; k++)
+                line[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
+            grey = line;
+        }
+        uint32_t *dst = o == 3 ? img + long(HEIGHT - 1 - r) * WIDTH + (WIDTH - x1)
+                               : img + long(r) * WIDTH + x0;
+        int m = pass_run(grey, dst, n, lv, step);
+        moved = m > moved ? m : moved;
+    }
+    return moved;
+}
+
 bool landscape(int o) { return o == ORIENTATION_LANDSCAPE_90 || o == ORIENTATION_LANDSCAPE_270; }
 
 int panel_index(int o, int c, int r) {
@@ -243,37 +276,64 @@ int panel_index(int o, int c, int r) {
 }
 
 // The turned view: the window's image holds frame-buffer pixel (c, r) at
-// (c, r), taken from the panel's picture. Along a row of the view the
-// panel's pixels lie a fixed step apart.
-EMU_OPTIMISE void draw_view(void) {
+// (c, r), taken from the panel's picture; here for the view's rectangle
+// [c0, c1) x [r0, r1). Along a row of the view the panel's pixels lie a
+// fixed step apart.
+EMU_OPTIMISE void draw_view(int c0, int r0, int c1, int r1) {
     const int o = panel.orientation;
-    const int w = landscape(o) ? HEIGHT : WIDTH, h = landscape(o) ? WIDTH : HEIGHT;
+    const int w = landscape(o) ? HEIGHT : WIDTH;
     const int step = panel_index(o, 1, 0) - panel_index(o, 0, 0);
-    for (int r = 0; r < h; r++) {
-        const uint32_t *src = panel.shown + panel_index(o, 0, r);
+    for (int r = r0; r < r1; r++) {
+        const uint32_t *src = panel.shown + panel_index(o, c0, r);
         uint32_t *dst = panel.window_image + long(r) * w;
-        for (int c = 0; c < w; c++)
-            dst[c] = src[long(c) * step];
+        for (int c = c0; c < c1; c++)
+            dst[c] = src[long(c - c0) * step];
     }
 }
 
-// Shows the panel in the window, through the turned view when it is on.
+// The window's width and height: the panel's, or the view's while turned.
+void window_size(int *w, int *h) {
+    const bool wide = panel.turned && landscape(panel.orientation);
+    *w = wide ? HEIGHT : WIDTH;
+    *h = wide ? WIDTH : HEIGHT;
+}
+
+// Shows the frame-buffer rectangle [x0, x1) x [y0, y1) in the window,
+// through the turned view when it is on: only the window pixels it covers
+// are shown again.
+void show_area(int x0, int y0, int x1, int y1) {
+    if (panel.turned) {
+        draw_view(x0, y0, x1, y1);
+        panel.ws->present(x0, y0, x1 - x0, y1 - y0);
+        return;
+    }
+    int X0, Y0, X1, Y1;
+    panel_rect(panel.orientation, x0, y0, x1, y1, &X0, &Y0, &X1, &Y1);
+    panel.ws->present(X0, Y0, X1 - X0, Y1 - Y0);
+}
+
+// Shows the whole window again.
 void show_window(void) {
+    int w, h;
+    window_size(&w, &h);
     if (panel.turned)
-        draw_view();
-    panel.ws->present();
+        draw_view(0, 0, w, h);
+    panel.ws->present(0, 0, w, h);
 }
 
 // The window's size for the view and the orientation.
 void size_window(void) {
-    const bool wide = panel.turned && landscape(panel.orientation);
-    panel.ws->set_size(wide ? HEIGHT : WIDTH, wide ? WIDTH : HEIGHT);
+    int w, h;
+    window_size(&w, &h);
+    panel.ws->set_size(w, h);
 }
 
 } // namespace
 
-// The refresh emulation: passes until nothing changes, showing the whole
-// window image and pausing 10 ms after every pass that changed something.
+// The refresh emulation: passes of at most 20 greys every 10 ms until
+// nothing changes, shown in frames of kPassesPerFrame passes. Each frame
+// pauses for the passes it stands for (its largest move in steps of 20),
+// so a refresh takes as long as pass by pass and ends on the same picture.
 void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     if (!panel.ws || !panel.bmdata || !panel.fb.pixels || w <= 0 || h <= 0)
         return;
@@ -307,9 +367,10 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     Levels lv = fine ? Levels{0xf0, 4, 0xff} : Levels{0xc0, 2, 0xff};
     if (black)
         lv.mask = 0;
-    while (waveform_pass(x0, y0, int(x1), int(y1), lv)) {
-        show_window();
-        panel.ws->sleep_ms(kPassSleepMs);
+    int moved;
+    while ((moved = waveform_pass(x0, y0, int(x1), int(y1), lv, kFadeStep * kPassesPerFrame))) {
+        show_area(x0, y0, int(x1), int(y1));
+        panel.ws->sleep_ms(kPassSleepMs * ((moved + kFadeStep - 1) / kFadeStep));
     }
 }
 
@@ -474,7 +535,7 @@ extern "C" int emu_view_key(int key) {
 // close request is remembered for the input pump to pass on.
 extern "C" void WindowProc(const WinMsg *msg) {
     if (msg->kind == WM_PAINT && panel.ws)
-        panel.ws->present();
+        show_window();
     else if (msg->kind == WM_CLOSE_REQUEST)
         panel.eink_closing = 1;
 }

@@ -52,12 +52,14 @@ typedef struct WinMenuEntry {
 
 // A backend is one record of function pointers. probe says whether it can
 // run here; open creates a window of w x h client pixels and gives the
-// 32-bit image (blue, green, red, unused) that present copies to it.
+// 32-bit image (blue, green, red, unused) that present copies to it:
+// present shows the image's rectangle (x, y, w, h) again, in the image's
+// own coordinates.
 typedef struct Winsys {
     const char *name;
     int (*probe)(void);
     int (*open)(int w, int h, const char *title, uint32_t **image);
-    void (*present)(void);
+    void (*present)(int x, int y, int w, int h);
     // Takes at most one message without waiting; 1 when one was taken.
     int (*next_message)(WinMsg *msg);
     // Shows the menu (entries end with label and command 0) at the screen

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "winsys.h"
+#include "winsys_gtk_shm.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ gboolean on_delete(GtkWidget *window, GdkEvent *, gpointer) {
 
 // The image stays: the emulator keeps writing into it until the program ends.
 void on_destroy(GtkWidget *, gpointer) {
+    shm_unbind();
     gtk.window = gtk.area = nullptr;
     gtk.menu = nullptr; // attached to the window, destroyed with it
     gtk.closed = 1;
@@ -287,7 +289,10 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
         return 0;
     // The image is the emulator's memory, which cairo only looks at, so that
     // a turned view can lay the same pixels out in rows of another length.
-    gtk.image = static_cast<uint32_t *>(calloc(size_t(w) * size_t(h), 4));
+    // Shared with the X server where it can be, so frames need no copy.
+    gtk.image = shm_image_create(size_t(w) * size_t(h) * 4);
+    if (!gtk.image)
+        gtk.image = static_cast<uint32_t *>(calloc(size_t(w) * size_t(h), 4));
     if (!gtk.image)
         return 0;
     gtk.pixels = w * h;
@@ -326,6 +331,7 @@ int gtk_open(int w, int h, const char *title, uint32_t **image) {
     while (!gtk.drawn && g_get_monotonic_time() < until)
         run_for(kFirstFrameStepMs);
     gdk_display_flush(gtk_widget_get_display(gtk.window));
+    shm_bind(gtk.area, gtk.image, w, h);
     pump();
     *image = gtk.image;
     return 1;
@@ -335,6 +341,7 @@ void gtk_set_size(int w, int h) {
     if (!gtk.area || w <= 0 || h <= 0 || w * h != gtk.pixels)
         return;
     wrap_image(w, h);
+    shm_resize(w, h);
     // The window cannot be resized by the user: it follows its area.
     gtk_widget_set_size_request(gtk.area, w, h);
     gtk_window_resize(GTK_WINDOW(gtk.window), w, h);
@@ -342,12 +349,13 @@ void gtk_set_size(int w, int h) {
     pump();
 }
 
-void gtk_present(void) {
-    if (!gtk.area)
+void gtk_present(int x, int y, int w, int h) {
+    if (!gtk.area || w <= 0 || h <= 0)
         return;
     if (gtk.surface)
-        cairo_surface_mark_dirty(gtk.surface);
-    gtk_widget_queue_draw(gtk.area);
+        cairo_surface_mark_dirty_rectangle(gtk.surface, x, y, w, h);
+    if (!shm_present(x, y, w, h))
+        gtk_widget_queue_draw_area(gtk.area, x, y, w, h);
     pump();
 }
 

@@ -68,7 +68,7 @@ int off_open(int w, int h, const char *, uint32_t **image) {
     return 1;
 }
 
-void off_present(void) { off.presents++; }
+void off_present(int, int, int, int) { off.presents++; }
 
 void off_set_size(int w, int h) {
     if (w > 0 && h > 0 && w * h == WIDTH * HEIGHT) {

@@ -30,14 +30,15 @@ TEST_F(PanelTest, EmptyRectangleChangesNothing) {
     EXPECT_EQ(shown(0, 0), 255);
 }
 
-TEST_F(PanelTest, WhiteToBlackFadesInThirteenPasses) {
+// Thirteen passes of 10 ms, shown in three frames of at most five passes.
+TEST_F(PanelTest, WhiteToBlackFadesInThirteenPassesShownInThreeFrames) {
     for (int y = 100; y < 110; y++)
         for (int x = 50; x < 70; x++)
             set_fb(x, y, 0);
     int64_t start = offscreen_now_ms();
     hw_update(50, 100, 20, 10, 1);
-    EXPECT_EQ(offscreen_present_count(), 13);
-    EXPECT_EQ(offscreen_sleep_count(), 13);
+    EXPECT_EQ(offscreen_present_count(), 3);
+    EXPECT_EQ(offscreen_sleep_count(), 3);
     EXPECT_EQ(offscreen_slept_ms(), 130);
     EXPECT_EQ(offscreen_now_ms() - start, 130);
     EXPECT_EQ(shown(50, 100), 0);
@@ -48,23 +49,93 @@ TEST_F(PanelTest, WhiteToBlackFadesInThirteenPasses) {
     EXPECT_EQ(offscreen_update(0).bw, 1);
 }
 
-TEST_F(PanelTest, StepsAreAtMostTwentyGreysPerPass) {
+// The offscreen backend with a present that notes the rectangle shown and
+// what two window pixels show at each stage of a refresh.
+std::vector<int> stages_white, stages_grey;
+int presented[4];
+void recording_present(int x, int y, int w, int h) {
+    stages_white.push_back(int(offscreen_image()[0] & 0xff));
+    stages_grey.push_back(int(offscreen_image()[10 * 600 + 10] & 0xff));
+    presented[0] = x;
+    presented[1] = y;
+    presented[2] = w;
+    presented[3] = h;
+    winsys_offscreen.present(x, y, w, h);
+}
+
+class RecordingPanelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        static Winsys recording = winsys_offscreen;
+        recording.present = recording_present;
+        winsys_select(&recording);
+        hw_init();
+        stages_white.clear();
+        stages_grey.clear();
+    }
+    void TearDown() override {
+        winsys_select(&winsys_offscreen);
+        hw_init();
+        PanelTest::TearDown();
+    }
+};
+
+// Each frame shows the stage that its passes of at most 20 greys reach and
+// pauses for them: 255 -> 0 is 155, 55, 0 after 50, 50 and 30 ms; 255 -> 170
+// is there after the first frame (235, 215, 195, 175, 170 pass by pass).
+TEST_F(RecordingPanelTest, FramesShowTheStagesOfTwentyGreysPerPass) {
     set_fb(0, 0, 0);
-    // 255 -> 170 takes five passes: 235, 215, 195, 175, 170.
-    set_fb(1, 0, 170);
-    eink_waveform(0, 0, 2, 1, 0, 0);
-    EXPECT_EQ(offscreen_present_count(), 13);
-    EXPECT_EQ(shown(0, 0), 0);
-    EXPECT_EQ(shown(1, 0), 170);
+    set_fb(10, 10, 170);
+    eink_waveform(0, 0, 20, 20, 0, 0);
+    EXPECT_EQ(stages_white, (std::vector<int>{155, 55, 0}));
+    EXPECT_EQ(stages_grey, (std::vector<int>{170, 170, 170}));
+    EXPECT_EQ(offscreen_sleep_count(), 3);
+    EXPECT_EQ(offscreen_slept_ms(), 130);
+    // The black flag drives every pixel to 0 whatever the buffer holds.
     offscreen_reset();
-    // The black flag drives every pixel to 0 whatever the buffer holds, and
-    // the following run takes them back.
     for (int x = 0; x < 4; x++)
         set_fb(x, 0, 255);
     eink_waveform(0, 0, 4, 1, 1, 0);
-    EXPECT_EQ(offscreen_present_count(), 13);
+    EXPECT_EQ(offscreen_present_count(), 3);
     for (int x = 0; x < 4; x++)
         EXPECT_EQ(shown(x, 0), 0);
+    // A change of less than a frame's reach pauses only for its passes:
+    // white to 170 in five.
+    offscreen_reset();
+    set_fb(0, 0, 170);
+    eink_waveform(0, 0, 1, 1, 0, 0);
+    EXPECT_EQ(offscreen_sleep_count(), 1);
+    EXPECT_EQ(offscreen_slept_ms(), 50);
+}
+
+// Only the window pixels that the update's rectangle covers are shown
+// again, wherever the orientation or the turned view puts them.
+TEST_F(RecordingPanelTest, FramesShowOnlyTheUpdatedRectangle) {
+    struct Case {
+        int orientation, turned, x, y, w, h;
+    };
+    // The frame-buffer rectangle (50, 100) 20 x 10 in the window.
+    const Case cases[] = {
+        {0, 0, 50, 100, 20, 10},  {1, 0, 490, 50, 10, 20}, {2, 0, 100, 730, 10, 20},
+        {3, 0, 530, 690, 20, 10}, {1, 1, 50, 100, 20, 10},
+    };
+    for (const Case &c : cases) {
+        hw_rotate(c.orientation);
+        emu_set_view_turned(c.turned);
+        memset(fb->pixels, 0xff, size_t(fb->scanline) * fb->height);
+        hw_update(0, 0, fb->width, fb->height, 0);
+        for (int y = 100; y < 110; y++)
+            for (int x = 50; x < 70; x++)
+                fb->pixels[y * fb->scanline + x] = 0;
+        hw_update(50, 100, 20, 10, 0);
+        EXPECT_EQ(presented[0], c.x) << "orientation " << c.orientation << " turned " << c.turned;
+        EXPECT_EQ(presented[1], c.y) << "orientation " << c.orientation << " turned " << c.turned;
+        EXPECT_EQ(presented[2], c.w) << "orientation " << c.orientation << " turned " << c.turned;
+        EXPECT_EQ(presented[3], c.h) << "orientation " << c.orientation << " turned " << c.turned;
+    }
+    emu_set_view_turned(0);
+    hw_rotate(0);
 }
 
 TEST_F(PanelTest, GreyLevelsOfOrdinaryAndRefinedUpdates) {
@@ -97,37 +168,19 @@ TEST_F(PanelTest, GreyLevelsOfOrdinaryAndRefinedUpdates) {
     EXPECT_EQ(u.kind, WINSYS_UPDATE_REFINE16);
 }
 
-// The offscreen backend with a present that notes what two window pixels
-// show at each stage of a refresh.
-std::vector<int> stages_white, stages_grey;
-void recording_present(void) {
-    stages_white.push_back(int(offscreen_image()[0] & 0xff));
-    stages_grey.push_back(int(offscreen_image()[10 * 600 + 10] & 0xff));
-    winsys_offscreen.present();
-}
-
-TEST_F(PanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
-    static Winsys recording = winsys_offscreen;
-    recording.present = recording_present;
-    winsys_select(&recording);
-    hw_init();
-    stages_white.clear();
-    stages_grey.clear();
+TEST_F(RecordingPanelTest, FullUpdateFlashesBlackThenShowsTheContent) {
     set_fb(10, 10, 100);
     hw_fullupdate();
-
-    std::vector<int> white = {235, 215, 195, 175, 155, 135, 115, 95,  75,  55,  35,  15,  0,
-                              20,  40,  60,  80,  100, 120, 140, 160, 180, 200, 220, 240, 255};
-    std::vector<int> grey = {235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 35, 15, 0,
-                             20,  40,  60,  80,  85,  85,  85,  85, 85, 85, 85, 85, 85};
-    EXPECT_EQ(stages_white, white);
-    EXPECT_EQ(stages_grey, grey);
-    EXPECT_EQ(offscreen_sleep_count(), 26);
+    // Twice thirteen passes, in frames of five.
+    EXPECT_EQ(stages_white, (std::vector<int>{155, 55, 0, 100, 200, 255}));
+    EXPECT_EQ(stages_grey, (std::vector<int>{155, 55, 0, 85, 85, 85}));
+    EXPECT_EQ(offscreen_sleep_count(), 6);
+    EXPECT_EQ(offscreen_slept_ms(), 260);
     EXPECT_EQ(shown(599, 799), 255);
+    EXPECT_EQ(presented[2], 600);
+    EXPECT_EQ(presented[3], 800);
     ASSERT_EQ(offscreen_update_count(), 1);
     EXPECT_EQ(offscreen_update(0).kind, WINSYS_UPDATE_FULL);
-    winsys_select(&winsys_offscreen);
-    hw_init();
 }
 
 TEST_F(PanelTest, RotateSetsSizeAndScanline) {
