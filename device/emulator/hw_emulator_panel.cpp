@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "hw.h"
 #include "hw_emulator.h"
 #include "test_script.h"
@@ -195,6 +199,42 @@ void panel_rect(int o, int x0, int y0, int x1, int y1, int *X0, int *Y0, int *X1
     *Y1 = (ay < by ? by : ay) + 1;
 }
 
+#if defined(__SSE2__)
+// Sixteen frame-buffer rows of sixteen bytes from src (rows sl apart) into
+// the gathered lines: lines[k][at + j] is byte k of row j (of row 15 - j
+// when reversed). A 16 x 16 byte transpose in four rounds of unpacking,
+// each interleaving twice as many bytes as the one before.
+EMU_OPTIMISE void gather_block16(const unsigned char *src, long sl, bool reversed,
+                                 unsigned char (*lines)[WIDTH], int at) {
+    static_assert(kColumnBlock == 16, "a block is sixteen columns");
+    __m128i a[16], b[16];
+    for (int j = 0; j < 16; j++)
+        a[j] = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(src + (reversed ? 15 - j : j) * sl));
+    for (int i = 0; i < 8; i++) { // bytes of rows 2i and 2i+1
+        b[2 * i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        b[2 * i + 1] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    for (int g = 0; g < 16; g += 4) { // pairs of rows, in groups of four
+        a[g] = _mm_unpacklo_epi16(b[g], b[g + 2]);
+        a[g + 1] = _mm_unpackhi_epi16(b[g], b[g + 2]);
+        a[g + 2] = _mm_unpacklo_epi16(b[g + 1], b[g + 3]);
+        a[g + 3] = _mm_unpackhi_epi16(b[g + 1], b[g + 3]);
+    }
+    for (int g = 0; g < 16; g += 8) // fours of rows, in groups of eight
+        for (int i = 0; i < 4; i++) {
+            b[g + 2 * i] = _mm_unpacklo_epi32(a[g + i], a[g + i + 4]);
+            b[g + 2 * i + 1] = _mm_unpackhi_epi32(a[g + i], a[g + i + 4]);
+        }
+    for (int i = 0; i < 8; i++) { // eights of rows: column k is in a[k]
+        a[2 * i] = _mm_unpacklo_epi64(b[i], b[i + 8]);
+        a[2 * i + 1] = _mm_unpackhi_epi64(b[i], b[i + 8]);
+    }
+    for (int k = 0; k < 16; k++)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lines[k] + at), a[k]);
+}
+#endif
+
 // One frame over the rectangle, moving each pixel at most step greys;
 // returns the largest move made (0: nothing moved). Every run
 // goes forwards along a window row, its greys gathered in window order
@@ -227,7 +267,14 @@ EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv, int st
         const int n = y1 - y0;
         for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
             const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
-            for (int r = 0; r < n; r++) {
+            int r = 0;
+#if defined(__SSE2__)
+            if (bpp == 1 && cols == kColumnBlock)
+                for (; r + 16 <= n; r += 16)
+                    gather_block16(fb.pixels + (y0 + r) * sl + c0, sl, o == 1, lines,
+                                   o == 1 ? n - 16 - r : r);
+#endif
+            for (; r < n; r++) {
                 const unsigned char *src = fb.pixels + (y0 + r) * sl + long(c0) * bpp;
                 const int at = o == 1 ? n - 1 - r : r;
                 if (bpp == 1)

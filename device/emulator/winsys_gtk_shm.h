@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#define shm_image_create  hw_shm_image_create
-#define shm_bind          hw_shm_bind
-#define shm_resize        hw_shm_resize
-#define shm_present       hw_shm_present
-#define shm_unbind        hw_shm_unbind
+#define shm_image_create hw_shm_image_create
+#define shm_bind         hw_shm_bind
+#define shm_resize       hw_shm_resize
+#define shm_present      hw_shm_present
+#define shm_unbind       hw_shm_unbind
 
 // Memory of the given size for the window image, in a shared segment that
 // is already marked for removal (it goes when the program ends, whatever
