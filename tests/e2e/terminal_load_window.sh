@@ -32,8 +32,13 @@ start() {
   printf 'Orientation: 1\nShell: ./shell.sh\n%s' "${3:-}" >"$work/$case/vantrel.ini"
   (cd "$work/$case" && exec "$vantrel" >"$work/$case/out" 2>"$work/$case/err") &
   term_pid=$!
-  find_window || fail "no window titled ' Solvarinth'"
-  focus_window
+  # A shell that ends at once ends the terminal with it, and may take the
+  # window away before it is found.
+  if find_window; then
+    focus_window
+  elif kill -0 "$term_pid" 2>/dev/null; then
+    fail "no window titled ' Solvarinth'"
+  fi
 }
 # Black pixels of the screen outside the keyboard's side.
 dark_pixels() { convert "$work/shot.png" -crop 290x800+300+0 +repage -depth 8 txt:- | grep -ci '#000000'; }
