@@ -89,6 +89,29 @@ uint32_t decode_utf8(const char *bytes, int len) {
     return c;
 }
 
+// The length of the UTF-8 character a byte begins, 0 if none, with the
+// range its second byte may take (the others are 0x80 to 0xBF): no overlong
+// forms, surrogates or code points past U+10FFFF.
+int utf8_length(unsigned char lead, unsigned char &low, unsigned char &high) {
+    low = 0x80;
+    high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+        return 4;
+    }
+    return 0;
+}
+
+const char REPLACEMENT[] = "\xef\xbf\xbd"; // U+FFFD
+
 ScreenGrid *grid_of(void *user) { return static_cast<ScreenGrid *>(user); }
 
 int on_damage(VTermRect rect, void *user) {
@@ -140,7 +163,10 @@ int on_shadow_control(unsigned char, void *user) {
     return 1;
 }
 
-int on_shadow_escape(const char *, size_t, void *user) {
+int on_shadow_escape(const char *bytes, size_t len, void *user) {
+    // A full reset empties libvterm's decoder too.
+    if (len == 1 && bytes[0] == 'c')
+        grid_of(user)->shadow_reset();
     grid_of(user)->shadow_other();
     return 1;
 }
@@ -201,64 +227,95 @@ void ScreenGrid::write_vt(const char *bytes, size_t n) {
     // a REP it reports ends at that byte. A REP's final byte becomes one
     // libvterm ignores, and the grid writes the repeated character itself:
     // only one that certainly takes a cell, at most a row's width of times.
-    const char *p = bytes, *end = bytes + n, *done = bytes;
+    // The same parser tells which bytes are text: they reach libvterm as
+    // shadow_text leaves them.
+    const char *p = bytes, *end = bytes + n;
+    out_.clear();
     while (p < end) {
         const char *b = static_cast<const char *>(memchr(p, 'b', static_cast<size_t>(end - p)));
         const char *stop = b ? b + 1 : end;
         repeat_ = -1;
+        text_from_ = p;
         vterm_input_write(shadow_, p, static_cast<size_t>(stop - p));
+        out_.append(text_from_, static_cast<size_t>(stop - text_from_));
         if (repeat_ >= 0) {
-            vterm_input_write(vt_, done, static_cast<size_t>(b - done));
-            vterm_input_write(vt_, "y", 1);
-            done = stop;
-            if (repeat_ > 0 && last_len_ > 0 && last_need_ == 0 &&
+            out_.back() = 'y'; // the REP's final byte, which ends the piece
+            if (repeat_ > 0 && last_len_ > 0 &&
                 certainly_spacing(decode_utf8(last_char_, last_len_))) {
                 long times = repeat_ < cols_ ? repeat_ : cols_;
-                std::string run;
-                run.reserve(static_cast<size_t>(times * last_len_));
                 for (long i = 0; i < times; i++)
-                    run.append(last_char_, static_cast<size_t>(last_len_));
-                vterm_input_write(vt_, run.data(), run.size());
+                    out_.append(last_char_, static_cast<size_t>(last_len_));
             }
         }
         p = stop;
     }
-    if (done < end)
-        vterm_input_write(vt_, done, static_cast<size_t>(end - done));
+    vterm_input_write(vt_, out_.data(), out_.size());
 }
 
 void ScreenGrid::shadow_text(const char *bytes, size_t n) {
-    // The last character of the text, which may have begun in an earlier
-    // piece: its bytes so far, and how many more it needs.
-    size_t from = n > 4 ? n - 4 : 0;
-    size_t lead = n;
-    for (size_t i = n; i > from; i--)
-        if ((static_cast<unsigned char>(bytes[i - 1]) & 0xC0) != 0x80) {
-            lead = i - 1;
-            break;
+    // libvterm 0.1.4 prints a C1 control written as UTF-8 (U+0080 to
+    // U+009F) as a character of width -1: the cursor goes a column left, to
+    // column -1 from the first, and in insert mode the next character then
+    // moves the cells of a row from column -1 (a null cell; found by
+    // fuzzing). Its decoder also joins bytes across controls, sequences and
+    // invalid bytes (0xC2, 0xFF, 0x80 is such a control), so libvterm is
+    // given only whole, valid characters: a C1 control is dropped, a byte
+    // that begins no valid character becomes U+FFFD, as libvterm shows it,
+    // and the bytes of a character not yet whole wait for the next text,
+    // as in libvterm's decoder. DEL is dropped, as libvterm's parser skips it.
+    out_.append(text_from_, static_cast<size_t>(bytes - text_from_));
+    text_from_ = bytes + n;
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = u[i];
+        if (c == 0x7f) {
+            i++;
+            continue;
         }
-    if (lead == n) {
-        // Only continuation bytes: they go on the character under way.
-        for (size_t i = 0; i < n; i++) {
-            if (last_need_ <= 0 || last_len_ >= 4) {
-                last_len_ = 0;
-                return;
+        if (part_len_ > 0) {
+            bool fits = part_len_ == 1 ? c >= part_low_ && c <= part_high_ : c >= 0x80 && c <= 0xBF;
+            if (!fits) {
+                part_len_ = 0;
+                put_char(REPLACEMENT, 3);
+                continue; // the byte begins anew
             }
-            last_char_[last_len_++] = bytes[i];
-            last_need_--;
+            part_[part_len_++] = static_cast<char>(c);
+            i++;
+            if (part_len_ == part_need_) {
+                part_len_ = 0;
+                bool c1 = part_need_ == 2 && static_cast<unsigned char>(part_[0]) == 0xC2 &&
+                          static_cast<unsigned char>(part_[1]) < 0xA0;
+                if (!c1)
+                    put_char(part_, part_need_);
+            }
+            continue;
         }
-        return;
+        if (c < 0x80) {
+            size_t run = i + 1;
+            while (run < n && u[run] < 0x7f)
+                run++;
+            out_.append(bytes + i, run - i);
+            last_char_[0] = bytes[run - 1];
+            last_len_ = 1;
+            i = run;
+            continue;
+        }
+        i++;
+        part_need_ = utf8_length(c, part_low_, part_high_);
+        if (part_need_ == 0) {
+            put_char(REPLACEMENT, 3);
+            continue;
+        }
+        part_[0] = static_cast<char>(c);
+        part_len_ = 1;
     }
-    unsigned char c = static_cast<unsigned char>(bytes[lead]);
-    int size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    int have = static_cast<int>(n - lead);
-    if (size == 0 || have > size) {
-        last_len_ = 0;
-        return;
-    }
-    memcpy(last_char_, bytes + lead, static_cast<size_t>(have));
-    last_len_ = have;
-    last_need_ = size - have;
+}
+
+void ScreenGrid::put_char(const char *utf8, int len) {
+    out_.append(utf8, static_cast<size_t>(len));
+    memcpy(last_char_, utf8, static_cast<size_t>(len));
+    last_len_ = len;
 }
 
 void ScreenGrid::feed(const char *bytes, size_t n) {
@@ -300,8 +357,8 @@ size_t ScreenGrid::take_plain_lines(const char *bytes, size_t n) {
     // one where that is exactly what libvterm would show: the main screen,
     // no margins, autowrap, no sequence or character under way, and the
     // cursor at the start of a blank last row.
-    if (alt_ || scan_state_ != 0 || !tail_ascii_ || odd_margins_ || odd_origin_ || odd_lr_ ||
-        odd_nowrap_ || n < 2 * static_cast<size_t>(cols_))
+    if (alt_ || scan_state_ != 0 || !tail_ascii_ || part_len_ > 0 || odd_margins_ || odd_origin_ ||
+        odd_lr_ || odd_nowrap_ || n < 2 * static_cast<size_t>(cols_))
         return 0;
     // The longest run of whole plain lines, and the rows they take.
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
@@ -386,6 +443,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             if (!esc)
                 break;
             scan_state_ = 1;
+            scan_string_esc_ = false;
             p = stop;
             continue;
         }
@@ -394,14 +452,33 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
         if (scan_state_ == 3) {
             // A string (OSC, DCS, ...): it ends at BEL, and an ESC in it ends
             // it and starts a sequence (ST is ESC \\).
-            if (c == 0x07 || c == 0x18 || c == 0x1a)
+            // libvterm 0.1.4 counts a string's length wrong at its end (ST,
+            // ESC and a backslash) after a NUL, DEL or other control inside
+            // it, when the backslash begins a read or the control came
+            // between it and ESC, and copies from past the end of its input
+            // (found by fuzzing). Controls are dropped inside strings, as a
+            // VT parser ignores them in OSC strings.
+            if (c == 0x07 || c == 0x18 || c == 0x1a) {
                 scan_state_ = 0;
-            else if (c == 0x1b)
+            } else if (c == 0x1b) {
                 scan_state_ = 1;
+                scan_string_esc_ = true;
+            } else if (c < 0x20 || c == 0x7f) {
+                keep = false;
+            }
         } else if ((scan_state_ == 1 || scan_state_ == 4) &&
                    ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f || (c & 0x80))) {
             // A control inside an escape acts on its own, and libvterm
             // skips DEL and bytes above ASCII in it; the escape goes on.
+            // After an ESC inside a string, controls are dropped too (BEL
+            // among them: see above); a byte above ASCII there ends the
+            // string, though the escape goes on.
+            if (scan_state_ == 1 && scan_string_esc_) {
+                if (c & 0x80)
+                    scan_string_esc_ = false;
+                else
+                    keep = false;
+            }
         } else if (scan_state_ == 2 && (c & 0x80)) {
             scan_state_ = 0; // libvterm ends CSI at a byte above ASCII
         } else if (scan_state_ == 4) {
@@ -420,6 +497,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 scan_state_ = 0;
         } else if (scan_state_ == 1) {
             scan_state_ = c == '[' ? 2 : c == 0x1b ? 1 : 0;
+            scan_string_esc_ = scan_string_esc_ && c == 0x1b;
             if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')
                 scan_state_ = 3;
             else if (c >= 0x20 && c <= 0x2f)

@@ -89,16 +89,18 @@ public:
     void prop(int prop, int value);
     void pushed(int cols, const void *cells);
     // The second parser's events: text, a repeat (REP) of count times (0
-    // for one with a leader or other parameters), anything else.
+    // for one with a leader or other parameters), anything else, a reset.
     void shadow_text(const char *bytes, size_t n);
     void shadow_repeat(long count) { repeat_ = count; }
     void shadow_other() { last_len_ = 0; }
+    void shadow_reset() { part_len_ = 0; }
 
 private:
     bool scan(const char *bytes, size_t n);
     size_t take_plain_lines(const char *bytes, size_t n);
     void interpret(const char *bytes, size_t n);
     void write_vt(const char *bytes, size_t n);
+    void put_char(const char *utf8, int len);
     static std::string cells_text(int cols, const void *cells);
 
     VTerm *vt_;
@@ -106,10 +108,17 @@ private:
     // A parser alone, given the same bytes as vt_, that reports repeats.
     VTerm *shadow_;
     long repeat_ = -1;
-    // The last character printed with nothing after it: its bytes, and how
-    // many more of them are still to come.
+    // The last character given to libvterm with nothing after it.
     char last_char_[4];
-    int last_len_ = 0, last_need_ = 0;
+    int last_len_ = 0;
+    // The bytes for libvterm being gathered, and the input not yet in them.
+    std::string out_;
+    const char *text_from_ = nullptr;
+    // A UTF-8 character begun in the text but not yet whole: its bytes so
+    // far, its length, and the range of its second byte.
+    char part_[4];
+    int part_len_ = 0, part_need_ = 0;
+    unsigned char part_low_ = 0x80, part_high_ = 0xBF;
     int rows_, cols_;
     int dirty_top_, dirty_bottom_;
     bool alt_ = false;
@@ -123,7 +132,8 @@ private:
     int scan_state_ = 0;
     int scan_arg_ = 0;
     int scan_separators_ = 0;
-    bool scan_marked_ = false; // a leader or intermediate byte in this CSI
+    bool scan_marked_ = false;     // a leader or intermediate byte in this CSI
+    bool scan_string_esc_ = false; // the escape began inside a string
     // The flood's path: on, the last byte fed was ASCII, and margins,
     // origin mode, left and right margins or no autowrap in force.
     bool fast_path_ = true;

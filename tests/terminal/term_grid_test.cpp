@@ -263,6 +263,28 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
             rep.feed(chunk);
         EXPECT_EQ(rep.grid.row_text(0), r.row0) << r.chunks[0];
     }
+    // A control inside a string, with the string's end (ESC and a
+    // backslash) split by it or across reads, makes libvterm copy from past
+    // the end of its input (found by the fuzzer; seen under
+    // AddressSanitizer): each read is given in a buffer of its own size.
+    const std::vector<std::vector<std::string>> strings = {
+        {"\x1bPq\x1b\x01\\"},
+        {"\x1b]0;t\x1b\x07\\"},
+        {"\x1bPq\x1b\x7f" + std::string(1, '\0') + "\\"},
+        {"\x1b]0;t\x1b\x01", "\\"},
+        {"\x1bPq\x1b", "\x1b\x18\x1b]0;t\x1b\r\x1b\\"},
+        {"\x1b]*" + std::string(1, '\0') + "\x1b", "\\"},
+        {"\x1bPq\x01\x1b", "\\"},
+    };
+    for (const std::vector<std::string> &reads : strings) {
+        Fed f(4, 16);
+        for (const std::string &read : reads) {
+            std::vector<char> exact(read.begin(), read.end());
+            f.grid.feed(exact.data(), exact.size());
+        }
+        f.feed("ok");
+        EXPECT_EQ(f.grid.row_text(0), "ok") << reads[0];
+    }
     // A storm of resizes keeps the grid within its size and the text intact.
     Fed f(24, 80);
     f.feed("keep me");
@@ -288,6 +310,74 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
         m.grid.resize(1, 20);
         m.feed("\x1b[M\x1b[L\x1b[P\x1b[@\x1b[S\x1b[T\rok");
         EXPECT_EQ(m.grid.row_text(0), "ok") << margins;
+    }
+}
+
+TEST(ScreenGrid, TextReachesLibvtermAsWholeCharactersWithoutC1Controls) {
+    // A C1 control (U+0080 to U+009F) written as UTF-8 is printed by
+    // libvterm as a character of width -1: the cursor goes one column left,
+    // off the grid at column 0, and in insert mode the next character then
+    // moves a row from column -1 (a crash; found by the fuzzer). Its decoder
+    // joins bytes across controls, sequences, reads and some invalid bytes,
+    // so the grid gives it whole valid characters only: C1 controls are
+    // dropped, invalid bytes become U+FFFD, the rest stays as it was.
+    const std::string bad = "\xef\xbf\xbd"; // U+FFFD
+    struct Case {
+        std::vector<std::string> chunks;
+        std::string row0, row1;
+        int col;
+    } cases[] = {
+        // The fuzzer's input: insert mode, a row filled to its end so that
+        // the control lands at column 0 of the next, then more text.
+        {{"\x1b[4h\x1b[I" + std::string(8, 'I'), "\xc2\x80,"}, "        IIIIIIII", ",", 1},
+        {{"\x1b[4hx\xc2\x80\xc2\x9f\xc2\x85y"}, "xy", "", 2},
+        // Its two bytes apart: across reads, controls, sequences, strings.
+        {{"ab\xc2", "\x80"
+                    "cd"},
+         "abcd",
+         "",
+         4},
+        {{"ab\xc2\r\n\x9b", "cd"}, "ab", "cd", 2},
+        {{"a\xc2\x1b[1m\x9f", "\x1b]0;t\x07\xc2", "\x1b[4h",
+          "\x80"
+          "b"},
+         "ab",
+         "",
+         2},
+        // and across invalid bytes libvterm skips over (found by the fuzzer)
+        {{"\x1b[4hx\xc2\xff\xff\x80y"}, "x" + bad + bad + bad + bad + "y", "", 6},
+        // Printable characters are kept, also when split; DEL inside one is
+        // skipped, as libvterm's parser does.
+        {{"\xc2\xa9\xc2", "\x1b[m\xb5!"}, "\xc2\xa9\xc2\xb5!", "", 3},
+        {{"\xc3\x7f\xa9\xe4\xb8", "\xad"}, "\xc3\xa9\xe4\xb8\xad", "", 3},
+        // What begins no whole character is shown as U+FFFD, as libvterm
+        // shows it.
+        {{"a\xc2", "z"}, "a" + bad + "z", "", 3},
+        {{"\x1b[4h\xc2\xc2\x80q"}, bad + "q", "", 2},
+        {{"\xe0\x80\x80\xf4\x8f"}, bad + bad + bad, "", 3},
+        {{"a\xc2\x1b"
+          "c",
+          "z"},
+         "z",
+         "",
+         1}, // a full reset empties the decoder
+    };
+    for (const Case &c : cases) {
+        Fed f(4, 16);
+        for (const std::string &chunk : c.chunks)
+            f.feed(chunk);
+        f.feed("\x1b[4h"); // a character left waiting must not appear now
+        EXPECT_EQ(f.grid.row_text(0), c.row0) << c.chunks[0];
+        EXPECT_EQ(f.grid.row_text(1), c.row1) << c.chunks[0];
+        EXPECT_EQ(f.grid.cursor_col(), c.col) << c.chunks[0];
+    }
+    // Every one of them, in insert mode at the start of a row.
+    for (int code = 0x80; code < 0xa0; code++) {
+        Fed f(4, 16);
+        std::string c1 = {'\xc2', static_cast<char>(code)};
+        f.feed("\x1b[4h" + c1 + c1 + "ok" + c1);
+        EXPECT_EQ(f.grid.row_text(0), "ok") << code;
+        EXPECT_EQ(f.grid.cursor_col(), 2) << code;
     }
 }
 
