@@ -448,7 +448,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             continue;
         }
         char c = *p;
-        bool keep = true;
+        bool keep = true, clamp = false;
         if (scan_state_ == 3) {
             // A string (OSC, DCS, ...): it ends at BEL, and an ESC in it ends
             // it and starts a sequence (ST is ESC \\).
@@ -509,6 +509,13 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 big_change_ = true;
                 odd_margins_ = odd_origin_ = odd_lr_ = odd_nowrap_ = false;
             }
+            // libvterm 0.1.4 restores a cursor saved before a resize to a
+            // smaller grid (DECRC, ESC 8) off the grid, where a line made
+            // double height or width then writes past its table of lines
+            // (found by fuzzing). Every CSI sequence it carries out ends
+            // with the cursor put inside, as a terminal keeps it; setting
+            // an unknown DEC mode changes nothing else.
+            clamp = c == '8';
         } else if (c >= '0' && c <= '9') {
             if (scan_arg_ < 1000)
                 scan_arg_ = scan_arg_ * 10 + (c - '0');
@@ -540,12 +547,14 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             scan_state_ = 1;
         }
         // Other controls inside a CSI sequence act on their own; it goes on.
-        if (!keep && !copying) {
+        if ((!keep || clamp) && !copying) {
             copying = true;
             filtered_.assign(bytes, static_cast<size_t>(p - bytes));
         }
         if (keep && copying)
             filtered_.push_back(c);
+        if (clamp)
+            filtered_ += "\x1b[?0h";
         p++;
     }
     return copying;
