@@ -81,6 +81,10 @@ constexpr gint64 kPumpIntervalUs = 1000;
 // How long opening waits for the window's first drawing, in steps.
 constexpr gint64 kFirstFrameWaitUs = 1000000;
 constexpr int kFirstFrameStepMs = 5;
+// The priority of the descriptors the idle wait watches: after GTK's own
+// layout and redraw, so that a descriptor that stays ready (a shell that
+// writes on) does not keep the window from drawing itself again.
+constexpr gint kDescriptorPriority = GDK_PRIORITY_REDRAW + 1;
 
 struct Gtk {
     int probed, usable;
@@ -395,7 +399,8 @@ void gtk_wait_ready(int ms, struct pollfd *fds, int n) {
             cond |= G_IO_IN;
         if (fds[i].events & POLLOUT)
             cond |= G_IO_OUT;
-        ids[nids++] = g_unix_fd_add(fds[i].fd, GIOCondition(cond), on_fd_ready, &ready);
+        ids[nids++] = g_unix_fd_add_full(kDescriptorPriority, fds[i].fd, GIOCondition(cond),
+                                         on_fd_ready, &ready, nullptr);
     }
     int done = 0;
     guint timeout = g_timeout_add(guint(ms), on_timeout, &done);
@@ -413,7 +418,15 @@ void gtk_wait_ready(int ms, struct pollfd *fds, int n) {
     }
 }
 
-int gtk_has_message(void) { return !gtk.queue.empty() || (gtk.window && gtk_events_pending()); }
+// What GTK has pending is taken first, and only a message counts: its own
+// work (a redraw after the window was uncovered, an idle job) is no input,
+// and counted as such it would be for as long as a ready descriptor kept
+// the idle wait from running it.
+int gtk_has_message(void) {
+    if (gtk.queue.empty() && gtk.window && gtk_events_pending())
+        pump();
+    return !gtk.queue.empty();
+}
 
 void gtk_popup_menu(const WinMenuEntry *entries, int, int) {
     if (!gtk.window)

@@ -4,10 +4,15 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "hw_emulator.h"
@@ -92,16 +97,73 @@ int off_next_message(WinMsg *msg) {
     return 1;
 }
 
-// Real descriptors (a test's pipes and shells) run on real time: when none
-// is ready the wait watches them for real, at most this long at a time, and
-// the clock moves on by the real time waited; when nothing came by then the
-// clock jumps to the end of the wait, as without descriptors.
+// Real descriptors (a test's pipes and shells) and child processes run on
+// real time: when no descriptor is ready the wait watches them for real, at
+// most this long at a time, and the clock moves on by the real time waited
+// when one became ready, a signal came (a child's end) or a wake-up was
+// asked for; when nothing came by then the clock jumps to the end of the
+// wait, as without them.
 constexpr int kRealWaitMs = 1000;
 
 int64_t real_us() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// True while a child process has not yet ended. Such a child may have
+// closed its output and still be on its way to its end, which the program
+// waits for (the terminal ends with its shell): the clock must not jump
+// past that to a timer minutes ahead in no real time at all. A child that
+// has ended but is not reaped yet is done: when one is there, the others
+// are looked up one by one.
+bool child_running() {
+    siginfo_t info;
+    info.si_pid = 0;
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false; // no child at all
+    if (info.si_pid == 0)
+        return true; // children, none of them ended
+    std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    if (!children)
+        return true;
+    for (long pid; children >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t paren = line.rfind(')');
+        if (paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// A wake-up asked for (by a signal handler too): it ends the wait it finds,
+// and the signal that asked for it the poll under way.
+volatile sig_atomic_t woken = 0;
+
+// Waits in real time, at most kRealWaitMs and not past until, while there
+// is something real to wait for; true when something came before the end:
+// a descriptor ready, a signal (a child's end), a wake-up. Signals are held
+// back from the checks to the poll, which lets them in: one that comes in
+// between ends the poll at once instead of being missed.
+bool wait_real(int64_t until, struct pollfd *fds, int n) {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    bool came = woken != 0;
+    if (!came && (n > 0 || child_running())) {
+        int64_t limit_us = std::min<int64_t>(until - off.now_us, int64_t(kRealWaitMs) * 1000);
+        timespec limit{time_t(limit_us / 1000000), long(limit_us % 1000000) * 1000};
+        int64_t started = real_us();
+        int r = ppoll(n > 0 ? fds : nullptr, nfds_t(n), &limit, &old);
+        came = r > 0 || (r < 0 && errno == EINTR) || woken;
+        if (came)
+            off.now_us = std::min(until, off.now_us + std::max<int64_t>(real_us() - started, 1));
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    woken = 0;
+    return came;
 }
 
 void off_wait_ready(int ms, struct pollfd *fds, int n) {
@@ -116,20 +178,8 @@ void off_wait_ready(int ms, struct pollfd *fds, int n) {
         until = std::min(until, std::max(off.now_us, off.close_at_us));
     if (off.stop_at_us)
         until = std::min(until, std::max(off.now_us, off.stop_at_us));
-    if (n > 0 && until > off.now_us) {
-        int64_t limit_ms = std::min<int64_t>((until - off.now_us + 999) / 1000, kRealWaitMs);
-        int64_t started = real_us();
-        int r;
-        do {
-            r = poll(fds, nfds_t(n), int(limit_ms));
-        } while (r < 0 && errno == EINTR);
-        if (r > 0) {
-            off.now_us = std::min(until, off.now_us + std::max<int64_t>(real_us() - started, 1));
-            moved();
-            return;
-        }
-    }
-    off.now_us = until;
+    if (until <= off.now_us || !wait_real(until, fds, n))
+        off.now_us = until;
     moved();
 }
 
@@ -196,8 +246,7 @@ void off_note_update(int kind, int x, int y, int w, int h, int bw) {
 
 long off_window_id(void) { return 1; }
 
-// Waits here never block, so there is nothing to end.
-void off_wake(void) {}
+void off_wake(void) { woken = 1; }
 
 } // namespace
 
@@ -223,6 +272,7 @@ extern "C" void offscreen_reset(void) {
     off.updates.clear();
     off.follow_real = false;
     off.watch = nullptr;
+    woken = 0;
     fill_white();
 }
 

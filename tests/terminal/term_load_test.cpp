@@ -112,18 +112,28 @@ TEST_F(TermLoadTest, BackKeyBehindAQueueOfKeysWhileTheShellFloods) {
     printf("terminal: back after 300 keys in %lld ms\n", (long long)(ended_at - key_at));
 }
 
+// The terminal ends with its shell, after the shell's last words, also when
+// the shell closes its output a while before it ends: the test clock waits
+// for that end in real time instead of running ahead to the power-off timer
+// and the guard, which would end the terminal with the shell still there.
 TEST_F(TermLoadTest, LastOutputOfAShellThatEndsIsKept) {
     const struct {
         const char *ini;
         const char *command; // typed into bash, or null
+        std::vector<const char *> words;
     } cases[] = {
-        {"Shell: ./two.sh\n", nullptr},
-        {"", "echo hello; exit"},
+        {"Shell: ./two.sh\n", nullptr, {"first line\n", "second line\n"}},
+        {"", "echo hello; exit", {"\nhello\n"}},
+        {"Shell: ./late.sh\n", nullptr, {"last words\n"}},
     };
     script("two.sh", "echo first line\necho second line >&2\nexit 3\n");
+    script("late.sh", "echo last words\nexec >/dev/null 2>&1\nsleep 0.2\n");
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini);
         folder().write("vantrel.ini", c.ini);
         std::string buffer;
+        bool reaped = false;
+        int64_t started = offscreen_now_ms(), ended = 0;
         run_terminal(
             [&] {
                 if (c.command) {
@@ -131,16 +141,22 @@ TEST_F(TermLoadTest, LastOutputOfAShellThatEndsIsKept) {
                     term->command(c.command);
                 }
             },
-            [&](Term &t) { buffer = buffer_text(t); });
+            [&](Term &t) {
+                buffer = buffer_text(t);
+                reaped = shell_reaped != 0;
+                ended = offscreen_now_ms();
+            });
+        EXPECT_TRUE(reaped) << "the terminal ended before its shell";
+        EXPECT_LT(ended - started, 60000) << "the test clock ran ahead of the shell";
         std::string log = folder().read("vantrel.log");
-        for (const char *words : c.command
-                                     ? std::vector<const char *>{"\nhello\n"}
-                                     : std::vector<const char *>{"first line\n", "second line\n"}) {
-            EXPECT_NE(buffer.find(words), std::string::npos) << c.ini << buffer;
-            EXPECT_NE(log.find(words), std::string::npos) << c.ini << log;
+        for (const char *words : c.words) {
+            EXPECT_NE(buffer.find(words), std::string::npos) << buffer;
+            EXPECT_NE(log.find(words), std::string::npos) << log;
         }
         delete term;
         term = nullptr;
+        // Each case starts from a fresh device, as a test does.
+        emulator_reset();
         lx_reset_runtime();
         OpenScreen();
     }
