@@ -991,8 +991,9 @@ int main(int argc, char **argv) {
             printf("%s, `echo x` typed: the window changed %.1f ms after Return, last change "
                    "after %.1f ms\n",
                    e.first, e.second.drawn * 1e3, e.second.settled * 1e3);
-    for (const auto &t : {std::make_pair("vantrel", ours_ticking), std::make_pair("st", st_ticking),
-                          std::make_pair("xterm", xterm_ticking)})
+    for (const auto &t : {std::make_pair("vantrel", ours_ticking),
+                          std::make_pair("vantrel in screen mode", screen_ticking),
+                          std::make_pair("st", st_ticking), std::make_pair("xterm", xterm_ticking)})
         if (t.second.share >= 0)
             printf("%s running `%s`: %.1f wake-ups per second, %.4f %% of a core\n", t.first,
                    TICKER, t.second.wakeups, t.second.share * 100);
