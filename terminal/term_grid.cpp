@@ -228,18 +228,19 @@ void ScreenGrid::write_vt(const char *bytes, size_t n) {
     // libvterm ignores, and the grid writes the repeated character itself:
     // only one that certainly takes a cell, at most a row's width of times.
     // The same parser tells which bytes are text: they reach libvterm as
-    // shadow_text leaves them.
+    // shadow_text leaves them. The bytes are copied only once one changes.
     const char *p = bytes, *end = bytes + n;
-    out_.clear();
+    write_from_ = bytes;
+    rewriting_ = false;
     while (p < end) {
         const char *b = static_cast<const char *>(memchr(p, 'b', static_cast<size_t>(end - p)));
         const char *stop = b ? b + 1 : end;
         repeat_ = -1;
-        text_from_ = p;
         vterm_input_write(shadow_, p, static_cast<size_t>(stop - p));
-        out_.append(text_from_, static_cast<size_t>(stop - text_from_));
         if (repeat_ >= 0) {
-            out_.back() = 'y'; // the REP's final byte, which ends the piece
+            rewrite_up_to(b);
+            out_ += 'y';
+            text_from_ = stop;
             if (repeat_ > 0 && last_len_ > 0 &&
                 certainly_spacing(decode_utf8(last_char_, last_len_))) {
                 long times = repeat_ < cols_ ? repeat_ : cols_;
@@ -249,8 +250,51 @@ void ScreenGrid::write_vt(const char *bytes, size_t n) {
         }
         p = stop;
     }
+    if (!rewriting_) {
+        vterm_input_write(vt_, bytes, n);
+        return;
+    }
+    rewrite_up_to(end);
     vterm_input_write(vt_, out_.data(), out_.size());
 }
+
+void ScreenGrid::rewrite_up_to(const char *at) {
+    if (!rewriting_) {
+        // Unchanged so far.
+        out_.assign(write_from_, static_cast<size_t>(at - write_from_));
+        rewriting_ = true;
+    } else {
+        out_.append(text_from_, static_cast<size_t>(at - text_from_));
+    }
+    text_from_ = at;
+}
+
+namespace {
+
+// Whether text is whole valid UTF-8 characters with no C1 control or DEL;
+// last is where its last character begins.
+bool whole_characters(const unsigned char *u, size_t n, size_t &last) {
+    size_t i = 0;
+    while (i < n) {
+        last = i;
+        if (u[i] < 0x7f) {
+            i++;
+            continue;
+        }
+        unsigned char low, high;
+        size_t len = static_cast<size_t>(utf8_length(u[i], low, high));
+        if (len == 0 || i + len > n || u[i + 1] < low || u[i + 1] > high ||
+            (u[i] == 0xC2 && u[i + 1] < 0xA0))
+            return false;
+        for (size_t k = 2; k < len; k++)
+            if (u[i + k] < 0x80 || u[i + k] > 0xBF)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
 
 void ScreenGrid::shadow_text(const char *bytes, size_t n) {
     // libvterm 0.1.4 prints a C1 control written as UTF-8 (U+0080 to
@@ -258,15 +302,22 @@ void ScreenGrid::shadow_text(const char *bytes, size_t n) {
     // column -1 from the first, and in insert mode the next character then
     // moves the cells of a row from column -1 (a null cell; found by
     // fuzzing). Its decoder also joins bytes across controls, sequences and
-    // invalid bytes (0xC2, 0xFF, 0x80 is such a control), so libvterm is
+    // invalid bytes (0xC2 0xFF 0x80 makes U+0080), so libvterm is
     // given only whole, valid characters: a C1 control is dropped, a byte
     // that begins no valid character becomes U+FFFD, as libvterm shows it,
     // and the bytes of a character not yet whole wait for the next text,
     // as in libvterm's decoder. DEL is dropped, as libvterm's parser skips it.
-    out_.append(text_from_, static_cast<size_t>(bytes - text_from_));
-    text_from_ = bytes + n;
     const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
     size_t i = 0;
+    if (part_len_ == 0 && whole_characters(u, n, i)) {
+        // The usual case: the text goes as it is.
+        last_len_ = static_cast<int>(n - i);
+        memcpy(last_char_, bytes + i, static_cast<size_t>(last_len_));
+        return;
+    }
+    rewrite_up_to(bytes);
+    text_from_ = bytes + n;
+    i = 0;
     while (i < n) {
         unsigned char c = u[i];
         if (c == 0x7f) {
@@ -448,7 +499,7 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             continue;
         }
         char c = *p;
-        bool keep = true;
+        bool keep = true, clamp = false;
         if (scan_state_ == 3) {
             // A string (OSC, DCS, ...): it ends at BEL, and an ESC in it ends
             // it and starts a sequence (ST is ESC \\).
@@ -509,6 +560,13 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
                 big_change_ = true;
                 odd_margins_ = odd_origin_ = odd_lr_ = odd_nowrap_ = false;
             }
+            // libvterm 0.1.4 restores a cursor saved before a resize to a
+            // smaller grid (DECRC, ESC 8) off the grid, where a line made
+            // double height or width then writes past its table of lines
+            // (found by fuzzing). Every CSI sequence it carries out ends
+            // with the cursor put inside, as a terminal keeps it; setting
+            // an unknown DEC mode changes nothing else.
+            clamp = c == '8';
         } else if (c >= '0' && c <= '9') {
             if (scan_arg_ < 1000)
                 scan_arg_ = scan_arg_ * 10 + (c - '0');
@@ -540,12 +598,14 @@ bool ScreenGrid::scan(const char *bytes, size_t n) {
             scan_state_ = 1;
         }
         // Other controls inside a CSI sequence act on their own; it goes on.
-        if (!keep && !copying) {
+        if ((!keep || clamp) && !copying) {
             copying = true;
             filtered_.assign(bytes, static_cast<size_t>(p - bytes));
         }
         if (keep && copying)
             filtered_.push_back(c);
+        if (clamp)
+            filtered_ += "\x1b[?0h";
         p++;
     }
     return copying;

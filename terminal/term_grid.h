@@ -101,6 +101,7 @@ private:
     void interpret(const char *bytes, size_t n);
     void write_vt(const char *bytes, size_t n);
     void put_char(const char *utf8, int len);
+    void rewrite_up_to(const char *at);
     static std::string cells_text(int cols, const void *cells);
 
     VTerm *vt_;
@@ -111,7 +112,10 @@ private:
     // The last character given to libvterm with nothing after it.
     char last_char_[4];
     int last_len_ = 0;
-    // The bytes for libvterm being gathered, and the input not yet in them.
+    // The input being written, and once a byte of it changes, the bytes
+    // for libvterm gathered so far and the input not yet in them.
+    const char *write_from_ = nullptr;
+    bool rewriting_ = false;
     std::string out_;
     const char *text_from_ = nullptr;
     // A UTF-8 character begun in the text but not yet whole: its bytes so

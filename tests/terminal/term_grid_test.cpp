@@ -302,6 +302,19 @@ TEST(ScreenGrid, HostileInputIsBoundedInTimeAndMemory) {
     shrink.grid.resize(1, 26);
     shrink.feed("\x1b#3x\x1b#5\x1b[Kok");
     EXPECT_EQ(shrink.grid.cursor_row(), 0);
+    // A cursor saved before the grid shrank is restored inside it (libvterm
+    // would put it off the grid, where a double-height line then writes
+    // past its table of lines; found by the fuzzer).
+    const std::string save = "\x1b\x37", restore = "\x1b\x38"; // DECSC, DECRC
+    Fed saved(40, 80);
+    saved.feed("\x1b[31;6H" + save);
+    saved.grid.resize(20, 80);
+    saved.feed(restore + "\x1b#3ok");
+    EXPECT_EQ(saved.grid.row_text(19), "     ok");
+    saved.feed("\x1b[11;71H" + save);
+    saved.grid.resize(20, 40);
+    saved.feed(restore + "\x1b[4hx");
+    EXPECT_EQ(saved.grid.row_text(10), std::string(39, ' ') + "x");
     // Margins set before a resize to fewer rows or columns do not outlive
     // it (libvterm would move a negative size; found by the fuzzer).
     for (const char *margins : {"\x1b[10;24r", "\x1b[?69h\x1b[30;70s"}) {
