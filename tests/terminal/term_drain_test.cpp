@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,11 @@ namespace {
 
 class TermDrainTest : public TermTest {
 protected:
+    static int64_t clock_ms(clockid_t clock) {
+        timespec ts;
+        clock_gettime(clock, &ts);
+        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
     void TearDown() override {
         termtest::stop_probe();
         TermTest::TearDown();
@@ -144,14 +150,19 @@ TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
     // interval the first answer's page starts when that page comes late on
     // a busy machine or under the sanitizers.
     folder().write("vantrel.ini", "CheckInterval: 500\n");
-    int64_t typed_at = 0;
+    int64_t typed_at = 0, entry_lost = 0;
     std::vector<int64_t> arrived; // when "late" and then "later" were seen
     std::vector<int64_t> passes;  // every pass of the probe
     run_terminal([&] {
         ASSERT_TRUE(poll_until(*term, [] { return term->line == PROMPT; }));
         strcpy(kbuffer, "sleep 0.3; echo late; sleep 1.5; echo later");
         typed_at = offscreen_now_ms();
+        int64_t real = clock_ms(CLOCK_MONOTONIC), cpu = clock_ms(CLOCK_THREAD_CPUTIME_ID);
         keyboard_entry(kbuffer);
+        // The entry waits the whole answer wait (the answer comes later) and
+        // works; what its real time holds beyond both, the machine took.
+        entry_lost = std::max<int64_t>(0, clock_ms(CLOCK_MONOTONIC) - real - ANSWER_WAIT_MS -
+                                              (clock_ms(CLOCK_THREAD_CPUTIME_ID) - cpu));
         start_probe([&] {
             passes.push_back(offscreen_now_ms());
             size_t n = term->lines.size();
@@ -171,7 +182,8 @@ TEST_F(TermDrainTest, OutputAfterAQuietSpellIsDrawnAsSoonAsItPauses) {
         if (t >= typed_at)
             pages.push_back(t);
     ASSERT_EQ(pages.size(), 3u) << "the command's page, then one page per answer";
-    EXPECT_LT(pages[0] - typed_at, ANSWER_WAIT_MS + 20);
+    EXPECT_LT(pages[0] - typed_at, ANSWER_WAIT_MS + 20 + entry_lost)
+        << entry_lost << " ms unscheduled";
     for (int i = 0; i < 2; i++) {
         int64_t page = pages[size_t(i) + 1], seen = arrived[size_t(i)];
         // The probe sees output up to a pass after it was read.
