@@ -65,12 +65,16 @@ set_aside_layout() {
 # client can open yet: on a busy machine a server of the same number still
 # going down may answer the first connections. So the display is opened
 # once before it counts, and a server that gives none within 10 s is ended
-# and another started (three tries). Fails when none came up.
+# and another started (three tries). Fails when none came up. The server
+# does not reset when its last client leaves (-noreset): a reset refuses
+# the connections that come meanwhile, so the program started next after
+# a test's check, or after the program before it, found no display about
+# once in thirty starts on a busy machine.
 start_xvfb() {
   local try
   for try in 1 2 3; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     if [ -s "$work/display" ]; then
