@@ -376,7 +376,13 @@ EventHandler GetEventHandler(void) { return lxstate.core.handler; }
 
 void Repaint(void) { send_current(EVT_SHOW, 0, 0); }
 
-void CloseApp(void) { lxstate.core.exit_request = 1; }
+// Also called from signal handlers (the end of a child): the wait under way
+// ends, so that the loop ends now and not at its next timer, minutes later
+// when it sleeps with nothing left to watch.
+void CloseApp(void) {
+    lxstate.core.exit_request = 1;
+    hw_wakeup();
+}
 
 const char *lx_evttype(int code) {
     if (code >= EVT_INIT && code <= EVT_ORIENTATION)

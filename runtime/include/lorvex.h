@@ -127,7 +127,8 @@ EventHandler SetEventHandler(EventHandler handler);
 EventHandler GetEventHandler(void);
 // Queues "SHOW" to the current handler.
 void Repaint(void);
-// Asks the loop to end after the event being delivered.
+// Asks the loop to end after the event being delivered, or at once when it
+// waits; safe to call from a signal handler.
 void CloseApp(void);
 
 /* ======================================================================

@@ -2,8 +2,9 @@
 # terminal_load_window.sh: the terminal in a real GTK window under Xvfb, under
 # load: a shell whose input pipe is full while a command is typed (the back
 # key still ends the terminal at once), the back key behind a burst of keys
-# while the shell floods, and a shell that prints two lines and ends (both
-# reach the log).
+# while the shell floods, a shell that prints two lines and ends (both
+# reach the log), and one that closes its output and ends a while later
+# (the terminal ends with it).
 # Usage: terminal_load_window.sh <build folder>. Exit 77 skips (no Xvfb/xdotool).
 set -u
 . "$(dirname "$0")/xvfb_session.bash"
@@ -31,8 +32,13 @@ start() {
   printf 'Orientation: 1\nShell: ./shell.sh\n%s' "${3:-}" >"$work/$case/vantrel.ini"
   (cd "$work/$case" && exec "$vantrel" >"$work/$case/out" 2>"$work/$case/err") &
   term_pid=$!
-  find_window || fail "no window titled ' Solvarinth'"
-  focus_window
+  # A shell that ends at once ends the terminal with it, and may take the
+  # window away before it is found.
+  if find_window; then
+    focus_window
+  elif kill -0 "$term_pid" 2>/dev/null; then
+    fail "no window titled ' Solvarinth'"
+  fi
 }
 # Black pixels of the screen outside the keyboard's side.
 dark_pixels() { convert "$work/shot.png" -crop 290x800+300+0 +repage -depth 8 txt:- | grep -ci '#000000'; }
@@ -91,4 +97,10 @@ await_end "the end of the shell"
 grep -qx 'first line' "$work/last/vantrel.log" || fail "the shell's first line is not in the log"
 grep -qx 'second line' "$work/last/vantrel.log" || fail "the shell's last line is not in the log"
 
-echo "PASS: full input pipe, back key behind keys under a flood, a shell's last words, in the window"
+# 4. A shell that closes its output, then ends 2 s later, while the loop
+# sleeps with nothing left to watch: its end ends the terminal at once.
+start late 'echo last words; exec >/dev/null 2>&1; sleep 2'
+await_end "the end of a shell that closed its output before"
+grep -qx 'last words' "$work/late/vantrel.log" || fail "the shell's last words are not in the log"
+
+echo "PASS: full input pipe, back key behind keys under a flood, a shell's last words, a late end, in the window"
