@@ -2,31 +2,14 @@
 // to the terminal: the first two bytes give the grid's size, the rest is
 // fed in two reads with a resize between them. Every cell must stay
 // readable and the cursor inside the grid, and nothing may hang.
-#include "term_grid.h"
+#include "grid_check.h"
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 
-namespace {
-
-void check(const ScreenGrid &g) {
-    int row = g.cursor_row(), col = g.cursor_col();
-    if (row < 0 || row >= g.rows() || col < 0 || col > g.cols())
-        __builtin_trap();
-    GridCell cell;
-    for (int r = 0; r < g.rows(); r++) {
-        for (int c = 0; c < g.cols(); c++) {
-            g.cell(r, c, cell);
-            if (cell.width < 0 || cell.width > 2)
-                __builtin_trap();
-        }
-        g.row_text(r);
-    }
-}
-
-} // namespace
+using gridcheck::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2)
