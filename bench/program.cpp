@@ -126,9 +126,10 @@ ProcCost proc_cost(pid_t pid) {
     return c;
 }
 
-// Wake-ups per second and share of a core between two samples.
+// Wake-ups per second and share of a core between two samples; panel is
+// the share spent in the emulated panel's refreshes, where measured.
 struct Rates {
-    double wakeups = -1, share = -1;
+    double wakeups = -1, share = -1, panel = -1, panel_pauses = -1;
 };
 Rates rates(const ProcCost &a, const ProcCost &b) {
     Rates r;
@@ -158,6 +159,12 @@ struct Run {
     double drawn = 0, last_frame = 0;
     // The terminal runs in screen mode (vantrel.ini says so).
     bool screen = false;
+    // TICKING: processor time of the main thread spent in the emulated
+    // panel's refreshes (from an update's start to the end of its last
+    // pause; the GTK work during the pauses included).
+    bool measuring = false;
+    double panel_cpu = 0, update_from = -1, last_pause_end = -1;
+    long panel_pauses = 0; // each one a wake-up
 };
 Run run;
 int waits_seen;
@@ -189,8 +196,32 @@ bool echo_answered() {
     return n > 0 && std::string(term->lines.c_str(n - 1), term->lines.length(n - 1)) == "x";
 }
 
+double thread_cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The refresh under way, if any, ends at its last pause.
+void close_refresh() {
+    if (run.update_from >= 0 && run.last_pause_end >= run.update_from)
+        run.panel_cpu += run.last_pause_end - run.update_from;
+    run.update_from = -1;
+}
+
+void counted_sleep(int ms) {
+    counted_base->sleep_ms(ms);
+    run.last_pause_end = thread_cpu_seconds();
+    if (run.measuring)
+        run.panel_pauses++;
+}
+
 // The record of the echo's page: its full update and the panel's frames.
 void counted_note_update(int kind, int x, int y, int w, int h, int bw) {
+    if (run.measuring) {
+        close_refresh();
+        run.update_from = thread_cpu_seconds();
+    }
     if (run.mode == ECHO && run.command && !run.drawn &&
         (kind == WINSYS_UPDATE_FULL || run.screen) && echo_answered())
         run.drawn = wall_seconds();
@@ -235,10 +266,19 @@ void idle_begin() {
 
 void ticking_end() {
     run.ticking = rates(run.tick_from, proc_cost(getpid()));
+    close_refresh();
+    run.measuring = false;
+    const double wall = wall_seconds() - run.tick_from.wall;
+    run.ticking.panel = run.panel_cpu / wall;
+    run.ticking.panel_pauses = double(run.panel_pauses) / wall;
     CloseApp();
 }
 
 void ticking_begin() {
+    run.measuring = true;
+    run.panel_cpu = 0;
+    run.panel_pauses = 0;
+    run.update_from = run.last_pause_end = -1;
     run.tick_from = proc_cost(getpid());
     SetHardTimer("bench_ticking_end", ticking_end, TICK_MEASURE_MS);
 }
@@ -325,6 +365,7 @@ bool run_terminal(const Winsys *ws, Mode mode, bool screen = false) {
     counted.wait_ready = counted_wait;
     counted.note_update = counted_note_update;
     counted.present = counted_present;
+    counted.sleep_ms = counted_sleep;
     winsys_select(&counted);
     if (ws == &winsys_offscreen) {
         offscreen_reset();
@@ -526,6 +567,18 @@ void report_wakeups(benchmark::State &state, const Rates &r) {
     }
 }
 void BM_TickerWakeups(benchmark::State &state) { report_wakeups(state, ours_ticking); }
+// The same share without the emulated panel's refreshes: the terminal's
+// own work, what a reader whose panel refreshes by itself would spend.
+void own_share(benchmark::State &state, const Rates &r) {
+    for (auto _ : state) {
+        if (r.share < 0 || r.panel < 0) {
+            state.SkipWithError("not measured");
+            return;
+        }
+        state.SetIterationTime(r.share - r.panel);
+    }
+}
+void BM_TickerOwnShare(benchmark::State &state) { own_share(state, ours_ticking); }
 
 // A peer running TICKER under X: the same figures from /proc, its own
 // process alone (not the shell inside it).
@@ -594,6 +647,7 @@ void BM_ScreenIdleShare(benchmark::State &state) { screen_rates(state, IDLE, scr
 void BM_ScreenIdleWakeups(benchmark::State &state) { report_wakeups(state, screen_idle); }
 void BM_ScreenTickerShare(benchmark::State &state) { screen_rates(state, TICKING, screen_ticking); }
 void BM_ScreenTickerWakeups(benchmark::State &state) { report_wakeups(state, screen_ticking); }
+void BM_ScreenTickerOwnShare(benchmark::State &state) { own_share(state, screen_ticking); }
 void BM_StIdleShare(benchmark::State &state) {
     if (!getenv("DISPLAY")) {
         state.SkipWithError("no X display");
@@ -625,6 +679,7 @@ BENCHMARK(BM_StIdleShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicr
 BENCHMARK(BM_StIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenTickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenTickerOwnShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_XtermTickerShare(benchmark::State &state) {
     peer_ticker_share(state, "xterm", xterm_ticking);
 }
@@ -963,6 +1018,7 @@ BENCHMARK(BM_StResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_XtermResident)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickerOwnShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StTickerWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XtermTickerShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -994,9 +1050,16 @@ int main(int argc, char **argv) {
     for (const auto &t : {std::make_pair("vantrel", ours_ticking),
                           std::make_pair("vantrel in screen mode", screen_ticking),
                           std::make_pair("st", st_ticking), std::make_pair("xterm", xterm_ticking)})
-        if (t.second.share >= 0)
-            printf("%s running `%s`: %.1f wake-ups per second, %.4f %% of a core\n", t.first,
-                   TICKER, t.second.wakeups, t.second.share * 100);
+        if (t.second.share >= 0) {
+            printf("%s running `%s`: %.1f wake-ups per second, %.4f %% of a core", t.first, TICKER,
+                   t.second.wakeups, t.second.share * 100);
+            if (t.second.panel >= 0)
+                printf("; in the emulated panel's refreshes %.1f pauses a second and %.4f %%, "
+                       "its own work %.4f %%",
+                       t.second.panel_pauses, t.second.panel * 100,
+                       (t.second.share - t.second.panel) * 100);
+            printf("\n");
+        }
     if (idle_wakeups >= 0)
         printf("terminal at its prompt in the window: %.2f wake-ups per second (target under 5)\n",
                idle_wakeups);

@@ -38,6 +38,7 @@ FIGURES=(
   "bench_program|BM_TickerWakeups/iterations:1/manual_time|BM_XtermTickerWakeups/iterations:1/manual_time|terminal in the window running a line a second: wake-ups a second / xterm's"
   "bench_program|BM_TickerShare/iterations:1/manual_time|BM_StTickerShare/iterations:1/manual_time|terminal in the window running a line a second: share of a core / st's"
   "bench_program|BM_TickerShare/iterations:1/manual_time|BM_XtermTickerShare/iterations:1/manual_time|terminal in the window running a line a second: share of a core / xterm's"
+  "bench_program|BM_TickerOwnShare/iterations:1/manual_time|BM_StTickerShare/iterations:1/manual_time|the same, without the emulated panel's refreshes (the terminal's own work) / st's share"
   "bench_program|BM_ScreenTickerWakeups/iterations:1/manual_time|BM_StTickerWakeups/iterations:1/manual_time|screen mode in the window running a line a second: wake-ups a second / st's"
   "bench_program|BM_ScreenTickerShare/iterations:1/manual_time|BM_StTickerShare/iterations:1/manual_time|screen mode in the window running a line a second: share of a core / st's"
   "bench_program|BM_ScreenIdleShare/iterations:1/manual_time|BM_StIdleShare/iterations:1/manual_time|screen mode idle at its prompt in the window: share of a core / st's idle"
