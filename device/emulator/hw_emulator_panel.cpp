@@ -414,11 +414,18 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     Levels lv = fine ? Levels{0xf0, 4, 0xff} : Levels{0xc0, 2, 0xff};
     if (black)
         lv.mask = 0;
+    // A pixel short of its level moves the whole frame's reach, so a frame
+    // whose largest move is shorter has brought every pixel there: no pass
+    // is needed to find that out.
+    const int reach = kFadeStep * kPassesPerFrame;
     int moved;
-    while ((moved = waveform_pass(x0, y0, int(x1), int(y1), lv, kFadeStep * kPassesPerFrame))) {
+    do {
+        moved = waveform_pass(x0, y0, int(x1), int(y1), lv, reach);
+        if (!moved)
+            break;
         show_area(x0, y0, int(x1), int(y1));
         panel.ws->sleep_ms(kPassSleepMs * ((moved + kFadeStep - 1) / kFadeStep));
-    }
+    } while (moved == reach);
 }
 
 extern "C" void hw_init(void) {
