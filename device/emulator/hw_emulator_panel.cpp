@@ -201,11 +201,11 @@ void panel_rect(int o, int x0, int y0, int x1, int y1, int *X0, int *Y0, int *X1
 
 #if defined(__SSE2__)
 // Sixteen frame-buffer rows of sixteen bytes from src (rows sl apart) into
-// the gathered lines: lines[k][at + j] is byte k of row j (of row 15 - j
-// when reversed). A 16 x 16 byte transpose in four rounds of unpacking,
-// each interleaving twice as many bytes as the one before.
+// sixteen panel rows from dst, a step apart: dst[k * step + j] is byte k of
+// row j (of row 15 - j when reversed). A 16 x 16 byte transpose in four
+// rounds of unpacking, each interleaving twice as many bytes as the last.
 EMU_OPTIMISE void gather_block16(const unsigned char *src, long sl, bool reversed,
-                                 unsigned char (*lines)[WIDTH], int at) {
+                                 unsigned char *dst, long step) {
     static_assert(kColumnBlock == 16, "a block is sixteen columns");
     __m128i a[16], b[16];
     for (int j = 0; j < 16; j++)
@@ -231,84 +231,87 @@ EMU_OPTIMISE void gather_block16(const unsigned char *src, long sl, bool reverse
         a[2 * i + 1] = _mm_unpackhi_epi64(b[i], b[i + 8]);
     }
     for (int k = 0; k < 16; k++)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(lines[k] + at), a[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k * step), a[k]);
 }
 #endif
 
-// One frame over the rectangle, moving each pixel at most step greys;
-// returns the largest move made (0: nothing moved). Every run
-// goes forwards along a window row, its greys gathered in window order
-// where the orientation's pixel mapping reverses or turns them:
+// Where a refresh stage finds the grey each panel pixel is driven by: row
+// Y of the panel starts at base + Y * stride, indexed by the panel's x.
+struct GreyRows {
+    const unsigned char *base;
+    long stride;
+};
+
+// The frame buffer's greys as the panel shows them, gathered once for each
+// stage of a refresh rather than for each of its frames.
+unsigned char grey_plane[WIDTH * HEIGHT];
+
+// The greys of the frame-buffer rectangle [x0, x1) x [y0, y1), laid out as
+// the orientation's pixel mapping puts them on the panel:
 //   0: (c, r) -> (c, r)                1: (c, r) -> (WIDTH-1-r, c)
 //   2: (c, r) -> (r, HEIGHT-1-c)       3: (c, r) -> (WIDTH-1-c, HEIGHT-1-r)
-EMU_OPTIMISE int waveform_pass(int x0, int y0, int x1, int y1, Levels lv, int step) {
+// An upright 8-bit frame buffer is its own layout; the others are gathered
+// into grey_plane, landscape ones in blocks of columns whose bytes lie side
+// by side in every row the gather reads.
+EMU_OPTIMISE GreyRows gather_greys(int x0, int y0, int x1, int y1) {
     const Canvas &fb = panel.fb;
     const int bpp = fb.depth / 8;
     const long sl = fb.scanline;
     const int o = panel.orientation;
-    uint32_t *img = panel.bmdata;
-    int moved = 0;
-    if (!lv.mask) {
-        // The black stage drives every pixel to 0 whatever the buffer
-        // holds: the panel's rows are walked as they lie, nothing gathered.
-        static const unsigned char black[HEIGHT] = {};
-        int X0, Y0, X1, Y1;
-        panel_rect(o, x0, y0, x1, y1, &X0, &Y0, &X1, &Y1);
-        for (int r = Y0; r < Y1; r++) {
-            int m = pass_run(black, img + long(r) * WIDTH + X0, X1 - X0, lv, step);
-            moved = m > moved ? m : moved;
-        }
-        return moved;
-    }
+    if (o == 0 && bpp == 1)
+        return GreyRows{fb.pixels, sl};
+    unsigned char *plane = grey_plane;
     if (o == 1 || o == 2) {
-        // Window row c holds frame-buffer column c: rows y0..y1 run right
-        // to left in orientation 1, left to right in orientation 2.
-        unsigned char lines[kColumnBlock][WIDTH];
+        // Panel row c (orientation 1) or HEIGHT-1-c (2) holds frame-buffer
+        // column c: rows y0..y1 run right to left in 1, left to right in 2.
         const int n = y1 - y0;
+        const long step = o == 1 ? WIDTH : -WIDTH;
         for (int c0 = x0; c0 < x1; c0 += kColumnBlock) {
             const int cols = x1 - c0 < kColumnBlock ? x1 - c0 : kColumnBlock;
+            unsigned char *first = o == 1 ? plane + long(c0) * WIDTH + (WIDTH - y1)
+                                          : plane + long(HEIGHT - 1 - c0) * WIDTH + y0;
             int r = 0;
 #if defined(__SSE2__)
             if (bpp == 1 && cols == kColumnBlock)
                 for (; r + 16 <= n; r += 16)
-                    gather_block16(fb.pixels + (y0 + r) * sl + c0, sl, o == 1, lines,
-                                   o == 1 ? n - 16 - r : r);
+                    gather_block16(fb.pixels + (y0 + r) * sl + c0, sl, o == 1,
+                                   first + (o == 1 ? n - 16 - r : r), step);
 #endif
             for (; r < n; r++) {
                 const unsigned char *src = fb.pixels + (y0 + r) * sl + long(c0) * bpp;
-                const int at = o == 1 ? n - 1 - r : r;
+                unsigned char *dst = first + (o == 1 ? n - 1 - r : r);
                 if (bpp == 1)
                     for (int k = 0; k < cols; k++)
-                        lines[k][at] = src[k];
+                        dst[k * step] = src[k];
                 else
                     for (int k = 0; k < cols; k++)
-                        lines[k][at] = (unsigned char)fb_grey(src + k * bpp, bpp);
-            }
-            for (int k = 0; k < cols; k++) {
-                const int c = c0 + k;
-                uint32_t *dst = o == 1 ? img + long(c) * WIDTH + (WIDTH - y1)
-                                       : img + long(HEIGHT - 1 - c) * WIDTH + y0;
-                int m = pass_run(lines[k], dst, n, lv, step);
-                moved = m > moved ? m : moved;
+                        dst[k * step] = (unsigned char)fb_grey(src + k * bpp, bpp);
             }
         }
-        return moved;
+        return GreyRows{plane, WIDTH};
     }
-    // Window row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
+    // Panel row r (or HEIGHT-1-r) holds frame-buffer row r, reversed in
     // orientation 3.
-    unsigned char line[WIDTH];
     const int n = x1 - x0;
     for (int r = y0; r < y1; r++) {
         const unsigned char *src = fb.pixels + r * sl + long(x0) * bpp;
-        const unsigned char *grey = src;
-        if (o == 3 || bpp != 1) {
-            for (int k = 0; k < n; k++)
-                line[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
-            grey = line;
-        }
-        uint32_t *dst = o == 3 ? img + long(HEIGHT - 1 - r) * WIDTH + (WIDTH - x1)
-                               : img + long(r) * WIDTH + x0;
-        int m = pass_run(grey, dst, n, lv, step);
+        unsigned char *dst = o == 3 ? plane + long(HEIGHT - 1 - r) * WIDTH + (WIDTH - x1)
+                                    : plane + long(r) * WIDTH + x0;
+        for (int k = 0; k < n; k++)
+            dst[o == 3 ? n - 1 - k : k] = (unsigned char)fb_grey(src + k * bpp, bpp);
+    }
+    return GreyRows{plane, WIDTH};
+}
+
+// One frame over the panel's rectangle [X0, X1) x [Y0, Y1), moving each
+// pixel at most step greys towards the level of its grey; returns the
+// largest move made (0: nothing moved). Every run goes forwards along a
+// panel row.
+EMU_OPTIMISE int waveform_frame(GreyRows g, int X0, int Y0, int X1, int Y1, Levels lv, int step) {
+    uint32_t *img = panel.bmdata;
+    int moved = 0;
+    for (int Y = Y0; Y < Y1; Y++) {
+        int m = pass_run(g.base + Y * g.stride + X0, img + long(Y) * WIDTH + X0, X1 - X0, lv, step);
         moved = m > moved ? m : moved;
     }
     return moved;
@@ -418,9 +421,14 @@ void eink_waveform(int x, int y, int w, int h, int black, int fine) {
     // whose largest move is shorter has brought every pixel there: no pass
     // is needed to find that out.
     const int reach = kFadeStep * kPassesPerFrame;
+    // The black stage drives every pixel to 0 whatever the buffer holds.
+    static const unsigned char black_row[WIDTH] = {};
+    const GreyRows greys = black ? GreyRows{black_row, 0} : gather_greys(x0, y0, int(x1), int(y1));
+    int X0, Y0, X1, Y1;
+    panel_rect(panel.orientation, x0, y0, int(x1), int(y1), &X0, &Y0, &X1, &Y1);
     int moved;
     do {
-        moved = waveform_pass(x0, y0, int(x1), int(y1), lv, reach);
+        moved = waveform_frame(greys, X0, Y0, X1, Y1, lv, reach);
         if (!moved)
             break;
         show_area(x0, y0, int(x1), int(y1));
