@@ -160,7 +160,7 @@ inline int fb_grey(const unsigned char *p, int bpp) {
     return bpp == 1 ? p[0] : (3 * p[0] + 6 * p[1] + p[2]) / 10;
 }
 
-// Frame-buffer columns gathered at a time for landscape passes: their bytes
+// Frame-buffer columns gathered at a time for a landscape stage: their bytes
 // lie side by side in every row the gather reads.
 constexpr int kColumnBlock = 16;
 
